@@ -1,0 +1,68 @@
+// Throughput of the step: two scripted players on the built-in default tuning,
+// as in the determinism gate. Reports ticks per second on one core.
+#include <benchmark/benchmark.h>
+
+#include "run/zv_super.hpp"
+#include "sim/zv_scripted_player.hpp"
+#include "sim/zv_sim.hpp"
+#include "sim/zv_state.hpp"
+
+namespace {
+
+// The step alone, fed with inputs recorded from the scripted players.
+void BM_step(benchmark::State& bench) {
+    ZVSuper::install();
+    const int64_t seed = 2026;
+    const int64_t ticks = 3600;
+    std::vector<ZVInput> inputs;
+    {
+        ZVState s = ZVState::create(seed);
+        ZVScriptedPlayer p0(ZVScriptedPlayer::seed_for(seed, 0), 0);
+        ZVScriptedPlayer p1(ZVScriptedPlayer::seed_for(seed, 1), 1);
+        for (int64_t i = 0; i < ticks; ++i) {
+            ZVInput a = p0.think(s), b = p1.think(s);
+            inputs.push_back(a);
+            inputs.push_back(b);
+            ZVSim::step(s, a, b);
+        }
+    }
+    int64_t total = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        ZVState s = ZVState::create(seed);
+        bench.ResumeTiming();
+        for (int64_t i = 0; i < ticks; ++i) ZVSim::step_all(s, std::span(&inputs[size_t(i) * 2], 2));
+        benchmark::DoNotOptimize(s.puck_x);
+        total += ticks;
+    }
+    bench.counters["ticks/s"] = benchmark::Counter(double(total), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_step)->Unit(benchmark::kMicrosecond);
+
+// The step with the two scripted players thinking every tick (the gate's loop).
+void BM_match(benchmark::State& bench) {
+    ZVSuper::install();
+    const int64_t ticks = 3600;
+    int64_t total = 0;
+    int64_t seed = 1;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        ZVState s = ZVState::create(seed);
+        ZVScriptedPlayer p0(ZVScriptedPlayer::seed_for(seed, 0), 0);
+        ZVScriptedPlayer p1(ZVScriptedPlayer::seed_for(seed, 1), 1);
+        bench.ResumeTiming();
+        for (int64_t i = 0; i < ticks; ++i) {
+            ZVInput a = p0.think(s), b = p1.think(s);
+            ZVSim::step(s, a, b);
+        }
+        benchmark::DoNotOptimize(s.puck_x);
+        total += ticks;
+        seed += 1;
+    }
+    bench.counters["ticks/s"] = benchmark::Counter(double(total), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_match)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,313 @@
+// The step in its written order. Every expression is evaluated exactly as
+// written, left to right, one rounding per operation: never simplify one.
+#include "sim/zv_sim.hpp"
+
+#include <cmath>
+
+#include "sim/zv_num.hpp"
+#include "sim/zv_rules.hpp"
+#include "sim/zv_state.hpp"
+
+namespace {
+inline double length(double x, double y) { return std::sqrt(x * x + y * y); }
+} // namespace
+
+void ZVSim::step(ZVState& s, const ZVInput& in0, const ZVInput& in1) {
+    const ZVInput inputs[2] = {in0, in1};
+    step_all(s, inputs);
+}
+
+double ZVSim::clamp_target_x(const ZVTuning& t, const ZVSide& side, double x) {
+    double lo = -t.half_w + side.mallet_r;
+    double hi = t.half_w - side.mallet_r;
+    return zvnum::clamp(x, lo, hi);
+}
+
+double ZVSim::clamp_target_y(const ZVTuning& t, const ZVSide& side, int64_t team, double y) {
+    double mid = t.puck_r + side.mallet_r + MID_EPS;
+    if (team == 0) return zvnum::clamp(y, -t.half_h + side.mallet_r, -mid);
+    return zvnum::clamp(y, mid, t.half_h - side.mallet_r);
+}
+
+bool ZVSim::foe_of_super(const ZVState& s, int64_t seat) {
+    return s.super_owner >= 0 && ZVState::team_of(seat) != ZVState::team_of(s.super_owner);
+}
+
+void ZVSim::set_mallet_velocity(ZVState& s, int64_t seat, double tx, double ty) {
+    double* m = &s.mallets[static_cast<size_t>(seat) * 4];
+    double dx = tx - m[0];
+    double dy = ty - m[1];
+    double dist = length(dx, dy);
+    if (dist == 0.0) {
+        m[2] = 0.0;
+        m[3] = 0.0;
+        return;
+    }
+    double needed = dist / ZVConfig::DT;
+    double ceiling = s.side(seat).mallet_max_speed;
+    if (s.super_fast > 0 && foe_of_super(s, seat)) {
+        double slow = s.super_value(s.super_kind, ZVSuperField::SLOW, 0.0);
+        if (slow > 0.0) ceiling *= slow;
+    }
+    ceiling = ZVRules::mallet_ceiling(s, seat, ceiling);
+    double speed = zvnum::min(needed, ceiling);
+    m[2] = dx / dist * speed;
+    m[3] = dy / dist * speed;
+}
+
+void ZVSim::advance_mallets(ZVState& s, double dt) {
+    int64_t n = s.player_count();
+    for (int64_t p = 0; p < n; ++p) {
+        double* m = &s.mallets[static_cast<size_t>(p) * 4];
+        m[0] += m[2] * dt;
+        m[1] += m[3] * dt;
+        double gain = s.side(p).charge_gain;
+        if (gain > 0.0) {
+            double speed = length(m[2], m[3]);
+            double& sc = s.strike_charge[static_cast<size_t>(p)];
+            sc = zvnum::min(sc + speed * dt * gain, 1.0);
+        }
+    }
+}
+
+int64_t ZVSim::substep_count(const ZVState& s) {
+    double fastest = length(s.puck_vx, s.puck_vy);
+    double smallest = s.side(0).mallet_r;
+    int64_t n = s.player_count();
+    for (int64_t p = 0; p < n; ++p) {
+        const double* m = &s.mallets[static_cast<size_t>(p) * 4];
+        fastest = zvnum::max(fastest, length(m[2], m[3]));
+        smallest = zvnum::min(smallest, s.side(p).mallet_r);
+    }
+    double travel = fastest * ZVConfig::DT;
+    double q = travel / (zvnum::min(s.tuning->puck_r, smallest) * 0.5);
+    // A zero radius (an unsanitised tuning) makes q infinite or NaN: take the
+    // cap for infinity and a single substep for 0 / 0.
+    if (q != q) return 1;
+    if (!(q < static_cast<double>(ZVConfig::MAX_SUBSTEPS))) return ZVConfig::MAX_SUBSTEPS;
+    int64_t count = static_cast<int64_t>(std::ceil(q));
+    return count < 1 ? 1 : count;
+}
+
+void ZVSim::steer_spin(ZVState& s) {
+    if (s.puck_spin == 0.0) return;
+    const ZVTuning& t = *s.tuning;
+    s.puck_spin *= t.spin_damping;
+    if (zvnum::abs(s.puck_spin) < 0.01) {
+        s.puck_spin = 0.0;
+        return;
+    }
+    if (t.spin_force <= 0.0) return;
+    double sp = length(s.puck_vx, s.puck_vy);
+    if (sp == 0.0) return;
+    double ux = s.puck_vx / sp;
+    double uy = s.puck_vy / sp;
+    double push = s.puck_spin * t.spin_force * ZVConfig::DT;
+    s.puck_vx += -uy * push;
+    s.puck_vy += ux * push;
+}
+
+double ZVSim::wall_factor(const ZVState& s) {
+    double w = s.tuning->wall_restitution;
+    if (s.super_fast > 0) w = zvnum::min(w + s.super_value(s.super_kind, ZVSuperField::RAIL_GAIN, 0.0), 1.0);
+    return w;
+}
+
+namespace {
+void bank_spin(ZVState& s, double sense) {
+    const ZVTuning& t = *s.tuning;
+    if (s.puck_spin == 0.0 || t.spin_bank <= 0.0) return;
+    s.puck_vy += sense * s.puck_spin * t.spin_bank;
+    s.puck_spin = -s.puck_spin * 0.45;
+}
+
+void heat(ZVState& s) {
+    const ZVTuning& t = *s.tuning;
+    if (t.heat_gain <= 0.0) return;
+    s.heat_bounces += 1;
+    s.puck_vx *= 1.0 + t.heat_gain;
+    s.puck_vy *= 1.0 + t.heat_gain;
+}
+} // namespace
+
+void ZVSim::side_rails(ZVState& s) {
+    const ZVTuning& t = *s.tuning;
+    double limit = t.half_w - t.puck_r;
+    if (s.puck_x < -limit) {
+        s.puck_x = -limit + (-limit - s.puck_x);
+        s.puck_vx = -s.puck_vx * wall_factor(s) * ZVRules::rail_factor(s);
+        bank_spin(s, 1.0);
+        heat(s);
+        s.super_used += 1;
+    } else if (s.puck_x > limit) {
+        s.puck_x = limit - (s.puck_x - limit);
+        s.puck_vx = -s.puck_vx * wall_factor(s) * ZVRules::rail_factor(s);
+        bank_spin(s, -1.0);
+        heat(s);
+        s.super_used += 1;
+    }
+}
+
+bool ZVSim::goal_allowed(const ZVState& s, int64_t team) {
+    if (s.super_fast <= 0) return true;
+    if (s.super_value(s.super_kind, ZVSuperField::LOCK, 0.0) > 0.0 && s.super_owner >= 0 &&
+        team != ZVState::team_of(s.super_owner))
+        return false;
+    int64_t ricochet = zvnum::trunc(s.super_value(s.super_kind, ZVSuperField::RICOCHET, 0.0));
+    if (ricochet > 0 && s.super_used < ricochet) return false;
+    return true;
+}
+
+bool ZVSim::end_walls(ZVState& s) {
+    const ZVTuning& t = *s.tuning;
+    double mouth = s.puck_y > 0.0 ? s.goal_half_w(1) : s.goal_half_w(0);
+    bool in_mouth = zvnum::abs(s.puck_x) < mouth;
+    bool beyond_top = s.puck_y > t.half_h;
+    bool beyond_bottom = !beyond_top && s.puck_y < -t.half_h;
+    if (beyond_top) {
+        if (in_mouth && goal_allowed(s, 0)) {
+            score(s, 0);
+            return true;
+        }
+    } else if (beyond_bottom) {
+        if (in_mouth && goal_allowed(s, 1)) {
+            score(s, 1);
+            return true;
+        }
+    }
+    // Reaching here beyond an end line means the mouth was closed or refused.
+    if (!in_mouth || beyond_top || beyond_bottom) {
+        double limit = t.half_h - t.puck_r;
+        if (s.puck_y < -limit) {
+            s.puck_y = -limit + (-limit - s.puck_y);
+            s.puck_vy = -s.puck_vy * wall_factor(s) * ZVRules::rail_factor(s);
+        } else if (s.puck_y > limit) {
+            s.puck_y = limit - (s.puck_y - limit);
+            s.puck_vy = -s.puck_vy * wall_factor(s) * ZVRules::rail_factor(s);
+        }
+    }
+    return false;
+}
+
+void ZVSim::score(ZVState& s, int64_t scorer) {
+    const ZVTuning& t = *s.tuning;
+    if (ZVRules::rewound(s, scorer)) {
+        s.reset_positions(scorer);
+        s.phase = Phase::GOAL_PAUSE;
+        s.phase_timer = t.goal_pause_ticks;
+        return;
+    }
+    int64_t before0 = s.score0;
+    int64_t before1 = s.score1;
+    int64_t points = ZVRules::goal_points(s, scorer);
+    if (scorer == 0) s.score0 += points;
+    else s.score1 += points;
+    s.goal_event = scorer;
+    ZVRules::on_goal(s, scorer);
+    s.reset_positions(scorer);
+    if (s.score0 >= t.goals_to_win || s.score1 >= t.goals_to_win || ZVRules::sudden_death(s, before0, before1)) {
+        s.phase = Phase::FINISHED;
+    } else {
+        s.phase = Phase::GOAL_PAUSE;
+        s.phase_timer = t.goal_pause_ticks;
+    }
+}
+
+void ZVSim::clamp_puck_speed(ZVState& s) {
+    double cap = s.speed_cap();
+    if (s.super_fast > 0) cap *= s.super_value(s.super_kind, ZVSuperField::CAP, ZVConfig::SUPER_SPEED_MULT);
+    double sp = length(s.puck_vx, s.puck_vy);
+    if (sp > cap) {
+        double f = cap / sp;
+        s.puck_vx *= f;
+        s.puck_vy *= f;
+    } else if (sp < s.tuning->puck_sleep_speed) {
+        s.puck_vx = 0.0;
+        s.puck_vy = 0.0;
+    }
+}
+
+void ZVSim::stall_watch(ZVState& s) {
+    const ZVTuning& t = *s.tuning;
+    if (length(s.puck_vx, s.puck_vy) > t.puck_stall_speed) {
+        s.stall_ticks = 0;
+        return;
+    }
+    s.stall_ticks += 1;
+    if (s.stall_ticks >= ZVConfig::STALL_TICKS) {
+        s.reset_positions(s.puck_y > 0.0 ? 1 : 0);
+        s.phase = Phase::GOAL_PAUSE;
+        s.phase_timer = t.goal_pause_ticks;
+    }
+}
+
+void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
+    // 1. events describe this step only
+    s.goal_event = -1;
+    s.rewind_event = -1;
+    s.serve_event = false;
+    // 2. the super queue
+    fill_super_queue(s);
+    // 3.
+    for (double& d : s.hit_drives) d = 0.0;
+    // 4.
+    if (s.phase == Phase::FINISHED) {
+        s.tick += 1;
+        return;
+    }
+    // 5. mallet velocities toward the clamped targets
+    const ZVTuning& t = *s.tuning;
+    int64_t count = s.player_count();
+    int64_t given = zvnum::min(count, static_cast<int64_t>(inputs.size()));
+    for (int64_t i = 0; i < given; ++i) {
+        const ZVSide& side = s.side(i);
+        const ZVInput& in = inputs[static_cast<size_t>(i)];
+        double tx = clamp_target_x(t, side, in.x);
+        double ty = clamp_target_y(t, side, ZVState::team_of(i), in.y);
+        set_mallet_velocity(s, i, tx, ty);
+    }
+    // 6. the goal pause: mallets move, the puck rests
+    if (s.phase == Phase::GOAL_PAUSE) {
+        advance_mallets(s, ZVConfig::DT);
+        s.phase_timer -= 1;
+        if (s.phase_timer <= 0) {
+            s.phase = Phase::PLAY;
+            ZVRules::on_play_resumed(s);
+        }
+        s.tick += 1;
+        return;
+    }
+    // 7.
+    advance_super(s, inputs);
+    // 8.
+    int64_t n = substep_count(s);
+    double d = ZVConfig::DT / static_cast<double>(n);
+    // 9., 10.
+    steer_spin(s);
+    ZVRules::attract(s);
+    // 11.
+    for (int64_t k = 0; k < n; ++k) {
+        advance_mallets(s, d);
+        s.puck_x += s.puck_vx * d;
+        s.puck_y += s.puck_vy * d;
+        side_rails(s);
+        if (s.super_phase != Super::ARMING)
+            for (int64_t p = 0; p < count; ++p) mallet_contact(s, p);
+        if (end_walls(s)) break;
+        resolve_overlaps(s);
+    }
+    // 12.
+    settle_gauges(s);
+    // 13.
+    if (s.phase == Phase::PLAY) {
+        double k = ZVRules::damping(s);
+        s.puck_vx *= k;
+        s.puck_vy *= k;
+        ZVRules::pulse(s);
+        ZVRules::clock(s);
+        clamp_puck_speed(s);
+        stall_watch(s);
+    }
+    // 14.
+    s.tick += 1;
+}

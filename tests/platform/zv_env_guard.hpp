@@ -1,0 +1,25 @@
+#pragma once
+// Sets (or, with nullptr, removes) an environment variable for one scope and
+// puts the old value back afterwards.
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+class ZVEnvGuard {
+public:
+    ZVEnvGuard(const char* name, const char* value) : _name(name) {
+        if (const char* old = std::getenv(name)) _old = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ZVEnvGuard() {
+        if (_old) setenv(_name.c_str(), _old->c_str(), 1);
+        else unsetenv(_name.c_str());
+    }
+    ZVEnvGuard(const ZVEnvGuard&) = delete;
+    ZVEnvGuard& operator=(const ZVEnvGuard&) = delete;
+
+private:
+    std::string _name;
+    std::optional<std::string> _old;
+};
