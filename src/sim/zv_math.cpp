@@ -440,26 +440,23 @@ const DD LOG_STEP2[2 * LOG_STEP2_HALF + 1] = {
 const DD THIRD = {0x1.5555555555555p-2, 0x1.5555555555555p-56};
 const DD SIXTH = {0x1.5555555555555p-3, 0x1.5555555555555p-57};
 
-// a + a^2 (c2 + a (c3 + tail)), the first terms of a series in double-double.
-DD short_series(double a, double c2, DD c3, double tail) {
-    DD c = DD::two_prod(a, c3.hi);
-    DD inner = DD::fast_two_sum(c2, c.hi);
-    inner.lo += c.lo + a * (c3.lo + tail);
-    DD sq = DD::square(a);
-    DD q = DD::two_prod(sq.hi, inner.hi);
-    q.lo += sq.hi * inner.lo + sq.lo * inner.hi;
-    DD r = DD::fast_two_sum(a, q.hi);
-    r.lo += q.lo;
-    return r;
-}
-
-// log(1 + z) for |z| < 2^-13.9, error below 2^-115.
+// log(1 + z) for |z| < 2^-13.9, relative error below 2^-110: x near 1 with a large
+// y needs it relative. Horner from the z^4 term down, each step keeping the bits
+// that the next multiplication by z brings into range.
 DD log1p_small(DD z) {
     double a = z.hi;
-    double tail = a * (-0.25 + a * (0x1.999999999999ap-3 + a * (-0x1.5555555555555p-3 + a * (0x1.2492492492492p-3 - a * 0.125))));
-    DD r = short_series(a, -0.5, THIRD, tail);
+    double r5 = a * (0x1.999999999999ap-3 + a * (-0x1.5555555555555p-3 + a * (0x1.2492492492492p-3 - a * 0.125)));
+    DD c3 = DD::two_sum(THIRD.hi, -0.25 * a);
+    c3.lo += THIRD.lo + a * r5;
+    DD c3a = DD::two_prod(a, c3.hi);
+    DD c2 = DD::fast_two_sum(-0.5, c3a.hi);
+    c2.lo += c3a.lo + a * c3.lo;
+    DD sq = DD::square(a);
+    DD q = DD::two_prod(sq.hi, c2.hi);
+    q.lo += sq.hi * c2.lo + sq.lo * c2.hi;
+    DD r = DD::fast_two_sum(a, q.hi);
     // z.lo / (1 + a)
-    r.lo += z.lo * (1.0 - a * (1.0 - a));
+    r.lo += q.lo + z.lo * (1.0 - a * (1.0 - a * (1.0 - a)));
     return DD::fast_two_sum(r.hi, r.lo);
 }
 
@@ -651,13 +648,19 @@ const DD EXP2_FINE[64] = {
     {0x1.02be6e199c811p+0, 0x1.e47120223467fp-54},
 };
 
-// exp(u) - 1 for |u| < 2^-13.5, error below 2^-115.
+// exp(u) - 1 for |u| < 2^-13.5, absolute error below 2^-110.
 DD expm1_small(DD u) {
     double a = u.hi;
-    double tail = a * (0x1.5555555555555p-5 + a * (0x1.1111111111111p-7 + a * (0x1.6c16c16c16c17p-10 + a * 0x1.a01a01a01a01ap-13)));
-    DD r = short_series(a, 0.5, SIXTH, tail);
+    double r4 = a * (0x1.5555555555555p-5 + a * (0x1.1111111111111p-7 + a * (0x1.6c16c16c16c17p-10 + a * 0x1.a01a01a01a01ap-13)));
+    DD c3a = DD::two_prod(a, SIXTH.hi);
+    DD c2 = DD::fast_two_sum(0.5, c3a.hi);
+    c2.lo += c3a.lo + a * (SIXTH.lo + r4);
+    DD sq = DD::square(a);
+    DD q = DD::two_prod(sq.hi, c2.hi);
+    q.lo += sq.hi * c2.lo + sq.lo * c2.hi;
+    DD r = DD::fast_two_sum(a, q.hi);
     // u.lo * exp(a)
-    r.lo += u.lo * (1.0 + a * (1.0 + 0.5 * a));
+    r.lo += q.lo + u.lo * (1.0 + a * (1.0 + a * (0.5 + a * 0x1.5555555555555p-3)));
     return DD::fast_two_sum(r.hi, r.lo);
 }
 

@@ -1,5 +1,5 @@
 #include "platform/zv_log.hpp"
-#include "platform/zv_env_guard.hpp"
+#include "support/zv_env_guard.hpp"
 #include "platform/zv_files.hpp"
 #include "support/zv_temp_dir.hpp"
 

@@ -1,5 +1,5 @@
 #include "platform/zv_paths.hpp"
-#include "platform/zv_env_guard.hpp"
+#include "support/zv_env_guard.hpp"
 
 #include <gtest/gtest.h>
 

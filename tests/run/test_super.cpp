@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "platform/zv_paths.hpp"
+#include "run/zv_super.hpp"
+#include "sim/zv_sim.hpp"
+#include "sim/zv_state.hpp"
+#include "zv_run_fixtures.hpp"
+
+namespace {
+const std::set<std::string> GLYPHS = {
+    "puck",        "gauge",      "gauge_full",   "gauge_low", "gauge_bolt",  "gauge_long",   "gauge_hot",
+    "gauge_cold",  "gauge_trade", "gauge_burst", "puck_small", "puck_big",   "spin",         "spin_soft",
+    "spin_dead",   "rail_spin",  "air",          "legs",      "hip",         "ice",          "speed",
+    "mallet",      "mallet_wide", "mallet_small", "bolt",     "wide",        "narrow",       "long",
+    "rail",        "goal_small", "goal_wide",    "clock",     "scales",      "mallet_ring",  "mallet_heavy",
+    "clock_short", "clock_long", "bolt_double",  "serve",     "rail_dead",   "slow",         "runaway",
+    "pact",        "gamble",     "ricochet",     "magnet",    "puck_cold",   "counter",      "cat_reflex",
+    "fist",        "rail_magnet", "dead_zone",   "neon_pulse", "sudden_death", "golden_goal", "rewind",
+    "all_in",      "vampire",    "core_heat"};
+
+// Every test leaves the process-wide table as the packaged one.
+class SuperTable : public ::testing::Test {
+protected:
+    void TearDown() override { ZVSuper::load_table(); }
+};
+} // namespace
+
+TEST_F(SuperTable, PackagedTableKeepsTheFileOrder) {
+    ZVSuper::load_table();
+    auto text = ZVFiles::read_text(ZVPaths::data_file("supers.json"));
+    ASSERT_TRUE(text);
+    std::vector<std::string> ids = ZVSuper::ids();
+    ASSERT_GE(ids.size(), 8u);
+    size_t last = 0;
+    for (const auto& id : ids) {
+        size_t at = text->find("\"" + id + "\": {");
+        ASSERT_NE(at, std::string::npos) << id;
+        EXPECT_GT(at, last) << id;
+        last = at;
+    }
+}
+
+TEST_F(SuperTable, PackagedSupersAreDistinctAndComplete) {
+    ZVSuper::load_table();
+    std::set<std::string> used;
+    const std::vector<std::string> ideas = {"curve", "accel", "ghost", "counter", "knock", "lock",
+                                            "ricochet", "slow", "aim", "hidden", "rail_gain"};
+    for (int i = 0; i < ZVSuper::count(); ++i) {
+        ZVOrderedJson entry = ZVSuper::of(i);
+        EXPECT_TRUE(entry["title"].is_string()) << ZVSuper::name_of(i);
+        EXPECT_EQ(GLYPHS.count(ZVSuper::glyph_of(i)), 1u) << ZVSuper::glyph_of(i);
+        double appeal = ZVSuper::value(i, "appeal", -1.0);
+        EXPECT_GT(appeal, 0.0);
+        EXPECT_LE(appeal, 1.0);
+        EXPECT_LE(ZVSuper::value(i, "speed", 2.0), ZVSuper::value(i, "cap", 2.0) + 1e-9)
+            << "a launch faster than its cap is clamped at once: " << ZVSuper::name_of(i);
+        for (const auto& f : ideas)
+            if (ZVSuper::value(i, f, 0.0) != 0.0) used.insert(f);
+        if (ZVSuper::value(i, "flips", 0.0) > 0.0) {
+            EXPECT_NE(ZVSuper::value(i, "curve", 0.0), 0.0);
+        }
+        if (ZVSuper::value(i, "brake", 0.0) > 0.0) {
+            EXPECT_NE(ZVSuper::value(i, "accel", 0.0), 0.0);
+        }
+    }
+    EXPECT_EQ(used.size(), ideas.size());
+}
+
+TEST_F(SuperTable, InstallMakesItEveryNewStatesTable) {
+    ZVSuper::install();
+    ZVState s = ZVState::create(1);
+    EXPECT_EQ(s.supers, ZVSuper::table());
+    EXPECT_EQ(s.super_count(), ZVSuper::count());
+    EXPECT_EQ(s.super_name(0), ZVSuper::name_of(0));
+}
+
+TEST_F(SuperTable, FieldValuesReadNumbersAndBooleansOnly) {
+    ZVDataDirCase dir;
+    dir.put("supers.json", R"({"b": {"ticks": 30, "lock": true, "ghost": false, "curve": "fort",
+                                "glyph": "bolt", "title": "Bé", "aim": null, "slow": [1]},
+                               "a": {"speed": 1.5}, "c": 7})");
+    ZVSuper::load_table();
+    ASSERT_EQ(ZVSuper::ids(), (std::vector<std::string>{"b", "a", "c"}));
+    EXPECT_EQ(ZVSuper::value(0, "ticks", 90), 30.0);
+    EXPECT_EQ(ZVSuper::value(0, "lock", 0), 1.0);
+    EXPECT_EQ(ZVSuper::value(0, "ghost", 5), 0.0);
+    EXPECT_EQ(ZVSuper::value(0, "curve", 5), 5.0);
+    EXPECT_EQ(ZVSuper::value(0, "aim", 5), 5.0);
+    EXPECT_EQ(ZVSuper::value(0, "slow", 5), 5.0);
+    EXPECT_EQ(ZVSuper::value(0, "title", 5), 5.0);
+    EXPECT_EQ(ZVSuper::value(1, "ticks", 90), 90.0);
+    EXPECT_EQ(ZVSuper::value(-4, "ticks", 0), 30.0); // clamped to the first
+    EXPECT_EQ(ZVSuper::value(99, "speed", 0), 0.0);  // clamped to the last: "c" has no fields
+    EXPECT_EQ(ZVSuper::name_of(99), "c");
+    EXPECT_EQ(ZVSuper::glyph_of(0), "bolt");
+    EXPECT_EQ(ZVSuper::glyph_of(1), "gamble");
+    EXPECT_EQ(ZVSuper::title_field(0), "Bé");
+    EXPECT_EQ(ZVSuper::title_field(1), "a");
+    EXPECT_EQ(ZVSuper::desc_key(1), "super.a.desc");
+    EXPECT_TRUE(ZVSuper::of(2).empty());
+    EXPECT_EQ(dir.warnings(), "");
+}
+
+TEST_F(SuperTable, MissingOrUnreadableFilesLeaveAnEmptyTableAndWarnOnce) {
+    struct Case {
+        const char* content; // nullptr: no file
+        const char* warning;
+    };
+    for (Case c : {Case{nullptr, "Fichier des supers introuvable : "}, Case{"[1, 2]", "Fichier des supers illisible : "},
+                   Case{"{\"a\": ", "Fichier des supers illisible : "}}) {
+        ZVSuper::install();
+        ZVDataDirCase dir;
+        if (c.content) dir.put("supers.json", c.content);
+        ZVSuper::load_table();
+        EXPECT_EQ(ZVSuper::count(), 0);
+        EXPECT_EQ(ZVSuper::name_of(0), "");
+        EXPECT_EQ(ZVSuper::glyph_of(0), "gamble");
+        EXPECT_EQ(ZVSuper::value(0, "ticks", 90), 90.0);
+        std::string expected = std::string(c.warning) + dir.data.file("supers.json") + "\n";
+        std::string logged = dir.warnings();
+        EXPECT_NE(logged.find(expected), std::string::npos) << logged;
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+
+        // Every match then draws kind 0 without touching the generator, and a
+        // super still launches with the default speed and duration.
+        ZVState s = ZVState::create(12);
+        EXPECT_EQ(s.super_count(), 0);
+        int64_t start = s.rng.state;
+        s.charges[0] = 1.0;
+        s.hit_drives[0] = 1.0;
+        s.puck_vy = 1.0;
+        ZVSim::fill_super_queue(s);
+        ZVSim::settle_gauges(s);
+        EXPECT_EQ(s.rng.state, start);
+        EXPECT_EQ(s.super_next, 0);
+        EXPECT_EQ(s.super_span, ZVConfig::SUPER_FAST_TICKS);
+        EXPECT_EQ(s.super_vy, ZVConfig::SUPER_SPEED_MULT);
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Helpers for the data-table suites: a private packaged-data folder, and the
+// warning lines the code under test wrote.
+#include <fstream>
+#include <string>
+
+#include "platform/zv_files.hpp"
+#include "platform/zv_log.hpp"
+#include "support/zv_env_guard.hpp"
+#include "support/zv_temp_dir.hpp"
+
+// Points the packaged data directory at a fresh folder for one test, and
+// captures warnings from the log file instead of standard error.
+struct ZVDataDirCase {
+    ZVTempDir data;
+    ZVTempDir user;
+    ZVEnvGuard data_env{"ZV_DATA_DIR", data.path.c_str()};
+    ZVEnvGuard user_env{"ZV_USER_DIR", user.path.c_str()};
+
+    ZVDataDirCase() {
+        ZVLog::close();
+        ZVLog::set_stderr(false);
+    }
+    ~ZVDataDirCase() {
+        ZVLog::close();
+        ZVLog::set_stderr(true);
+    }
+    void put(const std::string& name, const std::string& text) const {
+        std::ofstream(data.file(name), std::ios::binary) << text;
+    }
+    std::string warnings() const { return ZVFiles::read_text(ZVLog::current_path()).value_or(""); }
+};
