@@ -28,6 +28,9 @@ bool nesting_within(std::string_view text, int limit) {
 template <class J>
 std::optional<J> parse_as(std::string_view text) {
     try {
+        // The library takes a NUL byte for the end of the text and would accept
+        // "{}\0anything"; JSON text never holds a raw NUL.
+        if (text.find('\0') != std::string_view::npos) return std::nullopt;
         if (!nesting_within(text, ZVJsonIO::MAX_DEPTH)) return std::nullopt;
         J value = J::parse(text, nullptr, false);
         if (value.is_discarded()) return std::nullopt;

@@ -6,20 +6,46 @@
 #include "sim/zv_rules.hpp"
 #include "sim/zv_sim.hpp"
 #include "sim/zv_state.hpp"
+#include "sim/zv_step_context.hpp"
 
 void ZVSim::mallet_contact(ZVState& s, int64_t p) {
+    ZVStepContext c(s);
+    zvstep::mallet_contact(c, p);
+}
+
+void ZVSim::free_from_mallet(ZVState& s, int64_t p) {
+    ZVStepContext c(s);
+    zvstep::free_from_mallet(c, p);
+}
+
+void ZVSim::release_ghost(ZVState& s) {
+    ZVStepContext c(s);
+    zvstep::release_ghost(c);
+}
+
+void ZVSim::free_from_pinch(ZVState& s) {
+    ZVStepContext c(s);
+    zvstep::free_from_pinch(c);
+}
+
+void ZVSim::resolve_overlaps(ZVState& s) {
+    ZVStepContext c(s);
+    zvstep::resolve_overlaps(c);
+}
+
+void zvstep::mallet_contact(ZVStepContext& c, int64_t p) {
+    ZVState& s = c.s;
     if (s.super_phase == Super::ARMING) return;
-    const ZVTuning& t = *s.tuning;
-    const ZVSide& side = s.side(p);
-    const double* m = &s.mallets[static_cast<size_t>(p) * 4];
+    const double* m = c.mallet(p);
     const double mx = m[0], my = m[1], mvx = m[2], mvy = m[3];
     double dx = s.puck_x - mx;
     double dy = s.puck_y - my;
-    double rsum = t.puck_r + side.mallet_r;
+    double rsum = c.rsum(p);
     double d2 = dx * dx + dy * dy;
     if (d2 >= rsum * rsum) return;
 
-    bool foe_super = s.super_fast > 0 && foe_of_super(s, p);
+    const ZVSide& side = c.side(p);
+    bool foe_super = s.super_fast > 0 && ZVSim::foe_of_super(s, p);
     if (foe_super && s.super_used < 1 && s.super_value(s.super_kind, ZVSuperField::GHOST, 0.0) > 0.0) {
         double away = dx * s.puck_vx + dy * s.puck_vy;
         if (away < 0.0) {
@@ -78,19 +104,19 @@ void ZVSim::mallet_contact(ZVState& s, int64_t p) {
         double& best = s.hit_drives[static_cast<size_t>(p)];
         best = zvnum::max(best, drive);
     }
-    clamp_puck_speed(s);
+    ZVSim::clamp_puck_speed(s);
 }
 
-void ZVSim::free_from_mallet(ZVState& s, int64_t p) {
-    const ZVTuning& t = *s.tuning;
-    const double* m = &s.mallets[static_cast<size_t>(p) * 4];
+void zvstep::free_from_mallet(ZVStepContext& c, int64_t p) {
+    ZVState& s = c.s;
+    const double* m = c.mallet(p);
     const double mx = m[0], my = m[1];
-    double rsum = t.puck_r + s.side(p).mallet_r;
-    double limit = t.half_w - t.puck_r;
+    double rsum = c.rsum(p);
     double dx = s.puck_x - mx;
     double dy = s.puck_y - my;
     double d2 = dx * dx + dy * dy;
     if (d2 >= rsum * rsum) return;
+    double limit = c.rail_limit;
     double len = std::sqrt(d2);
     if (len > 0.0) {
         double exit_x = mx + dx / len * rsum;
@@ -109,33 +135,34 @@ void ZVSim::free_from_mallet(ZVState& s, int64_t p) {
     s.puck_y = dy >= 0.0 ? my + std::sqrt(span) : my - std::sqrt(span);
 }
 
-void ZVSim::release_ghost(ZVState& s) {
+void zvstep::release_ghost(ZVStepContext& c) {
+    ZVState& s = c.s;
     int64_t g = s.super_ghost_seat;
-    if (g < 0 || g >= s.player_count()) return;
-    const double* m = &s.mallets[static_cast<size_t>(g) * 4];
+    if (g < 0 || g >= c.seats) return;
+    const double* m = c.mallet(g);
     double dx = s.puck_x - m[0];
     double dy = s.puck_y - m[1];
-    if (std::sqrt(dx * dx + dy * dy) >= s.tuning->puck_r + s.side(g).mallet_r) s.super_ghost_seat = -1;
+    if (std::sqrt(dx * dx + dy * dy) >= c.rsum(g)) s.super_ghost_seat = -1;
 }
 
-void ZVSim::free_from_pinch(ZVState& s) {
-    int64_t n = s.player_count();
+void zvstep::free_from_pinch(ZVStepContext& c) {
+    ZVState& s = c.s;
+    int64_t n = c.seats;
     if (n < 3) return;
-    const ZVTuning& t = *s.tuning;
     int64_t found[2] = {-1, -1};
     int found_count = 0;
     for (int64_t p = 0; p < n && found_count < 2; ++p) {
         if (p == s.super_ghost_seat) continue;
-        const double* m = &s.mallets[static_cast<size_t>(p) * 4];
+        const double* m = c.mallet(p);
         double dx = s.puck_x - m[0];
         double dy = s.puck_y - m[1];
-        if (std::sqrt(dx * dx + dy * dy) < t.puck_r + s.side(p).mallet_r) found[found_count++] = p;
+        if (std::sqrt(dx * dx + dy * dy) < c.rsum(p)) found[found_count++] = p;
     }
     if (found_count < 2) return;
-    const double* a = &s.mallets[static_cast<size_t>(found[0]) * 4];
-    const double* b = &s.mallets[static_cast<size_t>(found[1]) * 4];
-    double ra = t.puck_r + s.side(found[0]).mallet_r;
-    double rb = t.puck_r + s.side(found[1]).mallet_r;
+    const double* a = c.mallet(found[0]);
+    const double* b = c.mallet(found[1]);
+    double ra = c.rsum(found[0]);
+    double rb = c.rsum(found[1]);
     double bx = b[0] - a[0];
     double by = b[1] - a[1];
     double dist = std::sqrt(bx * bx + by * by);
@@ -161,18 +188,5 @@ void ZVSim::free_from_pinch(ZVState& s) {
         s.puck_x = c2x;
         s.puck_y = c2y;
     }
-    double limit = t.half_w - t.puck_r;
-    s.puck_x = zvnum::clamp(s.puck_x, -limit, limit);
-}
-
-void ZVSim::resolve_overlaps(ZVState& s) {
-    const ZVTuning& t = *s.tuning;
-    double limit = t.half_w - t.puck_r;
-    s.puck_x = zvnum::clamp(s.puck_x, -limit, limit);
-    int64_t n = s.player_count();
-    for (int pass = 0; pass < 2; ++pass)
-        for (int64_t p = 0; p < n; ++p)
-            if (p != s.super_ghost_seat) free_from_mallet(s, p);
-    release_ghost(s);
-    free_from_pinch(s);
+    s.puck_x = zvnum::clamp(s.puck_x, -c.rail_limit, c.rail_limit);
 }

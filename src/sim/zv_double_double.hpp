@@ -38,6 +38,14 @@ struct ZVDoubleDouble {
         return {p, err};
     }
 
+    // a * b exactly, when b has at most 26 significant bits (so b needs no split).
+    static ZVDoubleDouble two_prod_short(double a, double b) {
+        double p = a * b;
+        double a_hi = split_high(a);
+        double err = (a_hi * b - p) + (a - a_hi) * b;
+        return {p, err};
+    }
+
     static ZVDoubleDouble square(double a) {
         double p = a * a;
         double a_hi = split_high(a);

@@ -11,8 +11,9 @@
 //   bits         binary64 fields, powers of two, rounding a scaled integer
 //   exact        results that are dyadic rationals (every double and every halfway point)
 //   log          log(x) in double-double: two table steps and a short series
-//   exp          exp(t) in double-double, rounded once to the result
-//   pow          special values, then exp(y * log(x))
+//   exp          exp(t) in double-double, rounded once unless too close to a halfway point
+//   slow         fixed-point log and exp that decide those close cases
+//   pow          special values, exact results, then exp(y * log(x))
 
 namespace {
 
@@ -107,9 +108,10 @@ bool is_power_of_two(double v) {
 bool exact_pow(double x, double y, double& out) {
     // Unless x is a power of two, x^y is dyadic only when y = n / 2^d with d <= 5:
     // an odd x would have to be a perfect 2^d-th power below 2^53.
-    bool x_power = is_power_of_two(x);
     double y32 = y * 32.0;
-    if (!x_power && std::fabs(y32) < 0x1p51 && y32 != round_to_integer(y32)) return false;
+    bool y_fine = std::fabs(y32) < 0x1p51 && y32 != round_to_integer(y32);
+    bool x_power = is_power_of_two(x);
+    if (y_fine && !x_power) return false;
 
     uint64_t xm, ym;
     int64_t xe, ye;
@@ -440,9 +442,9 @@ const DD LOG_STEP2[2 * LOG_STEP2_HALF + 1] = {
 const DD THIRD = {0x1.5555555555555p-2, 0x1.5555555555555p-56};
 const DD SIXTH = {0x1.5555555555555p-3, 0x1.5555555555555p-57};
 
-// log(1 + z) for |z| < 2^-13.9, relative error below 2^-110: x near 1 with a large
-// y needs it relative. Horner from the z^4 term down, each step keeping the bits
-// that the next multiplication by z brings into range.
+// log(1 + z) for |z| < 2^-13.9, relative error about 2^-106: relative, because for x
+// near 1 this is all of log x and a large y multiplies its error. Horner from the
+// z^4 term down, each step in as many bits as the final sum still sees.
 DD log1p_small(DD z) {
     double a = z.hi;
     double r5 = a * (0x1.999999999999ap-3 + a * (-0x1.5555555555555p-3 + a * (0x1.2492492492492p-3 - a * 0.125)));
@@ -460,7 +462,7 @@ DD log1p_small(DD z) {
     return DD::fast_two_sum(r.hi, r.lo);
 }
 
-// log(x) for finite x > 0, absolute error about 2^-105 * max(1, |log x|).
+// log(x) for finite x > 0 other than 1, relative error below 2^-103.
 DD log_dd(double x) {
     int64_t e = 0;
     if (x < 0x1p-1022) {
@@ -476,26 +478,28 @@ DD log_dd(double x) {
         e += 1;
     }
     const LogStep& s1 = LOG_STEP1[i];
-    DD mr = DD::two_prod(m, s1.r);
+    DD mr = DD::two_prod_short(m, s1.r);
     double z1 = (mr.hi - 1.0) + mr.lo;
 
     double jd = round_to_integer((z1 - z1 * z1) * 0x1p13);
     double c = jd * 0x1p-13;
     double s = z1 - c;  // exact: a multiple of 2^-60 below 2^-13
-    DD zc = DD::two_prod(z1, c);
+    DD zc = DD::two_prod_short(z1, c);
     DD z2 = DD::two_sum(s, -zc.hi);
     z2 = DD::fast_two_sum(z2.hi, z2.lo - zc.lo);
     DD tail = log1p_small(z2);
     const DD& s2 = LOG_STEP2[int(jd) + LOG_STEP2_HALF];
 
+    // Largest terms first: |e ln2| >= 0.69 > |log r| unless e = 0, and outside the
+    // two buckets around 1 (where log r = 0) |log x| >= 2^-8 > |tail|.
     double ed = static_cast<double>(e);
-    DD acc = DD::two_sum(ed * LN2_HI, s1.log_hi);
+    DD acc = DD::fast_two_sum(ed * LN2_HI, s1.log_hi);
     double lo = acc.lo;
-    acc = DD::two_sum(acc.hi, ed * LN2_MID);
+    acc = DD::fast_two_sum(acc.hi, ed * LN2_MID);
     lo += acc.lo;
     acc = DD::two_sum(acc.hi, s2.hi);
     lo += acc.lo;
-    acc = DD::two_sum(acc.hi, tail.hi);
+    acc = DD::fast_two_sum(acc.hi, tail.hi);
     lo += acc.lo;
     lo += ed * LN2_LO + s1.log_lo + s2.lo + tail.lo;
     return DD::fast_two_sum(acc.hi, lo);
@@ -648,7 +652,7 @@ const DD EXP2_FINE[64] = {
     {0x1.02be6e199c811p+0, 0x1.e47120223467fp-54},
 };
 
-// exp(u) - 1 for |u| < 2^-13.5, absolute error below 2^-110.
+// exp(u) - 1 for |u| < 2^-13.5, absolute error below 2^-108.
 DD expm1_small(DD u) {
     double a = u.hi;
     double r4 = a * (0x1.5555555555555p-5 + a * (0x1.1111111111111p-7 + a * (0x1.6c16c16c16c17p-10 + a * 0x1.a01a01a01a01ap-13)));
@@ -672,9 +676,22 @@ double scale_rounded(DD r, int64_t e) {
     return round_scaled((b & MANTISSA_MASK) | IMPLICIT_BIT, r_exp + e, r.lo);
 }
 
-double exp_rounded(DD t) {
-    if (t.hi > EXP_OVERFLOW) return INF;
-    if (t.hi < EXP_UNDERFLOW) return 0.0;
+// Bound on the relative error of the double-double result, at least 30 times the
+// largest error measured against MPFR (about 2^-100 plus |t| * 2^-104, the second
+// term from log x carrying a relative error near 2^-104 into t = y log x).
+double rounding_slack(double t) { return 0x1p-95 * (1.0 + std::fabs(t) * (1.0 / 16.0)); }
+
+// exp(t) rounded to nearest; false when the result is too close to a halfway point
+// between two doubles for the double-double value to decide.
+bool exp_rounded(DD t, double& out) {
+    if (t.hi > EXP_OVERFLOW) {
+        out = INF;
+        return true;
+    }
+    if (t.hi < EXP_UNDERFLOW) {
+        out = 0.0;
+        return true;
+    }
     double kd = round_to_integer(t.hi * INV_LN2_4096);
     int64_t k = static_cast<int64_t>(kd);
     DD u = DD::two_sum(t.hi - kd * LN2_4096_HI, -(kd * LN2_4096_MID));
@@ -685,7 +702,191 @@ double exp_rounded(DD t) {
     DD fp = DD::mul(f, p);
     DD r = DD::fast_two_sum(f.hi, fp.hi);
     r = DD::fast_two_sum(r.hi, r.lo + (f.lo + fp.lo));
-    return scale_rounded(r, k >> 12);
+
+    int64_t e = k >> 12;
+    double slack = r.hi * rounding_slack(t.hi);
+    if (e >= -1021) {
+        double up = r.hi + (r.lo + slack);
+        if (up != r.hi + (r.lo - slack)) return false;
+        out = (up * 2.0) * pow2(e - 1);
+        return true;
+    }
+    double up = scale_rounded(DD::fast_two_sum(r.hi, r.lo + slack), e);
+    if (up != scale_rounded(DD::fast_two_sum(r.hi, r.lo - slack), e)) return false;
+    out = up;
+    return true;
+}
+
+// ---------------------------------------------------------------- slow
+
+// Fixed point with 224 fraction bits (two's complement, little-endian 32-bit limbs)
+// for the rare inputs whose result lies too close to a halfway point, such as
+// (1 - 2^-53)^1.5: a hundred times slower, but accurate to better than 2^-150.
+const int LIMBS = 10;
+const int FRAC_LIMBS = 7;
+const int FRAC_BITS = 32 * FRAC_LIMBS;
+
+struct Fixed {
+    uint32_t w[LIMBS] = {};
+};
+
+// ln 2 rounded to 224 fraction bits.
+const Fixed LN2_FIXED = {{0x8a0d175c, 0x7298b62d, 0x40f34326, 0x03f2f6af, 0xc9e3b398, 0xd1cf79ab, 0xb17217f7, 0, 0, 0}};
+const double INV_LN2 = 0x1.71547652b82fep+0;
+
+bool is_negative(const Fixed& a) { return (a.w[LIMBS - 1] >> 31) != 0; }
+
+bool is_zero(const Fixed& a) {
+    for (uint32_t limb : a.w)
+        if (limb != 0) return false;
+    return true;
+}
+
+Fixed add(const Fixed& a, const Fixed& b) {
+    Fixed r;
+    uint64_t carry = 0;
+    for (int i = 0; i < LIMBS; ++i) {
+        uint64_t sum = uint64_t(a.w[i]) + b.w[i] + carry;
+        r.w[i] = uint32_t(sum);
+        carry = sum >> 32;
+    }
+    return r;
+}
+
+Fixed negate(const Fixed& a) {
+    Fixed r;
+    uint64_t carry = 1;
+    for (int i = 0; i < LIMBS; ++i) {
+        uint64_t sum = uint64_t(~a.w[i]) + carry;
+        r.w[i] = uint32_t(sum);
+        carry = sum >> 32;
+    }
+    return r;
+}
+
+Fixed sub(const Fixed& a, const Fixed& b) { return add(a, negate(b)); }
+
+Fixed magnitude(const Fixed& a) { return is_negative(a) ? negate(a) : a; }
+
+// Truncates toward zero.
+Fixed mul(const Fixed& a, const Fixed& b) {
+    Fixed ua = magnitude(a);
+    Fixed ub = magnitude(b);
+    uint32_t wide[2 * LIMBS] = {};
+    for (int i = 0; i < LIMBS; ++i) {
+        uint64_t carry = 0;
+        for (int j = 0; j < LIMBS; ++j) {
+            uint64_t cur = wide[i + j] + uint64_t(ua.w[i]) * ub.w[j] + carry;
+            wide[i + j] = uint32_t(cur);
+            carry = cur >> 32;
+        }
+        wide[i + LIMBS] = uint32_t(carry);
+    }
+    Fixed r;
+    for (int i = 0; i < LIMBS; ++i) r.w[i] = wide[i + FRAC_LIMBS];
+    return is_negative(a) != is_negative(b) ? negate(r) : r;
+}
+
+// Truncates toward zero.
+Fixed div_small(const Fixed& a, uint32_t n) {
+    Fixed ua = magnitude(a);
+    Fixed r;
+    uint64_t rem = 0;
+    for (int i = LIMBS - 1; i >= 0; --i) {
+        uint64_t cur = (rem << 32) | ua.w[i];
+        r.w[i] = uint32_t(cur / n);
+        rem = cur % n;
+    }
+    return is_negative(a) ? negate(r) : r;
+}
+
+// m * 2^e, truncated below 2^-224; the caller keeps it below 2^95.
+Fixed from_scaled(uint64_t m, int64_t e) {
+    Fixed r;
+    int64_t pos = e + FRAC_BITS;
+    if (pos < 0) {
+        if (pos <= -64) return r;
+        m >>= -pos;
+        pos = 0;
+    }
+    int limb = int(pos / 32);
+    int bit = int(pos % 32);
+    uint64_t low = m << bit;
+    uint64_t high = bit == 0 ? 0 : m >> (64 - bit);
+    const uint32_t parts[3] = {uint32_t(low), uint32_t(low >> 32), uint32_t(high)};
+    for (int i = 0; i < 3 && limb + i < LIMBS; ++i) r.w[limb + i] = parts[i];
+    return r;
+}
+
+Fixed from_double(double v) {
+    if (v == 0.0) return Fixed{};
+    uint64_t b = bits_of(std::fabs(v));
+    uint64_t field = b >> 52;
+    uint64_t m = b & MANTISSA_MASK;
+    int64_t e = -1074;
+    if (field != 0) {
+        m |= IMPLICIT_BIT;
+        e = int64_t(field) - 1075;
+    }
+    Fixed r = from_scaled(m, e);
+    return v < 0.0 ? negate(r) : r;
+}
+
+double approx(const Fixed& a) {
+    Fixed ua = magnitude(a);
+    double v = 0.0;
+    for (int i = LIMBS - 1; i >= 0; --i) v = v * 0x1p32 + ua.w[i];
+    v *= 0x1p-224;
+    return is_negative(a) ? -v : v;
+}
+
+// exp(t) = 2^k exp(t - k ln 2); returns the second factor, in [0.7, 1.42].
+Fixed exp_fixed(const Fixed& t, int64_t& k) {
+    k = static_cast<int64_t>(round_to_integer(approx(t) * INV_LN2));
+    Fixed kf = from_scaled(uint64_t(k < 0 ? -k : k), 0);
+    if (k < 0) kf = negate(kf);
+    Fixed r = sub(t, mul(LN2_FIXED, kf));
+    Fixed one = from_scaled(1, 0);
+    Fixed sum = one;
+    Fixed term = one;
+    for (uint32_t n = 1; n < 80; ++n) {
+        term = div_small(mul(term, r), n);
+        if (is_zero(term)) break;
+        sum = add(sum, term);
+    }
+    return sum;
+}
+
+// log(x) = l0 + log(x exp(-l0)), one correction from the double-double value l0.
+Fixed log_fixed(double x, DD l0) {
+    Fixed l = add(from_double(l0.hi), from_double(l0.lo));
+    int64_t k;
+    Fixed inv = exp_fixed(negate(l), k);
+    uint64_t b = bits_of(x);
+    uint64_t field = b >> 52;
+    uint64_t m = b & MANTISSA_MASK;
+    int64_t e = -1074;
+    if (field != 0) {
+        m |= IMPLICIT_BIT;
+        e = int64_t(field) - 1075;
+    }
+    Fixed d = sub(mul(from_scaled(m, e + k), inv), from_scaled(1, 0));
+    return sub(add(l, d), div_small(mul(d, d), 2));
+}
+
+double slow_pow(double x, double y, DD l0) {
+    Fixed t = mul(log_fixed(x, l0), from_double(y));
+    int64_t k;
+    Fixed r = exp_fixed(t, k);
+    // The top 64 bits of r, and whether any bit below them is set.
+    int top = LIMBS * 32 - 1;
+    while (((r.w[top / 32] >> (top % 32)) & 1) == 0) --top;
+    int low = top - 63;
+    uint64_t m = 0;
+    for (int i = top; i >= low; --i) m = (m << 1) | ((r.w[i / 32] >> (i % 32)) & 1);
+    bool sticky = false;
+    for (int i = 0; i < low; ++i) sticky = sticky || ((r.w[i / 32] >> (i % 32)) & 1) != 0;
+    return round_scaled(m, int64_t(low) - FRAC_BITS + k, sticky ? 1.0 : 0.0);
 }
 
 }  // namespace
@@ -710,5 +911,7 @@ double ZVMath::pow(double x, double y) {
     if (t_hi < EXP_UNDERFLOW) return 0.0;
     DD t = DD::two_prod(y, l.hi);
     t = DD::fast_two_sum(t.hi, t.lo + y * l.lo);
-    return exp_rounded(t);
+    double result;
+    if (exp_rounded(t, result)) return result;
+    return slow_pow(x, y, l);
 }

@@ -7,6 +7,7 @@
 #include "sim/zv_num.hpp"
 #include "sim/zv_rules.hpp"
 #include "sim/zv_state.hpp"
+#include "sim/zv_step_context.hpp"
 
 namespace {
 inline double length(double x, double y) { return std::sqrt(x * x + y * y); }
@@ -34,7 +35,13 @@ bool ZVSim::foe_of_super(const ZVState& s, int64_t seat) {
 }
 
 void ZVSim::set_mallet_velocity(ZVState& s, int64_t seat, double tx, double ty) {
-    double* m = &s.mallets[static_cast<size_t>(seat) * 4];
+    ZVStepContext c(s);
+    zvstep::set_mallet_velocity(c, seat, tx, ty);
+}
+
+void zvstep::set_mallet_velocity(ZVStepContext& c, int64_t seat, double tx, double ty) {
+    ZVState& s = c.s;
+    double* m = c.mallet(seat);
     double dx = tx - m[0];
     double dy = ty - m[1];
     double dist = length(dx, dy);
@@ -44,8 +51,8 @@ void ZVSim::set_mallet_velocity(ZVState& s, int64_t seat, double tx, double ty) 
         return;
     }
     double needed = dist / ZVConfig::DT;
-    double ceiling = s.side(seat).mallet_max_speed;
-    if (s.super_fast > 0 && foe_of_super(s, seat)) {
+    double ceiling = c.side(seat).mallet_max_speed;
+    if (s.super_fast > 0 && ZVSim::foe_of_super(s, seat)) {
         double slow = s.super_value(s.super_kind, ZVSuperField::SLOW, 0.0);
         if (slow > 0.0) ceiling *= slow;
     }
@@ -56,15 +63,17 @@ void ZVSim::set_mallet_velocity(ZVState& s, int64_t seat, double tx, double ty) 
 }
 
 void ZVSim::advance_mallets(ZVState& s, double dt) {
-    int64_t n = s.player_count();
-    for (int64_t p = 0; p < n; ++p) {
-        double* m = &s.mallets[static_cast<size_t>(p) * 4];
-        m[0] += m[2] * dt;
-        m[1] += m[3] * dt;
-        double gain = s.side(p).charge_gain;
+    ZVStepContext c(s);
+    zvstep::advance_mallets(c, dt);
+}
+
+void zvstep::charge_strikes(ZVStepContext& c, double dt) {
+    for (int64_t p = 0; p < c.seats; ++p) {
+        double gain = c.side(p).charge_gain;
         if (gain > 0.0) {
+            const double* m = c.mallet(p);
             double speed = length(m[2], m[3]);
-            double& sc = s.strike_charge[static_cast<size_t>(p)];
+            double& sc = c.s.strike_charge[static_cast<size_t>(p)];
             sc = zvnum::min(sc + speed * dt * gain, 1.0);
         }
     }
@@ -131,17 +140,22 @@ void heat(ZVState& s) {
 } // namespace
 
 void ZVSim::side_rails(ZVState& s) {
-    const ZVTuning& t = *s.tuning;
-    double limit = t.half_w - t.puck_r;
+    ZVStepContext c(s);
+    zvstep::side_rails(c);
+}
+
+void zvstep::side_rails(ZVStepContext& c) {
+    ZVState& s = c.s;
+    double limit = c.rail_limit;
     if (s.puck_x < -limit) {
         s.puck_x = -limit + (-limit - s.puck_x);
-        s.puck_vx = -s.puck_vx * wall_factor(s) * ZVRules::rail_factor(s);
+        s.puck_vx = -s.puck_vx * ZVSim::wall_factor(s) * ZVRules::rail_factor(s);
         bank_spin(s, 1.0);
         heat(s);
         s.super_used += 1;
     } else if (s.puck_x > limit) {
         s.puck_x = limit - (s.puck_x - limit);
-        s.puck_vx = -s.puck_vx * wall_factor(s) * ZVRules::rail_factor(s);
+        s.puck_vx = -s.puck_vx * ZVSim::wall_factor(s) * ZVRules::rail_factor(s);
         bank_spin(s, -1.0);
         heat(s);
         s.super_used += 1;
@@ -159,19 +173,27 @@ bool ZVSim::goal_allowed(const ZVState& s, int64_t team) {
 }
 
 bool ZVSim::end_walls(ZVState& s) {
-    const ZVTuning& t = *s.tuning;
-    double mouth = s.puck_y > 0.0 ? s.goal_half_w(1) : s.goal_half_w(0);
+    ZVStepContext c(s);
+    return zvstep::end_walls(c);
+}
+
+bool zvstep::end_walls(ZVStepContext& c) {
+    ZVState& s = c.s;
+    const ZVTuning& t = c.t;
+    // The keeper of team k is seat k; its mouth is its goal_half_w times its shrink.
+    int64_t keeper = s.puck_y > 0.0 ? 1 : 0;
+    double mouth = c.side(keeper).goal_half_w * s.goal_shrink[static_cast<size_t>(keeper)];
     bool in_mouth = zvnum::abs(s.puck_x) < mouth;
     bool beyond_top = s.puck_y > t.half_h;
     bool beyond_bottom = !beyond_top && s.puck_y < -t.half_h;
     if (beyond_top) {
-        if (in_mouth && goal_allowed(s, 0)) {
-            score(s, 0);
+        if (in_mouth && ZVSim::goal_allowed(s, 0)) {
+            ZVSim::score(s, 0);
             return true;
         }
     } else if (beyond_bottom) {
-        if (in_mouth && goal_allowed(s, 1)) {
-            score(s, 1);
+        if (in_mouth && ZVSim::goal_allowed(s, 1)) {
+            ZVSim::score(s, 1);
             return true;
         }
     }
@@ -180,10 +202,10 @@ bool ZVSim::end_walls(ZVState& s) {
         double limit = t.half_h - t.puck_r;
         if (s.puck_y < -limit) {
             s.puck_y = -limit + (-limit - s.puck_y);
-            s.puck_vy = -s.puck_vy * wall_factor(s) * ZVRules::rail_factor(s);
+            s.puck_vy = -s.puck_vy * ZVSim::wall_factor(s) * ZVRules::rail_factor(s);
         } else if (s.puck_y > limit) {
             s.puck_y = limit - (s.puck_y - limit);
-            s.puck_vy = -s.puck_vy * wall_factor(s) * ZVRules::rail_factor(s);
+            s.puck_vy = -s.puck_vy * ZVSim::wall_factor(s) * ZVRules::rail_factor(s);
         }
     }
     return false;
@@ -256,19 +278,20 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
         return;
     }
     // 5. mallet velocities toward the clamped targets
-    const ZVTuning& t = *s.tuning;
-    int64_t count = s.player_count();
+    ZVStepContext c(s);
+    const ZVTuning& t = c.t;
+    int64_t count = c.seats;
     int64_t given = zvnum::min(count, static_cast<int64_t>(inputs.size()));
     for (int64_t i = 0; i < given; ++i) {
-        const ZVSide& side = s.side(i);
+        const ZVSide& side = c.side(i);
         const ZVInput& in = inputs[static_cast<size_t>(i)];
         double tx = clamp_target_x(t, side, in.x);
         double ty = clamp_target_y(t, side, ZVState::team_of(i), in.y);
-        set_mallet_velocity(s, i, tx, ty);
+        zvstep::set_mallet_velocity(c, i, tx, ty);
     }
     // 6. the goal pause: mallets move, the puck rests
     if (s.phase == Phase::GOAL_PAUSE) {
-        advance_mallets(s, ZVConfig::DT);
+        zvstep::advance_mallets(c, ZVConfig::DT);
         s.phase_timer -= 1;
         if (s.phase_timer <= 0) {
             s.phase = Phase::PLAY;
@@ -287,14 +310,26 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
     ZVRules::attract(s);
     // 11.
     for (int64_t k = 0; k < n; ++k) {
-        advance_mallets(s, d);
+        zvstep::advance_mallets(c, d);
         s.puck_x += s.puck_vx * d;
         s.puck_y += s.puck_vy * d;
-        side_rails(s);
-        if (s.super_phase != Super::ARMING)
-            for (int64_t p = 0; p < count; ++p) mallet_contact(s, p);
-        if (end_walls(s)) break;
-        resolve_overlaps(s);
+        // The rails and the end walls only act beyond their lines.
+        if (s.puck_x < -c.rail_limit || s.puck_x > c.rail_limit) zvstep::side_rails(c);
+        bool touched = true; // while arming every overlap is left to the freeing
+        if (s.super_phase != Super::ARMING) {
+            touched = false;
+            for (int64_t p = 0; p < count; ++p) {
+                if (c.overlaps(p)) {
+                    touched = true;
+                    zvstep::mallet_contact(c, p);
+                }
+            }
+        }
+        if (s.puck_y > c.end_guard || s.puck_y < -c.end_guard) {
+            if (zvstep::end_walls(c)) break;
+            touched = true;
+        }
+        zvstep::resolve_overlaps(c, touched);
     }
     // 12.
     settle_gauges(s);

@@ -1,0 +1,109 @@
+#pragma once
+// Internal to the step. Everything the substep loop reads many times and the
+// step never changes (the tuning, the side records, the contact distances),
+// gathered once per step so the hot loop does no lookups. Computing a value
+// here or at its point of use gives the same bits: the same operations on the
+// same operands.
+#include <cstdint>
+
+#include "sim/zv_num.hpp"
+#include "sim/zv_state.hpp"
+
+struct ZVStepContext {
+    // Seats beyond this are looked up each time (matches have two or four).
+    static constexpr int64_t CACHED = 8;
+
+    ZVState& s;
+    const ZVTuning& t;
+    int64_t seats;
+    double* mallets;
+    double rail_limit; // half_w - puck_r
+    // Nothing happens at the end walls while |puck_y| <= end_guard:
+    // min(half_h - puck_r, half_h) covers both the bounce line and the goal line.
+    double end_guard;
+    bool any_charge_gain = false;
+    const ZVSide* cached_sides[CACHED] = {};
+    double cached_rsum[CACHED] = {};
+    double cached_rsum2[CACHED] = {}; // rsum * rsum
+
+    explicit ZVStepContext(ZVState& state)
+        : s(state), t(*state.tuning), seats(state.player_count()), mallets(state.mallets.data()),
+          rail_limit(t.half_w - t.puck_r), end_guard(t.half_h - t.puck_r) {
+        if (!(end_guard <= t.half_h)) end_guard = t.half_h;
+        for (int64_t p = 0; p < seats; ++p) {
+            const ZVSide& side = s.side(p);
+            if (side.charge_gain > 0.0) any_charge_gain = true;
+            if (p < CACHED) {
+                cached_sides[p] = &side;
+                cached_rsum[p] = t.puck_r + side.mallet_r;
+                cached_rsum2[p] = cached_rsum[p] * cached_rsum[p];
+            }
+        }
+    }
+
+    const ZVSide& side(int64_t p) const { return p < CACHED ? *cached_sides[p] : s.side(p); }
+    // puck_r + the seat's mallet_r
+    double rsum(int64_t p) const { return p < CACHED ? cached_rsum[p] : t.puck_r + s.side(p).mallet_r; }
+    double* mallet(int64_t p) const { return mallets + p * 4; }
+
+    // |puck - mallet|² < rsum²: the test every contact and every freeing starts
+    // with, made inline so the common miss costs no call.
+    bool overlaps(int64_t p) const {
+        const double* m = mallet(p);
+        double dx = s.puck_x - m[0];
+        double dy = s.puck_y - m[1];
+        double r2;
+        if (p < CACHED) {
+            r2 = cached_rsum2[p];
+        } else {
+            double r = rsum(p);
+            r2 = r * r;
+        }
+        return dx * dx + dy * dy < r2;
+    }
+};
+
+// The step's pieces over a context; ZVSim's public functions wrap them.
+namespace zvstep {
+void set_mallet_velocity(ZVStepContext& c, int64_t seat, double tx, double ty);
+void charge_strikes(ZVStepContext& c, double dt);
+inline void advance_mallets(ZVStepContext& c, double dt) {
+    for (int64_t p = 0; p < c.seats; ++p) {
+        double* m = c.mallet(p);
+        m[0] += m[2] * dt;
+        m[1] += m[3] * dt;
+    }
+    if (c.any_charge_gain) charge_strikes(c, dt);
+}
+void mallet_contact(ZVStepContext& c, int64_t seat);
+void free_from_mallet(ZVStepContext& c, int64_t seat);
+void release_ghost(ZVStepContext& c);
+void free_from_pinch(ZVStepContext& c);
+void side_rails(ZVStepContext& c);
+bool end_walls(ZVStepContext& c);
+
+// may_overlap false promises that no mallet overlapped the puck at the contact
+// tests and that the puck has not moved since: then the freeing passes and the
+// pinch have nothing to find and are skipped (exactly: they would test the same
+// positions). A second pass only runs when the first freed the puck.
+inline void resolve_overlaps(ZVStepContext& c, bool may_overlap = true) {
+    ZVState& s = c.s;
+    double x = s.puck_x;
+    s.puck_x = zvnum::clamp(x, -c.rail_limit, c.rail_limit);
+    if (!(s.puck_x == x)) may_overlap = true;
+    if (may_overlap) {
+        bool freed = false;
+        for (int64_t p = 0; p < c.seats; ++p) {
+            if (p != s.super_ghost_seat && c.overlaps(p)) {
+                freed = true;
+                free_from_mallet(c, p);
+            }
+        }
+        if (freed)
+            for (int64_t p = 0; p < c.seats; ++p)
+                if (p != s.super_ghost_seat && c.overlaps(p)) free_from_mallet(c, p);
+    }
+    if (s.super_ghost_seat >= 0) release_ghost(c);
+    if (may_overlap && c.seats >= 3) free_from_pinch(c);
+}
+} // namespace zvstep
