@@ -721,7 +721,7 @@ bool exp_rounded(DD t, double& out) {
 
 // Fixed point with 224 fraction bits (two's complement, little-endian 32-bit limbs)
 // for the rare inputs whose result lies too close to a halfway point, such as
-// (1 - 2^-53)^1.5: a hundred times slower, but accurate to better than 2^-150.
+// (1 - 2^-53)^1.5: some thirty times slower, but accurate to better than 2^-150.
 const int LIMBS = 10;
 const int FRAC_LIMBS = 7;
 const int FRAC_BITS = 32 * FRAC_LIMBS;

@@ -80,15 +80,17 @@ void zvstep::charge_strikes(ZVStepContext& c, double dt) {
 }
 
 int64_t ZVSim::substep_count(const ZVState& s) {
-    double fastest = length(s.puck_vx, s.puck_vy);
+    // The largest speed is the root of the largest squared speed: the square
+    // root is monotonic and correctly rounded, so one root gives the same bits.
+    double fastest2 = s.puck_vx * s.puck_vx + s.puck_vy * s.puck_vy;
     double smallest = s.side(0).mallet_r;
     int64_t n = s.player_count();
     for (int64_t p = 0; p < n; ++p) {
         const double* m = &s.mallets[static_cast<size_t>(p) * 4];
-        fastest = zvnum::max(fastest, length(m[2], m[3]));
+        fastest2 = zvnum::max(fastest2, m[2] * m[2] + m[3] * m[3]);
         smallest = zvnum::min(smallest, s.side(p).mallet_r);
     }
-    double travel = fastest * ZVConfig::DT;
+    double travel = std::sqrt(fastest2) * ZVConfig::DT;
     double q = travel / (zvnum::min(s.tuning->puck_r, smallest) * 0.5);
     // A zero radius (an unsanitised tuning) makes q infinite or NaN: take the
     // cap for infinity and a single substep for 0 / 0.
@@ -235,7 +237,10 @@ void ZVSim::score(ZVState& s, int64_t scorer) {
     }
 }
 
-void ZVSim::clamp_puck_speed(ZVState& s) {
+namespace {
+// The clamp, returning the puck speed after it: unchanged or zero velocities
+// need no second root.
+double clamp_and_measure(ZVState& s) {
     double cap = s.speed_cap();
     if (s.super_fast > 0) cap *= s.super_value(s.super_kind, ZVSuperField::CAP, ZVConfig::SUPER_SPEED_MULT);
     double sp = length(s.puck_vx, s.puck_vy);
@@ -243,15 +248,19 @@ void ZVSim::clamp_puck_speed(ZVState& s) {
         double f = cap / sp;
         s.puck_vx *= f;
         s.puck_vy *= f;
-    } else if (sp < s.tuning->puck_sleep_speed) {
+        return length(s.puck_vx, s.puck_vy);
+    }
+    if (sp < s.tuning->puck_sleep_speed) {
         s.puck_vx = 0.0;
         s.puck_vy = 0.0;
+        return length(0.0, 0.0);
     }
+    return sp;
 }
 
-void ZVSim::stall_watch(ZVState& s) {
+void watch_stall(ZVState& s, double speed) {
     const ZVTuning& t = *s.tuning;
-    if (length(s.puck_vx, s.puck_vy) > t.puck_stall_speed) {
+    if (speed > t.puck_stall_speed) {
         s.stall_ticks = 0;
         return;
     }
@@ -262,6 +271,11 @@ void ZVSim::stall_watch(ZVState& s) {
         s.phase_timer = t.goal_pause_ticks;
     }
 }
+} // namespace
+
+void ZVSim::clamp_puck_speed(ZVState& s) { clamp_and_measure(s); }
+
+void ZVSim::stall_watch(ZVState& s) { watch_stall(s, length(s.puck_vx, s.puck_vy)); }
 
 void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
     // 1. events describe this step only
@@ -340,8 +354,7 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
         s.puck_vy *= k;
         ZVRules::pulse(s);
         ZVRules::clock(s);
-        clamp_puck_speed(s);
-        stall_watch(s);
+        watch_stall(s, clamp_and_measure(s));
     }
     // 14.
     s.tick += 1;
