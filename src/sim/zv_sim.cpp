@@ -321,7 +321,7 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
     double d = ZVConfig::DT / static_cast<double>(n);
     // 9., 10.
     steer_spin(s);
-    ZVRules::attract(s);
+    if (c.any_magnet) ZVRules::attract(s);
     // 11.
     for (int64_t k = 0; k < n; ++k) {
         zvstep::advance_mallets(c, d);
@@ -353,7 +353,7 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
         s.puck_vx *= k;
         s.puck_vy *= k;
         ZVRules::pulse(s);
-        ZVRules::clock(s);
+        if (c.any_clock) ZVRules::clock(s);
         watch_stall(s, clamp_and_measure(s));
     }
     // 14.

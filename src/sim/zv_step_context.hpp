@@ -22,6 +22,10 @@ struct ZVStepContext {
     // min(half_h - puck_r, half_h) covers both the bounce line and the goal line.
     double end_guard;
     bool any_charge_gain = false;
+    // Whether any seat has the field that makes a per-tick rule act; a rule
+    // with no such seat does nothing, so the step need not call it.
+    bool any_magnet = false;
+    bool any_clock = false;
     const ZVSide* cached_sides[CACHED] = {};
     double cached_rsum[CACHED] = {};
     double cached_rsum2[CACHED] = {}; // rsum * rsum
@@ -33,6 +37,8 @@ struct ZVStepContext {
         for (int64_t p = 0; p < seats; ++p) {
             const ZVSide& side = s.side(p);
             if (side.charge_gain > 0.0) any_charge_gain = true;
+            if (side.magnet > 0.0) any_magnet = true;
+            if (zvnum::trunc(side.super_clock) > 0) any_clock = true;
             if (p < CACHED) {
                 cached_sides[p] = &side;
                 cached_rsum[p] = t.puck_r + side.mallet_r;
