@@ -44,7 +44,8 @@ public:
     double value(int64_t kind, ZVSuperField field, double fallback) const {
         const ZVSuperEntry* e = entry(kind);
         size_t i = static_cast<size_t>(field);
-        return e && e->has[i] ? e->known[i] : fallback;
+        if (!e || i >= e->has.size()) return fallback;
+        return e->has[i] ? e->known[i] : fallback;
     }
 
     static const char* field_name(ZVSuperField field);

@@ -23,6 +23,14 @@ INSTANTIATE_TEST_SUITE_P(Json, JsonParse,
                                            std::pair {"{\"a\":1} x", false}, std::pair {"{'a':1}", false},
                                            std::pair {"[\"\xFF\"]", false}));
 
+TEST(Json, ARawNulEndsNothing) {
+    // The parser would stop at the NUL and accept what came before it.
+    const std::string text("{\"a\": 1}\0garbage", 16);
+    EXPECT_FALSE(ZVJsonIO::parse(text).has_value());
+    EXPECT_FALSE(ZVJsonIO::parse_ordered(text).has_value());
+    EXPECT_TRUE(ZVJsonIO::parse("{\"a\": \"\\u0000\"}").has_value());
+}
+
 TEST(Json, NestingIsLimitedWithoutCountingBracketsInStrings) {
     auto nested = [](int depth) { return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']'); };
     EXPECT_TRUE(ZVJsonIO::parse(nested(ZVJsonIO::MAX_DEPTH)).has_value());
