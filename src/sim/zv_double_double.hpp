@@ -7,6 +7,13 @@
 
 static_assert(FLT_EVAL_METHOD == 0, "double-double needs plain binary64 evaluation");
 
+// The build passes -ffp-contract=off; this keeps clang from fusing multiply-adds even
+// in a build that forgets it (a fused a * b - p breaks two_prod). Only zv_math.cpp
+// includes this header, so the rest of that file is covered too.
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#endif
+
 struct ZVDoubleDouble {
     double hi = 0.0;
     double lo = 0.0;

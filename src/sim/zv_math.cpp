@@ -40,6 +40,18 @@ double from_bits(uint64_t b) {
     return v;
 }
 
+// v = m * 2^e with m < 2^53, for finite v >= 0.
+void significand(double v, uint64_t& m, int64_t& e) {
+    uint64_t b = bits_of(v);
+    uint64_t field = b >> 52;
+    m = b & MANTISSA_MASK;
+    e = -1074;
+    if (field != 0) {
+        m |= IMPLICIT_BIT;
+        e = int64_t(field) - 1075;
+    }
+}
+
 // 2^e for -1074 <= e <= 1023.
 double pow2(int64_t e) {
     if (e >= -1022) return from_bits(uint64_t(e + 1023) << 52);
@@ -81,14 +93,7 @@ double round_to_integer(double v) { return (v + ROUNDER) - ROUNDER; }
 
 // v = m * 2^e with m odd, for finite v > 0.
 void odd_parts(double v, uint64_t& m, int64_t& e) {
-    uint64_t b = bits_of(v);
-    uint64_t field = b >> 52;
-    m = b & MANTISSA_MASK;
-    e = -1074;
-    if (field != 0) {
-        m |= IMPLICIT_BIT;
-        e = int64_t(field) - 1075;
-    }
+    significand(v, m, e);
     while ((m & 1) == 0) {
         m >>= 1;
         ++e;
@@ -109,9 +114,9 @@ bool exact_pow(double x, double y, double& out) {
     // Unless x is a power of two, x^y is dyadic only when y = n / 2^d with d <= 5:
     // an odd x would have to be a perfect 2^d-th power below 2^53.
     double y32 = y * 32.0;
-    bool y_fine = std::fabs(y32) < 0x1p51 && y32 != round_to_integer(y32);
+    bool finer_than_32nds = std::fabs(y32) < 0x1p51 && y32 != round_to_integer(y32);
     bool x_power = is_power_of_two(x);
-    if (y_fine && !x_power) return false;
+    if (finer_than_32nds && !x_power) return false;
 
     uint64_t xm, ym;
     int64_t xe, ye;
@@ -490,8 +495,9 @@ DD log_dd(double x) {
     DD tail = log1p_small(z2);
     const DD& s2 = LOG_STEP2[int(jd) + LOG_STEP2_HALF];
 
-    // Largest terms first: |e ln2| >= 0.69 > |log r| unless e = 0, and outside the
-    // two buckets around 1 (where log r = 0) |log x| >= 2^-8 > |tail|.
+    // Largest terms first, which lets most sums skip the ordering test: |e ln2| >= 0.69
+    // > |log r| unless e = 0, and before the tail is added the sum is 0, a step-2 value
+    // (at least 2^-13) or, outside the two buckets around 1, near |log x| >= 2^-8.
     double ed = static_cast<double>(e);
     DD acc = DD::fast_two_sum(ed * LN2_HI, s1.log_hi);
     double lo = acc.lo;
@@ -671,9 +677,10 @@ DD expm1_small(DD u) {
 // r * 2^e rounded once, for r in [0.99, 2.01].
 double scale_rounded(DD r, int64_t e) {
     if (e >= -1021) return (r.hi * 2.0) * pow2(e - 1);
-    uint64_t b = bits_of(r.hi);
-    int64_t r_exp = int64_t(b >> 52) - 1075;
-    return round_scaled((b & MANTISSA_MASK) | IMPLICIT_BIT, r_exp + e, r.lo);
+    uint64_t m;
+    int64_t r_exp;
+    significand(r.hi, m, r_exp);
+    return round_scaled(m, r_exp + e, r.lo);
 }
 
 // Bound on the relative error of the double-double result, at least 30 times the
@@ -819,15 +826,9 @@ Fixed from_scaled(uint64_t m, int64_t e) {
 }
 
 Fixed from_double(double v) {
-    if (v == 0.0) return Fixed{};
-    uint64_t b = bits_of(std::fabs(v));
-    uint64_t field = b >> 52;
-    uint64_t m = b & MANTISSA_MASK;
-    int64_t e = -1074;
-    if (field != 0) {
-        m |= IMPLICIT_BIT;
-        e = int64_t(field) - 1075;
-    }
+    uint64_t m;
+    int64_t e;
+    significand(std::fabs(v), m, e);
     Fixed r = from_scaled(m, e);
     return v < 0.0 ? negate(r) : r;
 }
@@ -862,14 +863,9 @@ Fixed log_fixed(double x, DD l0) {
     Fixed l = add(from_double(l0.hi), from_double(l0.lo));
     int64_t k;
     Fixed inv = exp_fixed(negate(l), k);
-    uint64_t b = bits_of(x);
-    uint64_t field = b >> 52;
-    uint64_t m = b & MANTISSA_MASK;
-    int64_t e = -1074;
-    if (field != 0) {
-        m |= IMPLICIT_BIT;
-        e = int64_t(field) - 1075;
-    }
+    uint64_t m;
+    int64_t e;
+    significand(x, m, e);
     Fixed d = sub(mul(from_scaled(m, e + k), inv), from_scaled(1, 0));
     return sub(add(l, d), div_small(mul(d, d), 2));
 }
