@@ -34,6 +34,20 @@ const char* ZVSide::field_name(int index) {
     return index >= 0 && index < ARRAY_SIZE ? NAMES[index] : "";
 }
 
+int ZVSide::field_index(std::string_view name) {
+    for (int i = 0; i < ARRAY_SIZE; ++i)
+        if (name == NAMES[i]) return i;
+    return -1;
+}
+
+double ZVSide::get(int index) const {
+    return index >= 0 && index < ARRAY_SIZE ? this->*FIELDS[index] : 0.0;
+}
+
+void ZVSide::set(int index, double value) {
+    if (index >= 0 && index < ARRAY_SIZE) this->*FIELDS[index] = value;
+}
+
 ZVSide ZVSide::from_tuning(const ZVTuning& t) {
     ZVSide s;
     s.mallet_r = t.mallet_r;

@@ -2,6 +2,7 @@
 // Parameters that belong to one seat: its mallet, its super gauge and the rule
 // fields powers switch on. Same float-array discipline as the tuning.
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "sim/zv_config.hpp"
@@ -52,4 +53,8 @@ struct ZVSide {
     bool uses_rules() const;
 
     static const char* field_name(int index);
+    // Index of a named field, or -1.
+    static int field_index(std::string_view name);
+    double get(int index) const;
+    void set(int index, double value);
 };

@@ -4,6 +4,7 @@
 
 #include "sim/zv_math.hpp"
 #include "sim/zv_num.hpp"
+#include "sim/zv_power.hpp"
 
 std::shared_ptr<const ZVSuperTable> ZVState::default_supers = ZVSuperTable::empty();
 
@@ -117,6 +118,30 @@ void ZVState::settle() {
     tuning->sanitize();
     for (auto& s : sides) s->sanitize(*tuning);
     reset_positions(0);
+}
+
+void ZVState::apply_powers(const std::vector<ZVPower>& seat0, const std::vector<ZVPower>& seat1) {
+    apply_powers_all({seat0, seat1});
+}
+
+void ZVState::apply_powers_all(const std::vector<std::vector<ZVPower>>& lists) {
+    int64_t n = zvnum::min(static_cast<int64_t>(lists.size()), player_count());
+    for (int64_t p = 0; p < n; ++p)
+        for (const ZVPower& power : lists[static_cast<size_t>(p)]) power.apply(*this, p);
+    settle();
+}
+
+void ZVState::apply_powers_teams(const std::vector<std::vector<ZVPower>>& lists) {
+    int64_t teams = zvnum::min(static_cast<int64_t>(lists.size()), int64_t{2});
+    for (int64_t team = 0; team < teams; ++team) {
+        const auto& list = lists[static_cast<size_t>(team)];
+        int64_t lowest = team; // seats of team k are k, k + 2, ...
+        if (lowest >= player_count()) continue;
+        for (const ZVPower& power : list) power.apply_team(*this, lowest, true);
+        for (int64_t seat = lowest; seat < player_count(); seat += 2)
+            for (const ZVPower& power : list) power.apply_team(*this, seat, false);
+    }
+    settle();
 }
 
 ZVState ZVState::clone() const {

@@ -12,6 +12,8 @@
 #include "sim/zv_super_table.hpp"
 #include "sim/zv_tuning.hpp"
 
+class ZVPower;
+
 class ZVState {
 public:
     // --- scalars -----------------------------------------------------------
@@ -94,6 +96,14 @@ public:
     void reset_positions(int64_t toward);
     // After powers were applied: sanitise the tuning, then every side, then serve.
     void settle();
+
+    // Match set-up with powers; each ends with settle().
+    void apply_powers(const std::vector<ZVPower>& seat0, const std::vector<ZVPower>& seat1);
+    // lists[p] for seat p, for as many seats as both have.
+    void apply_powers_all(const std::vector<std::vector<ZVPower>>& lists);
+    // lists[k] for team k (at most two): team-wide modifiers once per team as
+    // its lowest seat, then the per-seat modifiers on every seat of the team.
+    void apply_powers_teams(const std::vector<std::vector<ZVPower>>& lists);
 
     ZVState clone() const;
     uint32_t fingerprint() const;

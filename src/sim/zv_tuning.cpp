@@ -19,6 +19,28 @@ const char* ZVTuning::field_name(int index) {
     return index >= 0 && index < ARRAY_SIZE ? NAMES[index] : "";
 }
 
+int ZVTuning::field_index(std::string_view name) {
+    for (int i = 0; i < ARRAY_SIZE; ++i)
+        if (name == NAMES[i]) return i;
+    return -1;
+}
+
+bool ZVTuning::is_integer_field(int index) {
+    return index == 13 || index == 14 || index == 17 || index == 29 || index == 31;
+}
+
+double ZVTuning::get(int index) const {
+    if (index < 0 || index >= ARRAY_SIZE) return 0.0;
+    return to_array()[static_cast<size_t>(index)];
+}
+
+void ZVTuning::set(int index, double value) {
+    if (index < 0 || index >= ARRAY_SIZE) return;
+    std::vector<double> v = to_array();
+    v[static_cast<size_t>(index)] = is_integer_field(index) ? static_cast<double>(zvnum::round_half_away(value)) : value;
+    from_array(v);
+}
+
 std::vector<double> ZVTuning::to_array() const {
     return {half_w,
             half_h,

@@ -4,6 +4,7 @@
 // carry: new fields are only ever appended.
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "sim/zv_config.hpp"
@@ -56,4 +57,11 @@ struct ZVTuning {
 
     // Field names in array order (the packaged tuning record is keyed by them).
     static const char* field_name(int index);
+    // Index of a named field, or -1.
+    static int field_index(std::string_view name);
+    static bool is_integer_field(int index);
+    // A field by index as a float; set stores integer fields rounded to the
+    // nearest integer, halves away from zero. Out-of-range indices: 0, ignored.
+    double get(int index) const;
+    void set(int index, double value);
 };

@@ -1,0 +1,105 @@
+#include "run/zv_power_levels.hpp"
+
+#include <map>
+#include <optional>
+
+#include "platform/zv_files.hpp"
+#include "platform/zv_format.hpp"
+#include "platform/zv_json.hpp"
+#include "platform/zv_paths.hpp"
+#include "sim/zv_math.hpp"
+#include "sim/zv_num.hpp"
+#include "sim/zv_sim_text.hpp"
+
+namespace {
+std::optional<std::map<std::string, std::vector<double>>>& table() {
+    static std::optional<std::map<std::string, std::vector<double>>> t;
+    return t;
+}
+
+std::map<std::string, std::vector<double>> parse(const std::string& text) {
+    std::map<std::string, std::vector<double>> out;
+    auto doc = ZVJsonIO::parse(text);
+    if (!doc) return out;
+    const ZVJson* f = zvjson::find(*doc, "factors");
+    if (!f || !f->is_object()) return out;
+    for (const auto& [id, list] : f->items()) {
+        if (!list.is_array()) continue;
+        std::vector<double> values;
+        for (const auto& v : list)
+            if (v.is_number()) values.push_back(v.get<double>());
+        out[id] = values;
+    }
+    return out;
+}
+
+const std::map<std::string, std::vector<double>>& loaded() {
+    if (!table()) {
+        auto text = ZVFiles::read_text(ZVPaths::data_file(ZVPowerLevels::FILE_NAME));
+        table() = text ? parse(*text) : std::map<std::string, std::vector<double>>{};
+    }
+    return *table();
+}
+
+std::vector<ZVPower::Mod> scale_mods(const std::vector<ZVPower::Mod>& mods, double factor) {
+    std::vector<ZVPower::Mod> out = mods;
+    if (factor == 1.0) return out;
+    for (auto& m : out) {
+        if (m.op == ZVPower::Op::ADD) m.value = m.value * factor;
+        else if (m.op == ZVPower::Op::MUL && m.value > 0.0) m.value = ZVMath::pow(m.value, factor);
+    }
+    return out;
+}
+} // namespace
+
+void ZVPowerLevels::load_from_text(const std::string& text) { table() = parse(text); }
+
+void ZVPowerLevels::reload() { table().reset(); }
+
+std::vector<double> ZVPowerLevels::factors(const std::string& id) {
+    const auto& t = loaded();
+    auto it = t.find(id);
+    return it == t.end() ? std::vector<double>{} : it->second;
+}
+
+bool ZVPowerLevels::eligible(const ZVPower& power) { return !factors(power.id).empty(); }
+
+int64_t ZVPowerLevels::level(const ZVPower& power) {
+    return power.level_tag ? zvnum::clamp(*power.level_tag, int64_t{1}, MAX_LEVEL) : 1;
+}
+
+ZVPower ZVPowerLevels::scaled(const ZVPower& base, int64_t requested) {
+    std::vector<double> f = factors(base.id);
+    int64_t n = 1;
+    if (!f.empty()) n = zvnum::clamp(requested, int64_t{1}, zvnum::min(MAX_LEVEL, static_cast<int64_t>(f.size())));
+    double factor = n > 1 ? f[static_cast<size_t>(n - 1)] : 1.0;
+    ZVPower p;
+    p.id = base.id;
+    p.family = base.family;
+    p.icon = base.icon;
+    p.rarity = base.rarity;
+    p.level_tag = n;
+    p.mods = scale_mods(base.mods, factor);
+    p.duo_mods = scale_mods(base.duo_mods, factor);
+    return p;
+}
+
+std::string ZVPowerLevels::title(const ZVPower& power) {
+    int64_t n = level(power);
+    if (n <= 1) return power.title();
+    return ZVFormat::sprintf(ZVSimText::text("ui.hud.level"), power.title(), n);
+}
+
+std::string ZVPowerLevels::description(const ZVPower& power) {
+    if (level(power) <= 1) return power.description();
+    std::string effects;
+    for (const auto& m : power.mods) {
+        double v;
+        if (m.op == ZVPower::Op::MUL) v = (m.value - 1.0) * 100.0;
+        else if (m.op == ZVPower::Op::ADD) v = m.value * 100.0;
+        else continue;
+        if (!effects.empty()) effects += " / ";
+        effects += ZVFormat::sprintf("%+.1f %%", v);
+    }
+    return power.description() + "\n" + effects;
+}

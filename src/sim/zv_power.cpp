@@ -1,0 +1,178 @@
+#include "sim/zv_power.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/zv_log.hpp"
+#include "sim/zv_sim_text.hpp"
+#include "sim/zv_state.hpp"
+
+namespace {
+const char* const FAMILIES[] = {"PUCK", "MALLET", "TABLE", "RULES", "RISK"};
+const char* const RARITIES[] = {"COMMON", "RARE", "EPIC"};
+const char* const SCOPES[] = {"SELF", "FOE", "TABLE"};
+const char* const OPS[] = {"ADD", "MUL", "SET"};
+
+// Index of name in the list, any case; fallback when absent.
+template <size_t N>
+int64_t lookup(std::string_view name, const char* const (&list)[N], int64_t fallback) {
+    for (size_t i = 0; i < N; ++i) {
+        std::string_view entry = list[i];
+        if (entry.size() != name.size()) continue;
+        bool same = true;
+        for (size_t k = 0; k < entry.size() && same; ++k)
+            same = std::toupper(static_cast<unsigned char>(name[k])) == entry[k];
+        if (same) return static_cast<int64_t>(i);
+    }
+    return fallback;
+}
+
+template <class J>
+std::vector<ZVPower::Mod> mods_from(const J& dict, std::string_view key) {
+    std::vector<ZVPower::Mod> out;
+    const J* list = zvjson::find(dict, key);
+    if (!list || !list->is_array()) return out;
+    for (const auto& m : *list) {
+        if (!m.is_object()) continue;
+        ZVPower::Mod mod;
+        mod.scope = ZVPower::scope_of(zvjson::string(m, "scope", "SELF"));
+        mod.field = zvjson::string(m, "field", "");
+        mod.op = ZVPower::op_of(zvjson::string(m, "op", "MUL"));
+        mod.value = zvjson::number(m, "value", 1.0);
+        out.push_back(std::move(mod));
+    }
+    return out;
+}
+
+template <class J>
+ZVPower power_from(const J& dict) {
+    ZVPower p;
+    p.id = zvjson::string(dict, "id", "");
+    p.family = ZVPower::family_of(zvjson::string(dict, "family", "MALLET"));
+    p.icon = zvjson::string(dict, "icon", "puck");
+    p.rarity = ZVPower::rarity_of(zvjson::string(dict, "rarity", "COMMON"));
+    p.mods = mods_from(dict, "mods");
+    p.duo_mods = mods_from(dict, "duo_mods");
+    if (const J* tag = zvjson::find(dict, ZVPower::LEVEL_TAG); tag && tag->is_number())
+        p.level_tag = zvjson::integer(dict, ZVPower::LEVEL_TAG, 1);
+    return p;
+}
+
+ZVJson mods_to(const std::vector<ZVPower::Mod>& mods) {
+    ZVJson out = ZVJson::array();
+    for (const auto& m : mods)
+        out.push_back({{"scope", ZVPower::name_of(m.scope)},
+                       {"field", m.field},
+                       {"op", ZVPower::name_of(m.op)},
+                       {"value", m.value}});
+    return out;
+}
+
+void apply_to_side(ZVSide& side, const ZVPower::Mod& mod, int index) {
+    double v = side.get(index);
+    switch (mod.op) {
+    case ZVPower::Op::ADD: v = v + mod.value; break;
+    case ZVPower::Op::MUL: v = v * mod.value; break;
+    case ZVPower::Op::SET: v = mod.value; break;
+    }
+    side.set(index, v);
+}
+
+void apply_to_tuning(ZVTuning& t, const ZVPower::Mod& mod, int index) {
+    double v = t.get(index);
+    switch (mod.op) {
+    case ZVPower::Op::ADD: v = v + mod.value; break;
+    case ZVPower::Op::MUL: v = v * mod.value; break;
+    case ZVPower::Op::SET: v = mod.value; break;
+    }
+    t.set(index, v);
+}
+
+void unknown_field(const std::string& field) { ZVLog::warnf("Pouvoir : champ inconnu « %s »", field); }
+} // namespace
+
+ZVPower::Family ZVPower::family_of(std::string_view n) { return Family(lookup(n, FAMILIES, 1)); }
+ZVPower::Rarity ZVPower::rarity_of(std::string_view n) { return Rarity(lookup(n, RARITIES, 0)); }
+ZVPower::Scope ZVPower::scope_of(std::string_view n) { return Scope(lookup(n, SCOPES, 0)); }
+ZVPower::Op ZVPower::op_of(std::string_view n) { return Op(lookup(n, OPS, 1)); }
+std::string_view ZVPower::name_of(Family f) { return FAMILIES[static_cast<size_t>(f)]; }
+std::string_view ZVPower::name_of(Rarity r) { return RARITIES[static_cast<size_t>(r)]; }
+std::string_view ZVPower::name_of(Scope s) { return SCOPES[static_cast<size_t>(s)]; }
+std::string_view ZVPower::name_of(Op o) { return OPS[static_cast<size_t>(o)]; }
+
+ZVPower ZVPower::from_dict(const ZVJson& dict) { return power_from(dict); }
+ZVPower ZVPower::from_dict(const ZVOrderedJson& dict) { return power_from(dict); }
+
+ZVPower::Mod ZVPower::mod_from_dict(const ZVJson& dict) {
+    ZVJson wrapper = {{"mods", ZVJson::array({dict})}};
+    auto mods = mods_from(wrapper, "mods");
+    return mods.empty() ? Mod{} : mods.front();
+}
+
+ZVJson ZVPower::to_dict() const {
+    ZVJson d = {{"id", id},
+                {"family", name_of(family)},
+                {"icon", icon},
+                {"rarity", name_of(rarity)},
+                {"mods", mods_to(mods)},
+                {"duo_mods", mods_to(duo_mods)}};
+    if (level_tag) d[LEVEL_TAG] = *level_tag;
+    return d;
+}
+
+const std::vector<ZVPower::Mod>& ZVPower::mods_for(const ZVState& s) const {
+    return s.player_count() > 2 && !duo_mods.empty() ? duo_mods : mods;
+}
+
+bool ZVPower::is_team_field(std::string_view field) {
+    return std::find(std::begin(TEAM_FIELDS), std::end(TEAM_FIELDS), field) != std::end(TEAM_FIELDS);
+}
+
+bool ZVPower::mod_is_team_wide(const Mod& mod) { return mod.scope != Scope::SELF || is_team_field(mod.field); }
+
+void ZVPower::apply(ZVState& s, int64_t seat) const {
+    for (const Mod& m : mods_for(s)) apply_mod(s, seat, m);
+}
+
+void ZVPower::apply_team(ZVState& s, int64_t seat, bool team_wide) const {
+    for (const Mod& m : mods_for(s))
+        if (mod_is_team_wide(m) == team_wide) apply_mod(s, seat, m);
+}
+
+void ZVPower::apply_mod(ZVState& s, int64_t seat, const Mod& mod) {
+    if (mod.scope == Scope::TABLE) {
+        int index = ZVTuning::field_index(mod.field);
+        if (index < 0) return unknown_field(mod.field);
+        apply_to_tuning(*s.tuning, mod, index);
+        return;
+    }
+    int index = ZVSide::field_index(mod.field);
+    if (index < 0) return unknown_field(mod.field);
+    int64_t team = ZVState::team_of(seat);
+    int64_t other = team ^ 1;
+    if (is_team_field(mod.field)) {
+        int64_t keeper = ZVState::goal_keeper(mod.scope == Scope::SELF ? team : other);
+        apply_to_side(s.side(keeper), mod, index);
+        return;
+    }
+    if (mod.scope == Scope::SELF) {
+        apply_to_side(s.side(seat), mod, index);
+        return;
+    }
+    for (int64_t p = 0; p < s.player_count(); ++p)
+        if (ZVState::team_of(p) == other) apply_to_side(s.side(p), mod, index);
+}
+
+std::string_view ZVPower::family_key(Family f) {
+    static const char* const KEYS[] = {"puck", "mallet", "table", "rules", "risk"};
+    return KEYS[static_cast<size_t>(f)];
+}
+
+std::string ZVPower::title() const { return ZVSimText::text("power." + id + ".title"); }
+std::string ZVPower::description() const { return ZVSimText::text("power." + id + ".desc"); }
+std::string ZVPower::family_name() const { return ZVSimText::text("family." + std::string(family_key(family))); }
+
+uint32_t ZVPower::family_color(Family f) {
+    static const uint32_t COLORS[] = {0xff7a5c, 0x3ecbe3, 0x9b8cff, 0xffc95c, 0xff3f6e};
+    return COLORS[static_cast<size_t>(f)];
+}
