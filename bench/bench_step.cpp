@@ -2,7 +2,9 @@
 // as in the determinism gate. Reports ticks per second on one core.
 #include <benchmark/benchmark.h>
 
+#include "run/zv_physics_fuzz.hpp"
 #include "run/zv_super.hpp"
+#include "sim/zv_ai.hpp"
 #include "sim/zv_scripted_player.hpp"
 #include "sim/zv_sim.hpp"
 #include "sim/zv_state.hpp"
@@ -62,6 +64,44 @@ void BM_match(benchmark::State& bench) {
     bench.counters["ticks/s"] = benchmark::Counter(double(total), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_match)->Unit(benchmark::kMicrosecond);
+
+// The fuzz workload: whole fuzzing matches (scripted players, the step and the
+// per-tick inspection), one core.
+void BM_fuzz_workload(benchmark::State& bench) {
+    ZVSuper::install();
+    int64_t ticks = 0;
+    int64_t i = 0;
+    for (auto _ : bench) {
+        ZVPhysicsFuzz::Match m = ZVPhysicsFuzz::play(i++);
+        benchmark::DoNotOptimize(m.ticks);
+        ticks += m.ticks;
+    }
+    bench.counters["ticks/s"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_fuzz_workload)->Unit(benchmark::kMicrosecond);
+
+// The balance workload: a duel between two level-3 computer players, one core.
+void BM_ai_duel(benchmark::State& bench) {
+    ZVSuper::install();
+    int64_t ticks = 0;
+    int64_t seed = 9000;
+    std::vector<ZVInput> inputs(2);
+    for (auto _ : bench) {
+        ZVState s = ZVState::create(seed);
+        ZVAi a = ZVAi::make_style(seed * 7 + 1, 0, ZVAi::Style::BALANCED, 3);
+        ZVAi b = ZVAi::make_style(seed * 13 + 3, 1, ZVAi::Style::BALANCED, 3);
+        for (int64_t t = 0; t < 7200 && s.phase != Phase::FINISHED; ++t) {
+            inputs[0] = a.think(s);
+            inputs[1] = b.think(s);
+            ZVSim::step_all(s, inputs);
+            ++ticks;
+        }
+        benchmark::DoNotOptimize(s.puck_x);
+        ++seed;
+    }
+    bench.counters["ticks/s"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ai_duel)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -56,7 +56,10 @@ void zvstep::set_mallet_velocity(ZVStepContext& c, int64_t seat, double tx, doub
         double slow = s.super_value(s.super_kind, ZVSuperField::SLOW, 0.0);
         if (slow > 0.0) ceiling *= slow;
     }
-    ceiling = ZVRules::mallet_ceiling(s, seat, ceiling);
+    // The hook leaves the ceiling alone without approach_speed or a slowing.
+    const ZVSide& side = c.side(seat);
+    if (side.approach_speed != 1.0 || s.tick < s.slow_until[static_cast<size_t>(seat)])
+        ceiling = ZVRules::mallet_ceiling(s, seat, ceiling);
     double speed = zvnum::min(needed, ceiling);
     m[2] = dx / dist * speed;
     m[3] = dy / dist * speed;

@@ -57,19 +57,14 @@ double ZVState::rally_heat() const {
            static_cast<double>(t.rally_ramp_hits);
 }
 
-double ZVState::speed_cap() const {
+void ZVState::_remember_cap(int64_t hits) const {
     const ZVTuning& t = *tuning;
-    if (t.rally_ramp_hits <= 0) return t.puck_max_speed * pressure;
-    int64_t hits = zvnum::min(rally_hits, t.rally_ramp_hits);
-    if (hits != _cap_hits || t.rally_ramp_hits != _cap_ramp || !(t.rally_ramp_curve == _cap_curve)) {
-        double e = rally_heat();
-        if (t.rally_ramp_curve != 1.0) e = ZVMath::pow(e, t.rally_ramp_curve);
-        _cap_hits = hits;
-        _cap_ramp = t.rally_ramp_hits;
-        _cap_curve = t.rally_ramp_curve;
-        _cap_e = e;
-    }
-    return (t.rally_start_speed + (t.puck_max_speed - t.rally_start_speed) * _cap_e) * pressure;
+    double e = rally_heat();
+    if (t.rally_ramp_curve != 1.0) e = ZVMath::pow(e, t.rally_ramp_curve);
+    _cap_hits = hits;
+    _cap_ramp = t.rally_ramp_hits;
+    _cap_curve = t.rally_ramp_curve;
+    _cap_e = e;
 }
 
 double ZVState::home_y(int64_t seat) const {

@@ -88,7 +88,14 @@ public:
         return supers ? supers->value(kind, field, fallback) : fallback;
     }
 
-    double speed_cap() const;
+    double speed_cap() const {
+        const ZVTuning& t = *tuning;
+        if (t.rally_ramp_hits <= 0) return t.puck_max_speed * pressure;
+        int64_t hits = rally_hits < t.rally_ramp_hits ? rally_hits : t.rally_ramp_hits;
+        if (hits != _cap_hits || t.rally_ramp_hits != _cap_ramp || !(t.rally_ramp_curve == _cap_curve))
+            _remember_cap(hits);
+        return (t.rally_start_speed + (t.puck_max_speed - t.rally_start_speed) * _cap_e) * pressure;
+    }
     double rally_heat() const;
     double home_y(int64_t seat) const;
     double home_x(int64_t seat) const;
@@ -133,4 +140,5 @@ private:
     mutable int64_t _cap_ramp = -1;
     mutable double _cap_curve = 0.0;
     mutable double _cap_e = 0.0;
+    void _remember_cap(int64_t hits) const;
 };
