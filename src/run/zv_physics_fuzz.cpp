@@ -13,15 +13,23 @@
 #include "sim/zv_sim.hpp"
 #include "sim/zv_state.hpp"
 
-ZVPhysicsFuzz::Anomaly ZVPhysicsFuzz::inspect(const ZVState& s) {
+namespace {
+// The checks in their order, with the puck speed already measured.
+inline ZVPhysicsFuzz::Anomaly inspect_at(const ZVState& s, double speed) {
+    using A = ZVPhysicsFuzz::Anomaly;
     if (std::isnan(s.puck_x) || std::isnan(s.puck_y) || std::isnan(s.puck_vx) || std::isnan(s.puck_vy) ||
         std::isinf(s.puck_x) || std::isinf(s.puck_y))
-        return Anomaly::NON_FINITE;
-    if (std::sqrt(s.puck_vx * s.puck_vx + s.puck_vy * s.puck_vy) > SPEED_LIMIT) return Anomaly::SPEED;
+        return A::NON_FINITE;
+    if (speed > ZVPhysicsFuzz::SPEED_LIMIT) return A::SPEED;
     if (std::fabs(s.puck_x) > ZVConfig::HALF_W + 0.15 || std::fabs(s.puck_y) > ZVConfig::HALF_H + 0.35)
-        return Anomaly::BOUNDS;
-    if (s.stall_ticks > STALL_LIMIT) return Anomaly::SOFTLOCK;
-    return Anomaly::NONE;
+        return A::BOUNDS;
+    if (s.stall_ticks > ZVPhysicsFuzz::STALL_LIMIT) return A::SOFTLOCK;
+    return A::NONE;
+}
+} // namespace
+
+ZVPhysicsFuzz::Anomaly ZVPhysicsFuzz::inspect(const ZVState& s) {
+    return inspect_at(s, std::sqrt(s.puck_vx * s.puck_vx + s.puck_vy * s.puck_vy));
 }
 
 ZVPhysicsFuzz::Match ZVPhysicsFuzz::play(int64_t i) {
@@ -36,7 +44,7 @@ ZVPhysicsFuzz::Match ZVPhysicsFuzz::play(int64_t i) {
         ZVInput b = p1.think(s);
         ZVSim::step(s, a, b);
         double speed = std::sqrt(s.puck_vx * s.puck_vx + s.puck_vy * s.puck_vy);
-        Anomaly found = inspect(s);
+        Anomaly found = inspect_at(s, speed);
         if (found != Anomaly::NON_FINITE && speed > m.top_speed) m.top_speed = speed;
         if (found != Anomaly::NONE) {
             m.anomaly = found;

@@ -83,18 +83,23 @@ void zvstep::charge_strikes(ZVStepContext& c, double dt) {
 }
 
 int64_t ZVSim::substep_count(const ZVState& s) {
+    ZVStepContext c(const_cast<ZVState&>(s));
+    return zvstep::substep_count(c);
+}
+
+int64_t zvstep::substep_count(const ZVStepContext& c) {
+    const ZVState& s = c.s;
     // The largest speed is the root of the largest squared speed: the square
     // root is monotonic and correctly rounded, so one root gives the same bits.
     double fastest2 = s.puck_vx * s.puck_vx + s.puck_vy * s.puck_vy;
-    double smallest = s.side(0).mallet_r;
-    int64_t n = s.player_count();
-    for (int64_t p = 0; p < n; ++p) {
-        const double* m = &s.mallets[static_cast<size_t>(p) * 4];
+    double smallest = c.side(0).mallet_r;
+    for (int64_t p = 0; p < c.seats; ++p) {
+        const double* m = c.mallet(p);
         fastest2 = zvnum::max(fastest2, m[2] * m[2] + m[3] * m[3]);
-        smallest = zvnum::min(smallest, s.side(p).mallet_r);
+        smallest = zvnum::min(smallest, c.side(p).mallet_r);
     }
     double travel = std::sqrt(fastest2) * ZVConfig::DT;
-    double q = travel / (zvnum::min(s.tuning->puck_r, smallest) * 0.5);
+    double q = travel / (zvnum::min(c.t.puck_r, smallest) * 0.5);
     // A zero radius (an unsanitised tuning) makes q infinite or NaN: take the
     // cap for infinity and a single substep for 0 / 0.
     if (q != q) return 1;
@@ -320,7 +325,7 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
     // 7.
     advance_super(s, inputs);
     // 8.
-    int64_t n = substep_count(s);
+    int64_t n = zvstep::substep_count(c);
     double d = ZVConfig::DT / static_cast<double>(n);
     // 9., 10.
     steer_spin(s);
@@ -352,7 +357,9 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
     settle_gauges(s);
     // 13.
     if (s.phase == Phase::PLAY) {
-        double k = ZVRules::damping(s);
+        // Without ice, a centre band or a home damping the factor is the table's.
+        double k = c.any_home_damping || t.center_damping != 1.0 || s.tick < s.ice_until ? ZVRules::damping(s)
+                                                                                        : t.puck_damping;
         s.puck_vx *= k;
         s.puck_vy *= k;
         ZVRules::pulse(s);

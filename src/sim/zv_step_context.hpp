@@ -26,6 +26,7 @@ struct ZVStepContext {
     // with no such seat does nothing, so the step need not call it.
     bool any_magnet = false;
     bool any_clock = false;
+    bool any_home_damping = false;
     const ZVSide* cached_sides[CACHED] = {};
     double cached_rsum[CACHED] = {};
     double cached_rsum2[CACHED] = {}; // rsum * rsum
@@ -39,6 +40,7 @@ struct ZVStepContext {
             if (side.charge_gain > 0.0) any_charge_gain = true;
             if (side.magnet > 0.0) any_magnet = true;
             if (zvnum::trunc(side.super_clock) > 0) any_clock = true;
+            if (side.home_damping != 1.0) any_home_damping = true;
             if (p < CACHED) {
                 cached_sides[p] = &side;
                 cached_rsum[p] = t.puck_r + side.mallet_r;
@@ -71,6 +73,7 @@ struct ZVStepContext {
 
 // The step's pieces over a context; ZVSim's public functions wrap them.
 namespace zvstep {
+int64_t substep_count(const ZVStepContext& c);
 void set_mallet_velocity(ZVStepContext& c, int64_t seat, double tx, double ty);
 void charge_strikes(ZVStepContext& c, double dt);
 inline void advance_mallets(ZVStepContext& c, double dt) {
