@@ -70,7 +70,7 @@ BENCHMARK(BM_match)->Unit(benchmark::kMicrosecond);
 void BM_fuzz_workload(benchmark::State& bench) {
     ZVSuper::install();
     int64_t ticks = 0;
-    int64_t i = 0;
+    int64_t i = bench.thread_index() * 1000000;
     for (auto _ : bench) {
         ZVPhysicsFuzz::Match m = ZVPhysicsFuzz::play(i++);
         benchmark::DoNotOptimize(m.ticks);
@@ -79,12 +79,14 @@ void BM_fuzz_workload(benchmark::State& bench) {
     bench.counters["ticks/s"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_fuzz_workload)->Unit(benchmark::kMicrosecond);
+// Every core at once: each thread plays its own matches.
+BENCHMARK(BM_fuzz_workload)->Unit(benchmark::kMicrosecond)->ThreadPerCpu()->UseRealTime();
 
 // The balance workload: a duel between two level-3 computer players, one core.
 void BM_ai_duel(benchmark::State& bench) {
     ZVSuper::install();
     int64_t ticks = 0;
-    int64_t seed = 9000;
+    int64_t seed = 9000 + bench.thread_index() * 1000000;
     std::vector<ZVInput> inputs(2);
     for (auto _ : bench) {
         ZVState s = ZVState::create(seed);
@@ -102,6 +104,7 @@ void BM_ai_duel(benchmark::State& bench) {
     bench.counters["ticks/s"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ai_duel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ai_duel)->Unit(benchmark::kMillisecond)->ThreadPerCpu()->UseRealTime();
 
 } // namespace
 
