@@ -100,11 +100,13 @@ int64_t zvstep::substep_count(const ZVStepContext& c) {
     }
     double travel = std::sqrt(fastest2) * ZVConfig::DT;
     double q = travel / (zvnum::min(c.t.puck_r, smallest) * 0.5);
-    // A zero radius (an unsanitised tuning) makes q infinite or NaN: take the
-    // cap for infinity and a single substep for 0 / 0.
-    if (q != q) return 1;
+    // A zero or negative radius (an unsanitised tuning) makes q infinite, NaN
+    // or negative: the cap for +infinity, a single substep otherwise.
+    if (!(q > 0.0)) return 1;
     if (!(q < static_cast<double>(ZVConfig::MAX_SUBSTEPS))) return ZVConfig::MAX_SUBSTEPS;
-    int64_t count = static_cast<int64_t>(std::ceil(q));
+    // ceil by hand: exact for 0 <= q < 16, and no library call on baseline x86-64.
+    int64_t count = static_cast<int64_t>(q);
+    if (static_cast<double>(count) < q) count += 1;
     return count < 1 ? 1 : count;
 }
 

@@ -308,6 +308,9 @@ TEST(Step, SubstepCountFollowsTheFastestBody) {
     EXPECT_EQ(ZVSim::substep_count(s), 16);
     s.mallets[2] = 0.0;
     EXPECT_EQ(ZVSim::substep_count(s), 1);
+    s.mallets[2] = 6.0;
+    s.tuning->puck_r = -0.04; // a negative quotient: one substep
+    EXPECT_EQ(ZVSim::substep_count(s), 1);
 }
 
 namespace {
