@@ -4,6 +4,8 @@
 // modifier must still move its field once the match set-up has sanitised it.
 #include <gtest/gtest.h>
 
+#include "zv_glyph_ids.hpp"
+
 #include <cmath>
 #include <set>
 #include <string>
@@ -19,16 +21,7 @@
 #include "sim/zv_tuning.hpp"
 
 namespace {
-const std::set<std::string> GLYPHS = {
-    "puck",        "gauge",       "gauge_full",   "gauge_low",  "gauge_bolt",   "gauge_long",  "gauge_hot",
-    "gauge_cold",  "gauge_trade", "gauge_burst",  "puck_small", "puck_big",     "spin",        "spin_soft",
-    "spin_dead",   "rail_spin",   "air",          "legs",       "hip",          "ice",         "speed",
-    "mallet",      "mallet_wide", "mallet_small", "bolt",       "wide",         "narrow",      "long",
-    "rail",        "goal_small",  "goal_wide",    "clock",      "scales",       "mallet_ring", "mallet_heavy",
-    "clock_short", "clock_long",  "bolt_double",  "serve",      "rail_dead",    "slow",        "runaway",
-    "pact",        "gamble",      "ricochet",     "magnet",     "puck_cold",    "counter",     "cat_reflex",
-    "fist",        "rail_magnet", "dead_zone",    "neon_pulse", "sudden_death", "golden_goal", "rewind",
-    "all_in",      "vampire",     "core_heat"};
+const std::set<std::string>& GLYPHS = zv_glyph_ids();
 
 const ZVCatalogue& catalogue() {
     static const ZVCatalogue c = ZVCatalogue::load_default();
