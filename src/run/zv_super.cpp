@@ -3,6 +3,7 @@
 #include "platform/zv_files.hpp"
 #include "platform/zv_log.hpp"
 #include "platform/zv_paths.hpp"
+#include "run/zv_text.hpp"
 #include "sim/zv_state.hpp"
 
 namespace {
@@ -88,6 +89,12 @@ ZVOrderedJson ZVSuper::of(int index) {
     auto it = raw.find(name_of(clamp_index(index, n)));
     if (it == raw.end() || !it->is_object()) return ZVOrderedJson::object();
     return *it;
+}
+
+std::string ZVSuper::title_of(int index) {
+    std::string key = "super." + name_of(index) + ".title";
+    if (ZVText::has(key, ZVText::locale()) || ZVText::has(key, ZVText::FALLBACK)) return ZVText::t(key);
+    return title_field(index);
 }
 
 std::string ZVSuper::desc_key(int index) { return "super." + name_of(index) + ".desc"; }

@@ -25,6 +25,9 @@ public:
     static int count();
     static std::string name_of(int index);
     static ZVOrderedJson of(int index);
+    // The text of "super.<name>.title" when the text table has one (current
+    // language or French), else the "title" field, else the name.
+    static std::string title_of(int index);
     static std::string desc_key(int index);
     static std::string glyph_of(int index);
     // The raw "title" field, or the name (the text table's title comes first

@@ -1,0 +1,372 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <regex>
+#include <set>
+
+#include "platform/zv_paths.hpp"
+#include "run/zv_catalogue.hpp"
+#include "run/zv_power_levels.hpp"
+#include "run/zv_super.hpp"
+#include "run/zv_text.hpp"
+#include "sim/zv_ai.hpp"
+#include "sim/zv_sim_text.hpp"
+#include "zv_run_fixtures.hpp"
+
+namespace {
+// Every test leaves the packaged table loaded and French current. A test's own
+// data folder is gone by TearDown, so the reload reads the packaged file.
+class Text : public ::testing::Test {
+protected:
+    void TearDown() override {
+        ZVText::load_table();
+        ZVText::set_locale("fr");
+    }
+};
+
+// A private table for one test.
+struct TextCase {
+    ZVDataDirCase dir;
+    explicit TextCase(const std::string& json) {
+        dir.put(ZVText::FILE_NAME, json);
+        ZVText::load_table();
+    }
+};
+
+// The printf conversions of a text in order ("%s", "%d", "%.1f"), "%%" left out.
+std::vector<std::string> placeholders(const std::string& text) {
+    static const std::regex CONVERSION(R"(%%|%[-+ #0]*[0-9]*(\.[0-9]+)?[a-zA-Z])");
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), CONVERSION); it != std::sregex_iterator();
+         ++it) {
+        std::string found = it->str();
+        if (found != "%%") out.push_back(found);
+    }
+    return out;
+}
+} // namespace
+
+// --- lookups -----------------------------------------------------------------
+
+TEST_F(Text, LookupFallsBackToFrenchThenToTheKey) {
+    TextCase c(R"({"fr": {"only.fr": "Seulement en français", "both": "Les deux"},
+                   "de": {"both": "Beide"}})");
+    ASSERT_EQ(ZVText::set_locale("de"), "de");
+    EXPECT_EQ(ZVText::t("only.fr"), "Seulement en français");
+    EXPECT_EQ(ZVText::t("both"), "Beide");
+    EXPECT_EQ(ZVText::t("ui.nowhere"), "ui.nowhere");
+    ZVText::set_locale("fr");
+    EXPECT_EQ(ZVText::t("both"), "Les deux");
+}
+
+TEST_F(Text, ArgumentsFormatOnlyWhenGiven) {
+    TextCase c(R"({"fr": {"ui.bonus": "+%d %% pour %s", "ui.ratio": "%.1f"}})");
+    EXPECT_EQ(ZVText::t("ui.bonus"), "+%d %% pour %s");
+    EXPECT_EQ(ZVText::t("ui.bonus", 12, "Léa"), "+12 % pour Léa");
+    EXPECT_EQ(ZVText::t("ui.ratio", 0.5), "0.5");
+    // A missing key is formatted like any text.
+    EXPECT_EQ(ZVText::t("ui.missing %d", 3), "ui.missing 3");
+}
+
+TEST_F(Text, TextThatDoesNotFormatComesBackUnformatted) {
+    TextCase c(R"({"fr": {"wrong.type": "%d pièces", "too.few": "%s contre %s", "bad": "%"}})");
+    EXPECT_EQ(ZVText::t("wrong.type", "beaucoup"), "%d pièces");
+    EXPECT_EQ(ZVText::t("too.few", "Léa"), "%s contre %s");
+    EXPECT_EQ(ZVText::t("bad", 1), "%");
+}
+
+TEST_F(Text, CountedGoldUsesEachLanguagesForms) {
+    struct Row {
+        const char* code;
+        int64_t count;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"fr", 0, "0 pièce d'or"},   {"fr", 1, "1 pièce d'or"}, {"fr", 2, "2 pièces d'or"},
+        {"fr", -1, "-1 pièce d'or"}, {"en", 0, "0 gold"},       {"en", 1, "1 gold"},
+    };
+    for (const Row& r : rows) {
+        ZVText::set_locale(r.code);
+        EXPECT_EQ(ZVText::n("n.gold", r.count), r.text) << r.code << " " << r.count;
+    }
+    // English 0 takes "other": a French-only "one" must not capture it.
+    TextCase c(R"({"fr": {"n.x.one": "un", "n.x.other": "autre"}, "en": {"n.x.other": "other"}})");
+    ZVText::set_locale("en");
+    EXPECT_EQ(ZVText::n("n.x", 0), "other");
+    EXPECT_EQ(ZVText::n("n.x", 1), "un");
+}
+
+TEST_F(Text, CountedTextFallsBackToOtherThenToTheKey) {
+    TextCase c(R"({"fr": {"n.foe.one": "%d adversaire", "n.foe.other": "%d adversaires",
+                          "n.win.other": "%s : %d victoires", "n.plain": "%d fois"},
+                   "ru": {"n.foe.one": "%d соперник"}})");
+    ZVText::set_locale("ru");
+    EXPECT_EQ(ZVText::n("n.foe", 21), "21 соперник");
+    EXPECT_EQ(ZVText::n("n.foe", 5), "5 adversaires") << "no \"many\" anywhere: \"other\" is used";
+    EXPECT_EQ(ZVText::n("n.win", 3, "Léa", 3), "Léa : 3 victoires");
+    EXPECT_EQ(ZVText::n("n.plain", 4), "4 fois");
+    EXPECT_EQ(ZVText::n("n.absent", 4), "n.absent");
+}
+
+TEST_F(Text, PluralFormsFollowEachLanguagesRule) {
+    struct Row {
+        const char* code;
+        std::vector<int64_t> counts;
+        const char* form;
+    };
+    const std::vector<Row> rows = {
+        {"ru", {1, 21, 101, -21}, "one"},
+        {"ru", {2, 3, 4, 22, 23, 24}, "few"},
+        {"ru", {0, 5, 11, 12, 13, 14, 25, 111}, "many"},
+        {"uk", {31}, "one"},
+        {"uk", {112}, "many"},
+        {"pl", {1}, "one"},
+        {"pl", {2, 4, 22, 104}, "few"},
+        {"pl", {0, 5, 12, 21, 111}, "many"},
+        {"fr", {0, 1, -1}, "one"},
+        {"fr", {2, 100}, "other"},
+        {"pt", {0}, "one"},
+        {"en", {1, -1}, "one"},
+        {"en", {0, 2, 21}, "other"},
+        {"de", {0}, "other"},
+        {"ja", {1, 0}, "other"},
+        {"ig", {1}, "other"},
+        {"xx", {1}, "one"},
+    };
+    for (const Row& r : rows)
+        for (int64_t n : r.counts) EXPECT_EQ(ZVText::plural_form(n, r.code), r.form) << r.code << " " << n;
+
+    EXPECT_EQ(ZVText::plural_form(std::numeric_limits<int64_t>::min(), "ru"), "many");
+    ZVText::set_locale("pl");
+    EXPECT_EQ(ZVText::plural_form(22), "few") << "the current language by default";
+}
+
+TEST_F(Text, PluralRootDropsOneTrailingForm) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"n.gold.one", "n.gold"},     {"n.gold.few", "n.gold"}, {"n.gold.many", "n.gold"},
+        {"n.gold.other", "n.gold"},   {"n.gold", "n.gold"},     {"n.other.one", "n.other"},
+        {"ui.someone", "ui.someone"}, {"one", "one"},
+    };
+    for (const auto& [key, root] : rows) EXPECT_EQ(ZVText::plural_root(key), root) << key;
+}
+
+TEST_F(Text, RawHasAndKeysReadOneLanguageOnly) {
+    TextCase c(R"({"fr": {"b": "Bé", "a": "A %d", "num": 3}, "en": {"a": "A"}, "de": "nein", "es": {}})");
+    ZVText::set_locale("en");
+    EXPECT_EQ(ZVText::raw("a", "fr"), "A %d");
+    EXPECT_EQ(ZVText::raw("b", "en"), "") << "no fallback";
+    EXPECT_TRUE(ZVText::has("b", "fr"));
+    EXPECT_FALSE(ZVText::has("b", "en"));
+    EXPECT_FALSE(ZVText::has("num", "fr")) << "a text that is not a string is left out";
+    EXPECT_EQ(ZVText::keys("fr"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(ZVText::keys("de").empty()) << "a language whose value is not an object is ignored";
+    EXPECT_TRUE(ZVText::keys("es").empty());
+    EXPECT_TRUE(ZVText::keys("zz").empty());
+}
+
+// --- the file ------------------------------------------------------------------
+
+TEST_F(Text, BadFilesWarnAndLeaveEveryKeyBare) {
+    struct Row {
+        const char* content; // nullptr: no file
+        const char* warning;
+    };
+    const Row rows[] = {
+        {nullptr, "Fichier de textes introuvable : "},
+        {"{\"fr\": {\"ui.settings.back\": ", "Fichier de textes illisible : "},
+        {"[{\"fr\": {\"ui.settings.back\": \"Retour\"}}]", "Fichier de textes illisible : "},
+        {"\"fr\"", "Fichier de textes illisible : "},
+    };
+    for (const Row& r : rows) {
+        ZVDataDirCase dir;
+        if (r.content) dir.put(ZVText::FILE_NAME, r.content);
+        ZVText::load_table();
+        std::string path = ZVPaths::data_file(ZVText::FILE_NAME);
+        EXPECT_NE(dir.warnings().find(r.warning + path), std::string::npos) << dir.warnings();
+        EXPECT_EQ(ZVText::t("ui.settings.back"), "ui.settings.back");
+        EXPECT_EQ(ZVText::n("n.gold", 2), "n.gold");
+        EXPECT_TRUE(ZVText::keys("fr").empty());
+    }
+}
+
+TEST_F(Text, FileIsKeptUntilLoadedAgain) {
+    ZVDataDirCase dir;
+    dir.put(ZVText::FILE_NAME, R"({"fr": {"k": "avant"}})");
+    ZVText::load_table();
+    dir.put(ZVText::FILE_NAME, R"({"fr": {"k": "après"}})");
+    EXPECT_EQ(ZVText::t("k"), "avant");
+    ZVText::load_table();
+    EXPECT_EQ(ZVText::t("k"), "après");
+    EXPECT_EQ(dir.warnings(), "");
+}
+
+// --- languages -----------------------------------------------------------------
+
+TEST_F(Text, LocalesAreDistinctWithANameEach) {
+    std::set<std::string_view> codes(ZVText::LOCALES.begin(), ZVText::LOCALES.end());
+    EXPECT_EQ(codes.size(), 54u);
+    EXPECT_EQ(ZVText::LOCALES.front(), ZVText::FALLBACK);
+    EXPECT_EQ(ZVText::LOCALES.back(), "sn");
+    const std::pair<const char*, const char*> names[] = {
+        {"fr", "Français"}, {"ru", "Русский"}, {"fil", "Filipino"}, {"ja", "日本語"}, {"sn", "chiShona"},
+        {"xx", "xx"},       {"", ""},
+    };
+    for (const auto& [code, name] : names) EXPECT_EQ(ZVText::locale_name(code), name) << code;
+}
+
+TEST_F(Text, SetLocaleAcceptsSupportedCodesOnly) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"de", "de"}, {"fil", "fil"}, {"sn", "sn"}, {"xx", "fr"}, {"DE", "fr"}, {"pt-BR", "fr"}, {"", "fr"},
+    };
+    for (const auto& [code, now] : rows) {
+        ZVText::set_locale("ru");
+        EXPECT_EQ(ZVText::set_locale(code), now) << code;
+        EXPECT_EQ(ZVText::locale(), now) << code;
+    }
+}
+
+TEST_F(Text, NextLocaleWrapsBothWays) {
+    struct Row {
+        const char* from;
+        int step;
+        const char* to;
+    };
+    const Row rows[] = {
+        {"sn", 1, "fr"},  {"fr", -1, "sn"},  {"fr", 1, "en"}, {"fr", 2, "de"},
+        {"en", 54, "en"}, {"fr", -55, "sn"}, {"mg", 3, "en"}, {"de", 0, "de"},
+    };
+    for (const Row& r : rows) {
+        ZVText::set_locale(r.from);
+        EXPECT_EQ(ZVText::next_locale(r.step), r.to) << r.from << " " << r.step;
+        EXPECT_EQ(ZVText::locale(), r.to);
+    }
+    ZVText::set_locale("fr");
+    EXPECT_EQ(ZVText::next_locale(), "en");
+}
+
+TEST_F(Text, NormalizeCodeTable) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"pt-BR", "pt"}, {"zh_TW", "zh"},   {"FIL", "fil"},     {"nb-NO", ""},       {"in-ID", "id"},
+        {"in", "id"},    {"in_ID", "id"},   {"tl", "fil"},      {"tl-PH", "fil"},    {"iw", ""},
+        {"nb", ""},      {"", ""},          {"  EN  ", "en"},   {"\tde-AT\n", "de"}, {"en-US_x", "en"},
+        {"ind", ""},     {"fil-PH", "fil"}, {"sr-Latn-RS", ""}, {"   ", ""},
+    };
+    for (const auto& [tag, code] : rows) EXPECT_EQ(ZVText::normalize_code(tag), code) << "[" << tag << "]";
+}
+
+TEST_F(Text, DetectLocaleReadsTheSystemLocale) {
+    struct Row {
+        const char* lc_all;
+        const char* lc_messages;
+        const char* lang;
+        const char* code;
+    };
+    const Row rows[] = {
+        {nullptr, nullptr, "de_DE.UTF-8", "de"},
+        {"pt_BR.UTF-8", nullptr, "de_DE.UTF-8", "pt"},
+        {nullptr, "ru_RU.KOI8-R", "de_DE.UTF-8", "ru"},
+        {"", "", "es_ES", "es"},
+        {nullptr, nullptr, "ca_ES@valencia", "ca"},
+        {nullptr, nullptr, "tl_PH.UTF-8", "fil"},
+        {nullptr, nullptr, "nb_NO.UTF-8", "fr"},
+        {nullptr, nullptr, "C", "fr"},
+        {nullptr, nullptr, "POSIX", "fr"},
+        {nullptr, nullptr, "", "fr"},
+        {nullptr, nullptr, nullptr, "fr"},
+        // The first variable set decides, as for the C library.
+        {"C.UTF-8", nullptr, "de_DE.UTF-8", "fr"},
+    };
+    for (const Row& r : rows) {
+        ZVEnvGuard all("LC_ALL", r.lc_all);
+        ZVEnvGuard messages("LC_MESSAGES", r.lc_messages);
+        ZVEnvGuard lang("LANG", r.lang);
+        EXPECT_EQ(ZVText::detect_locale(), r.code) << (r.lang ? r.lang : "(none)");
+    }
+    EXPECT_EQ(ZVText::detect_web_url_locale(), "");
+    EXPECT_EQ(ZVText::detect_web_locale(), "");
+}
+
+// --- the packaged texts ----------------------------------------------------------
+
+TEST_F(Text, FrenchAndEnglishHoldTheSameKeysAndPlaceholders) {
+    ZVText::load_table();
+    std::vector<std::string> fr = ZVText::keys("fr");
+    ASSERT_FALSE(fr.empty());
+    EXPECT_EQ(fr, ZVText::keys("en"));
+    for (const std::string& key : fr) {
+        if (!ZVText::has(key, "en")) continue;
+        EXPECT_EQ(placeholders(ZVText::raw(key, "fr")), placeholders(ZVText::raw(key, "en"))) << key;
+    }
+}
+
+TEST_F(Text, EveryPowerSuperAndUsedKeyHasAFrenchText) {
+    ZVText::load_table();
+    std::vector<std::string> needed = {"ui.hud.level",     "ui.gate.title", "ui.gate.working",
+                                       "ui.gate.noref",    "ui.gate.same",  "ui.gate.diff",
+                                       "ui.settings.back", "n.gold.one",    "n.gold.other"};
+    ZVCatalogue catalogue = ZVCatalogue::load_default();
+    ASSERT_TRUE(catalogue.errors.empty());
+    ASSERT_FALSE(catalogue.powers().empty());
+    for (const ZVPower& p : catalogue.powers()) {
+        needed.push_back("power." + p.id + ".title");
+        needed.push_back("power." + p.id + ".desc");
+        needed.push_back("family." + std::string(ZVPower::family_key(p.family)));
+    }
+    ZVSuper::load_table();
+    ASSERT_GT(ZVSuper::count(), 0);
+    for (int i = 0; i < ZVSuper::count(); ++i) {
+        needed.push_back("super." + ZVSuper::name_of(i) + ".title");
+        needed.push_back(ZVSuper::desc_key(i));
+    }
+    for (const std::string& key : needed) {
+        EXPECT_TRUE(ZVText::has(key, "fr")) << key;
+        EXPECT_FALSE(ZVText::raw(key, "fr").empty()) << key;
+    }
+    EXPECT_EQ(placeholders(ZVText::raw("ui.gate.diff", "fr")), std::vector<std::string>{"%s"});
+    EXPECT_EQ(placeholders(ZVText::raw("ui.hud.level", "fr")), (std::vector<std::string>{"%s", "%d"}));
+}
+
+// --- the texts of other types ------------------------------------------------------
+
+TEST_F(Text, InstalledHookGivesSimulationTypesTheirTexts) {
+    ZVText::load_table();
+    ZVText::install();
+    ZVPower power;
+    power.id = "grand_maillet";
+    power.family = ZVPower::Family::MALLET;
+    EXPECT_EQ(power.title(), "Grand maillet");
+    EXPECT_EQ(power.description(), "Ton maillet est plus large.");
+    EXPECT_EQ(power.family_name(), "Maillet");
+    EXPECT_EQ(ZVAi::style_label(ZVAi::Style::WALL), "Mur");
+    EXPECT_EQ(ZVAi::style_label(ZVAi::Style::METRONOME), "Métronome");
+    power.level_tag = 2;
+    EXPECT_EQ(ZVPowerLevels::title(power), "Grand maillet niv. 2");
+    ZVText::set_locale("en");
+    EXPECT_EQ(ZVAi::style_label(ZVAi::Style::SLEEPER), "Sleeper");
+    EXPECT_EQ(ZVPowerLevels::title(power), "Big Mallet lv. 2");
+    ZVSimText::install(nullptr);
+    EXPECT_EQ(power.title(), "power.grand_maillet.title");
+}
+
+TEST_F(Text, SuperTitleComesFromTheTextsThenTheFieldThenTheName) {
+    {
+        ZVDataDirCase dir;
+        dir.put("supers.json", R"({"a": {"title": "Champ A"}, "b": {"title": "Champ B"}, "c": {}})");
+        dir.put(ZVText::FILE_NAME, R"({"fr": {"super.a.title": "Alpha"}, "de": {"super.b.title": "Beta"}})");
+        ZVSuper::load_table();
+        ZVText::load_table();
+        EXPECT_EQ(ZVSuper::title_of(0), "Alpha");
+        EXPECT_EQ(ZVSuper::title_of(1), "Champ B");
+        EXPECT_EQ(ZVSuper::title_of(2), "c");
+        ZVText::set_locale("de");
+        EXPECT_EQ(ZVSuper::title_of(0), "Alpha");
+        EXPECT_EQ(ZVSuper::title_of(1), "Beta");
+    }
+    ZVSuper::load_table();
+    ZVText::load_table();
+    ZVText::set_locale("en");
+    EXPECT_EQ(ZVSuper::title_of(0), "Comet");
+    ZVText::set_locale("fr");
+    EXPECT_EQ(ZVSuper::title_of(0), ZVSuper::title_field(0));
+}
