@@ -1,0 +1,123 @@
+#include "run/zv_bosses.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "platform/zv_files.hpp"
+#include "platform/zv_paths.hpp"
+
+namespace {
+std::optional<ZVOrderedJson>& table() {
+    static std::optional<ZVOrderedJson> t;
+    return t;
+}
+
+// A missing or broken file is not worth a warning: the run simply meets
+// nameless bosses with no signature.
+ZVOrderedJson parse(const std::string& text) {
+    auto doc = ZVJsonIO::parse_ordered(text);
+    if (!doc || !doc->is_object()) return ZVOrderedJson{{"acts", ZVOrderedJson::array()}};
+    return *doc;
+}
+
+const ZVOrderedJson* secret_of(const ZVOrderedJson& t) {
+    const ZVOrderedJson* s = zvjson::find(t, "secret");
+    return s && s->is_object() && !s->empty() ? s : nullptr;
+}
+
+const ZVOrderedJson* own_signature(const ZVOrderedJson& boss) {
+    const ZVOrderedJson* s = zvjson::find(boss, "signature");
+    return s && s->is_object() ? s : nullptr;
+}
+
+constexpr std::array<std::pair<std::string_view, ZVAi::Style>, 8> STYLE_NAMES = {{
+    {"BALANCED", ZVAi::Style::BALANCED},
+    {"WALL", ZVAi::Style::WALL},
+    {"BUTCHER", ZVAi::Style::BUTCHER},
+    {"GEOMETER", ZVAi::Style::GEOMETER},
+    {"METRONOME", ZVAi::Style::METRONOME},
+    {"EEL", ZVAi::Style::EEL},
+    {"MIRROR", ZVAi::Style::MIRROR},
+    {"SLEEPER", ZVAi::Style::SLEEPER},
+}};
+} // namespace
+
+void ZVBosses::load_from_text(const std::string& text) { table() = parse(text); }
+
+void ZVBosses::reload() { table().reset(); }
+
+const ZVOrderedJson& ZVBosses::data() {
+    if (!table()) {
+        auto text = ZVFiles::read_text(ZVPaths::data_file(FILE_NAME));
+        table() = parse(text.value_or(""));
+    }
+    return *table();
+}
+
+ZVOrderedJson ZVBosses::pick(ZVRng& rng, int64_t act, int64_t ascension) {
+    const ZVOrderedJson& t = data();
+    if (const ZVOrderedJson* secret = secret_of(t)) {
+        if (act == zvjson::integer(*secret, "act", SECRET_ACT) &&
+            ascension >= zvjson::integer(*secret, "min_ascension", SECRET_MIN_ASCENSION))
+            return *secret;
+    }
+    const ZVOrderedJson* acts = zvjson::find(t, "acts");
+    if (!acts || !acts->is_array() || acts->empty()) return ZVOrderedJson::object();
+    int64_t last = static_cast<int64_t>(acts->size()) - 1;
+    int64_t index = act < 0 ? 0 : (act > last ? last : act);
+    const ZVOrderedJson& list = (*acts)[static_cast<size_t>(index)];
+    if (!list.is_array() || list.empty()) return ZVOrderedJson::object();
+    int64_t chosen = rng.next_range(0, static_cast<int64_t>(list.size()) - 1);
+    const ZVOrderedJson& boss = list[static_cast<size_t>(chosen)];
+    return boss.is_object() ? boss : ZVOrderedJson::object();
+}
+
+std::vector<ZVPower> ZVBosses::signatures(const ZVOrderedJson& boss, ZVRng& rng) {
+    std::vector<ZVPower> out;
+    if (const ZVOrderedJson* own = own_signature(boss)) out.push_back(ZVPower::from_dict(*own));
+    int64_t extra = zvjson::integer(boss, "signatures", 0);
+    if (extra <= 0) return out;
+    std::vector<ZVPower> pool = all_signatures();
+    int64_t count = extra < static_cast<int64_t>(pool.size()) ? extra : static_cast<int64_t>(pool.size());
+    for (int64_t i = 0; i < count; ++i) {
+        int64_t index = rng.next_range(0, static_cast<int64_t>(pool.size()) - 1);
+        out.push_back(pool[static_cast<size_t>(index)]);
+        pool.erase(pool.begin() + index);
+    }
+    return out;
+}
+
+std::vector<ZVPower> ZVBosses::all_signatures() {
+    std::vector<ZVPower> out;
+    const ZVOrderedJson* acts = zvjson::find(data(), "acts");
+    if (!acts || !acts->is_array()) return out;
+    for (const auto& list : *acts) {
+        if (!list.is_array()) continue;
+        for (const auto& boss : list)
+            if (const ZVOrderedJson* own = own_signature(boss)) out.push_back(ZVPower::from_dict(*own));
+    }
+    return out;
+}
+
+std::optional<ZVPower> ZVBosses::signature(const std::string& id) {
+    for (ZVPower& p : all_signatures())
+        if (p.id == id) return p;
+    return std::nullopt;
+}
+
+ZVAi::Style ZVBosses::style(const ZVOrderedJson& boss) {
+    std::string name = zvjson::string(boss, "style", "BALANCED");
+    for (const auto& [label, value] : STYLE_NAMES)
+        if (label == name) return value;
+    return ZVAi::Style::BALANCED;
+}
+
+std::string ZVBosses::id(const ZVOrderedJson& boss) { return zvjson::string(boss, "id", ""); }
+
+std::string ZVBosses::name_key(const ZVOrderedJson& boss, int64_t act) {
+    return zvjson::string(boss, "name_key", "boss." + std::to_string(act));
+}
+
+int64_t ZVBosses::level_bonus(const ZVOrderedJson& boss) { return zvjson::integer(boss, "level_bonus", 0); }
+
+bool ZVBosses::copy_last(const ZVOrderedJson& boss) { return zvjson::boolean(boss, "copy_last", false); }
