@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "zv_glyph_ids.hpp"
+
 #include <set>
 
 #include "run/zv_bosses.hpp"
@@ -36,16 +38,7 @@ const char* ACTS_AND_SECRET = R"({
   "secret": {"id": "prime", "act": 2, "min_ascension": 5}
 })";
 
-const std::set<std::string> ICONS = {
-    "puck",        "gauge",       "gauge_full",   "gauge_low",  "gauge_bolt",   "gauge_long",  "gauge_hot",
-    "gauge_cold",  "gauge_trade", "gauge_burst",  "puck_small", "puck_big",     "spin",        "spin_soft",
-    "spin_dead",   "rail_spin",   "air",          "legs",       "hip",          "ice",         "speed",
-    "mallet",      "mallet_wide", "mallet_small", "bolt",       "wide",         "narrow",      "long",
-    "rail",        "goal_small",  "goal_wide",    "clock",      "scales",       "mallet_ring", "mallet_heavy",
-    "clock_short", "clock_long",  "bolt_double",  "serve",      "rail_dead",    "slow",        "runaway",
-    "pact",        "gamble",      "ricochet",     "magnet",     "puck_cold",    "counter",     "cat_reflex",
-    "fist",        "rail_magnet", "dead_zone",    "neon_pulse", "sudden_death", "golden_goal", "rewind",
-    "all_in",      "vampire",     "core_heat"};
+const std::set<std::string>& ICONS = zv_glyph_ids();
 } // namespace
 
 TEST_F(Bosses, PackagedTableHasThreeBossesPerActWithTheirOwnSignature) {
