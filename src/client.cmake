@@ -1,0 +1,1 @@
+# (the client's libraries are being written)
