@@ -1,0 +1,1 @@
+# (the text layout library is being written: target zv_text_layout)
