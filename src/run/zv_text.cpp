@@ -61,12 +61,12 @@ std::string_view renamed(std::string_view tag) {
     return {};
 }
 
-// The language of a POSIX locale name ("de_DE.UTF-8", "sr_RS@latin"); the C
-// locale names no language.
-std::string system_language(std::string_view name) {
+// The language part of a POSIX locale name ("de_DE.UTF-8", "sr_RS@latin");
+// empty for the C and POSIX locales, which name no language.
+std::string_view system_language(std::string_view name) {
     name = name.substr(0, name.find_first_of(".@"));
-    if (name.empty() || name == "C" || name == "POSIX") return {};
-    return ZVText::normalize_code(name);
+    if (name == "C" || name == "POSIX") return {};
+    return name;
 }
 } // namespace
 
@@ -154,12 +154,13 @@ std::string ZVText::detect_web_locale() { return {}; }
 std::string ZVText::detect_locale() {
     std::string web = detect_web_locale();
     if (!web.empty()) return web;
-    // The usual precedence: the first of these that is set names the locale,
-    // even when it is the C locale.
+    // The usual precedence, except that a variable holding the C or POSIX
+    // locale names no language and is passed over.
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
-        if (!value || !*value) continue;
-        std::string code = system_language(value);
+        std::string_view language = value ? system_language(value) : std::string_view();
+        if (language.empty()) continue;
+        std::string code = normalize_code(language);
         return code.empty() ? std::string(FALLBACK) : code;
     }
     return FALLBACK;

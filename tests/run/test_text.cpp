@@ -142,6 +142,37 @@ TEST_F(Text, PluralFormsFollowEachLanguagesRule) {
     EXPECT_EQ(ZVText::plural_form(22), "few") << "the current language by default";
 }
 
+// Every language against the class its rule puts it in.
+TEST_F(Text, PluralFormsOfEveryLanguage) {
+    const int64_t counts[] = {0, 1, 2, 5, 11, 21, 22, 112};
+    struct Rule {
+        std::vector<std::string> codes;
+        std::vector<std::string> forms; // one per count above
+    };
+    const std::vector<Rule> rules = {
+        {{"ja", "ko", "zh", "id", "vi", "th", "yo", "ms", "my", "ka", "ig"},
+         {"other", "other", "other", "other", "other", "other", "other", "other"}},
+        {{"fr", "pt", "hi", "bn", "zu", "ln", "am", "mg"},
+         {"one", "one", "other", "other", "other", "other", "other", "other"}},
+        {{"ru", "uk"}, {"many", "one", "few", "many", "many", "one", "few", "many"}},
+        {{"pl"}, {"many", "one", "few", "many", "many", "many", "few", "many"}},
+        {{"en", "de", "es", "it", "tr", "ar", "nl", "sv", "fi", "fil", "sw", "ha", "af", "cs", "hu", "ro",
+          "da", "no", "el", "ca", "eu", "ta", "te", "ur", "mr", "pa",  "kk", "fa", "he", "om", "so", "sn"},
+         {"other", "one", "other", "other", "other", "other", "other", "other"}},
+    };
+    std::set<std::string> covered;
+    for (const Rule& rule : rules) {
+        for (const std::string& code : rule.codes) {
+            EXPECT_TRUE(covered.insert(code).second) << code << " listed twice";
+            for (size_t i = 0; i < std::size(counts); ++i) {
+                EXPECT_EQ(ZVText::plural_form(counts[i], code), rule.forms[i]) << code << " " << counts[i];
+                EXPECT_EQ(ZVText::plural_form(-counts[i], code), rule.forms[i]) << code << " " << -counts[i];
+            }
+        }
+    }
+    EXPECT_EQ(covered, std::set<std::string>(ZVText::LOCALES.begin(), ZVText::LOCALES.end()));
+}
+
 TEST_F(Text, PluralRootDropsOneTrailingForm) {
     const std::pair<const char*, const char*> rows[] = {
         {"n.gold.one", "n.gold"},     {"n.gold.few", "n.gold"}, {"n.gold.many", "n.gold"},
@@ -215,6 +246,34 @@ TEST_F(Text, LocalesAreDistinctWithANameEach) {
     for (const auto& [code, name] : names) EXPECT_EQ(ZVText::locale_name(code), name) << code;
 }
 
+TEST_F(Text, EveryLanguageHasItsOwnName) {
+    const std::pair<const char*, const char*> table[] = {
+        {"fr", "Français"},   {"en", "English"},       {"de", "Deutsch"},
+        {"es", "Español"},    {"it", "Italiano"},      {"pt", "Português"},
+        {"pl", "Polski"},     {"ru", "Русский"},       {"tr", "Türkçe"},
+        {"ja", "日本語"},     {"ko", "한국어"},        {"zh", "简体中文"},
+        {"ar", "العربية"},    {"hi", "हिन्दी"},         {"id", "Bahasa Indonesia"},
+        {"vi", "Tiếng Việt"}, {"th", "ไทย"},           {"nl", "Nederlands"},
+        {"bn", "বাংলা"},      {"sv", "Svenska"},       {"fi", "Suomi"},
+        {"fil", "Filipino"},  {"sw", "Kiswahili"},     {"ha", "Hausa"},
+        {"zu", "isiZulu"},    {"ln", "Lingála"},       {"yo", "Yorùbá"},
+        {"af", "Afrikaans"},  {"am", "አማርኛ"},          {"uk", "Українська"},
+        {"cs", "Čeština"},    {"hu", "Magyar"},        {"ro", "Română"},
+        {"da", "Dansk"},      {"no", "Norsk"},         {"el", "Ελληνικά"},
+        {"ca", "Català"},     {"eu", "Euskara"},       {"ta", "தமிழ்"},
+        {"te", "తెలుగు"},      {"ur", "اردو"},          {"mr", "मराठी"},
+        {"pa", "ਪੰਜਾਬੀ"},      {"ms", "Bahasa Melayu"}, {"my", "မြန်မာစာ"},
+        {"kk", "Қазақ тілі"}, {"fa", "فارسی"},         {"he", "עברית"},
+        {"ka", "ქართული"},    {"ig", "Asụsụ Igbo"},    {"om", "Afaan Oromoo"},
+        {"so", "Soomaali"},   {"mg", "Malagasy"},      {"sn", "chiShona"},
+    };
+    ASSERT_EQ(std::size(table), ZVText::LOCALE_COUNT);
+    for (size_t i = 0; i < ZVText::LOCALE_COUNT; ++i) {
+        EXPECT_EQ(ZVText::LOCALES[i], table[i].first) << i;
+        EXPECT_EQ(ZVText::locale_name(table[i].first), table[i].second) << table[i].first;
+    }
+}
+
 TEST_F(Text, SetLocaleAcceptsSupportedCodesOnly) {
     const std::pair<const char*, const char*> rows[] = {
         {"de", "de"}, {"fil", "fil"}, {"sn", "sn"}, {"xx", "fr"}, {"DE", "fr"}, {"pt-BR", "fr"}, {"", "fr"},
@@ -247,10 +306,14 @@ TEST_F(Text, NextLocaleWrapsBothWays) {
 
 TEST_F(Text, NormalizeCodeTable) {
     const std::pair<const char*, const char*> rows[] = {
-        {"pt-BR", "pt"}, {"zh_TW", "zh"},   {"FIL", "fil"},     {"nb-NO", ""},       {"in-ID", "id"},
-        {"in", "id"},    {"in_ID", "id"},   {"tl", "fil"},      {"tl-PH", "fil"},    {"iw", ""},
-        {"nb", ""},      {"", ""},          {"  EN  ", "en"},   {"\tde-AT\n", "de"}, {"en-US_x", "en"},
-        {"ind", ""},     {"fil-PH", "fil"}, {"sr-Latn-RS", ""}, {"   ", ""},
+        {"pt-BR", "pt"},   {"zh_TW", "zh"},      {"FIL", "fil"},    {"nb-NO", ""},
+        {"in-ID", "id"},   {"in", "id"},         {"in_ID", "id"},   {"tl", "fil"},
+        {"tl-PH", "fil"},  {"iw", ""},           {"nb", ""},        {"", ""},
+        {"  EN  ", "en"},  {"\tde-AT\n", "de"},  {"en-US_x", "en"}, {"ind", ""},
+        {"fil-PH", "fil"}, {"sr-Latn-RS", ""},   {"   ", ""},       {" EN ", "en"},
+        {"PT-br", "pt"},   {"zh-Hant-TW", "zh"}, {"no-NO", "no"},   {"NB", ""},
+        {"he-IL", "he"},   {"iw-IL", ""},        {"TL", "fil"},     {"In_id", "id"},
+        {"tlh", ""},       {"-en", ""},          {"_", ""},         {"inx-en", ""},
     };
     for (const auto& [tag, code] : rows) EXPECT_EQ(ZVText::normalize_code(tag), code) << "[" << tag << "]";
 }
@@ -274,8 +337,14 @@ TEST_F(Text, DetectLocaleReadsTheSystemLocale) {
         {nullptr, nullptr, "POSIX", "fr"},
         {nullptr, nullptr, "", "fr"},
         {nullptr, nullptr, nullptr, "fr"},
-        // The first variable set decides, as for the C library.
-        {"C.UTF-8", nullptr, "de_DE.UTF-8", "fr"},
+        // C and POSIX name no language and are passed over; any other value set
+        // decides, even one naming an unsupported language.
+        {"C.UTF-8", nullptr, "de_DE.UTF-8", "de"},
+        {"C", "POSIX", "it_IT.UTF-8", "it"},
+        {nullptr, "POSIX", "C", "fr"},
+        {"nb_NO.UTF-8", nullptr, "de_DE.UTF-8", "fr"},
+        {nullptr, "sv_SE.UTF-8", "C.UTF-8", "sv"},
+        {nullptr, nullptr, "  PT_br.utf8", "pt"},
     };
     for (const Row& r : rows) {
         ZVEnvGuard all("LC_ALL", r.lc_all);
