@@ -105,6 +105,16 @@ std::optional<ZVPower> ZVBosses::signature(const std::string& id) {
     return std::nullopt;
 }
 
+std::optional<ZVPower> ZVBosses::known_signature(const std::string& id) {
+    if (auto found = signature(id)) return found;
+    if (const ZVOrderedJson* secret = secret_of(data()))
+        if (const ZVOrderedJson* own = own_signature(*secret)) {
+            ZVPower p = ZVPower::from_dict(*own);
+            if (p.id == id) return p;
+        }
+    return std::nullopt;
+}
+
 ZVAi::Style ZVBosses::style(const ZVOrderedJson& boss) {
     std::string name = zvjson::string(boss, "style", "BALANCED");
     for (const auto& [label, value] : STYLE_NAMES)

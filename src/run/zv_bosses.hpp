@@ -32,6 +32,9 @@ public:
     // The "signature" of every boss listed under "acts", in file order.
     static std::vector<ZVPower> all_signatures();
     static std::optional<ZVPower> signature(const std::string& id);
+    // Any signature a foe can carry: signature(id), else the secret boss's own.
+    // A display copy of the run needs the secret's too.
+    static std::optional<ZVPower> known_signature(const std::string& id);
     static ZVAi::Style style(const ZVOrderedJson& boss);
 
     // The smaller fields of a boss object, with their defaults.

@@ -57,7 +57,7 @@ std::vector<ZVPower> powers_from(const ZVOrderedJson& dict, std::string_view key
         }
         if (const ZVPower* base = catalogue.by_id(id))
             out.push_back(ZVPowerLevels::scaled(*base, level));
-        else if (auto sig = ZVBosses::signature(id))
+        else if (auto sig = ZVBosses::known_signature(id))
             out.push_back(*sig);
     }
     return out;
