@@ -1,0 +1,62 @@
+#pragma once
+// What the game host sees of its network: peers named by id, packets that
+// arrive on a channel, connections that open and close, and sends to a peer
+// on a channel. The UDP endpoint, the web gate and both merged implement it;
+// the host logic knows nothing else of transports, so tests can feed it from
+// a fake endpoint.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "net/zv_protocol.hpp"
+
+// Never 0 for a real peer; never reused for another connection during an
+// endpoint's life, so a stale id can never reach a newcomer.
+using ZVPeerId = int64_t;
+
+struct ZVNetEvent {
+    enum class Type : uint8_t { CONNECT = 0, RECEIVE = 1, DISCONNECT = 2 };
+    Type type = Type::RECEIVE;
+    ZVPeerId peer = 0;
+    uint8_t channel = 0; // RECEIVE only; a web message reports CHANNEL_SURE
+    ZVBytes bytes;       // RECEIVE only
+};
+
+class ZVHostEndpoint {
+public:
+    // Peers an endpoint accepts at once.
+    static constexpr int64_t MAX_PEERS = 64;
+    // Unsequenced: may arrive out of order or not at all.
+    static constexpr uint8_t CHANNEL_FAST = 0;
+    // Reliable and ordered.
+    static constexpr uint8_t CHANNEL_SURE = 1;
+
+    virtual ~ZVHostEndpoint() = default;
+
+    // Appends every pending event, in arrival order. A packet whose header is
+    // not the protocol's is dropped here without a reply. Every CONNECT is
+    // followed, sooner or later, by exactly one DISCONNECT for the same id,
+    // unless the endpoint itself is closed first.
+    virtual void poll(std::vector<ZVNetEvent>& out) = 0;
+    // False when the peer is gone or the packet could not be queued.
+    virtual bool send(ZVPeerId peer, uint8_t channel, std::span<const uint8_t> packet) = 0;
+    // Pushes queued packets out now rather than at the next poll.
+    virtual void flush() = 0;
+    // Closes at once: the peer stops being alive, queued packets may be lost.
+    virtual void disconnect(ZVPeerId peer) = 0;
+    // Stops being alive at once; closes once the packets already queued are out.
+    virtual void disconnect_later(ZVPeerId peer) = 0;
+    // Connected and not being disconnected; false for an unknown id.
+    virtual bool alive(ZVPeerId peer) const = 0;
+    // The transport's round-trip measurement; 0 for web peers and unknown ids.
+    virtual double latency_ms(ZVPeerId peer) const = 0;
+    // Peers between their CONNECT and their DISCONNECT.
+    virtual int64_t peer_count() const = 0;
+
+    bool send_fast(ZVPeerId peer, std::span<const uint8_t> packet) {
+        return send(peer, CHANNEL_FAST, packet);
+    }
+    bool send_sure(ZVPeerId peer, std::span<const uint8_t> packet) {
+        return send(peer, CHANNEL_SURE, packet);
+    }
+};

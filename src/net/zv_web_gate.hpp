@@ -1,0 +1,80 @@
+#pragma once
+// The web gate: a TCP listener that completes server-side WebSocket
+// handshakes and presents each browser client to the host as a peer, with
+// the same operations as a native one. Polled once per host tick, never
+// waiting. Any request path is accepted (browsers dial "/duel").
+//
+// Limits: at most MAX_PEERS connections at once, handshakes included (the
+// next ones are closed as soon as they are accepted); a handshake that has not
+// completed HANDSHAKE_TIMEOUT_NS after its connection was accepted is
+// dropped; a message above MAX_MESSAGE_BYTES closes its connection; text
+// messages and binary ones whose header is not the protocol's are dropped
+// without a reply.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "net/zv_host_clock.hpp"
+#include "net/zv_host_endpoint.hpp"
+
+class ZVWebGate final : public ZVHostEndpoint {
+public:
+    static constexpr int64_t DEFAULT_PORT = 27061;
+    static constexpr std::size_t MAX_MESSAGE_BYTES = 64 * 1024;
+    static constexpr int64_t HANDSHAKE_TIMEOUT_NS = 5'000'000'000;
+    // A closing handshake the other side leaves unanswered ends this much later.
+    static constexpr int64_t CLOSE_GRACE_NS = 2'000'000'000;
+    // Bytes waiting to be written to one peer beyond which it is closed: a
+    // client that stops reading must not grow the host's memory.
+    static constexpr std::size_t MAX_BACKLOG_BYTES = 1024 * 1024;
+
+    using Event = ZVNetEvent::Type;
+
+    // Handshake and closing deadlines are read from the clock.
+    explicit ZVWebGate(ZVHostClock& clock = ZVHostClock::system());
+    ~ZVWebGate() override;
+    ZVWebGate(const ZVWebGate&) = delete;
+    ZVWebGate& operator=(const ZVWebGate&) = delete;
+
+    // Listens on the port (0 lets the system choose) of the given IPv4
+    // address, all interfaces when empty. On failure logs "Point d'accès
+    // web : port %d indisponible (%s)" and returns false.
+    bool start(int64_t port = DEFAULT_PORT, std::string_view bind_address = "");
+    // Closes every peer, forgets pending and open sockets, stops listening.
+    // No event is reported for them.
+    void stop();
+    bool is_open() const;
+    // The bound port (the system's choice for 0); 0 when stopped.
+    int64_t port() const;
+
+    // The events of one poll: CONNECT when a handshake completes, RECEIVE per
+    // binary message in arrival order, DISCONNECT once a connection is closed.
+    std::vector<ZVNetEvent> poll();
+    void poll(std::vector<ZVNetEvent>& out) override;
+
+    // The channel is ignored: every packet is one binary message, written
+    // while the socket is open; otherwise it is lost.
+    bool send(ZVPeerId peer, uint8_t channel, std::span<const uint8_t> packet) override;
+    void flush() override;
+    void disconnect(ZVPeerId peer) override;
+    void disconnect_later(ZVPeerId peer) override;
+    bool alive(ZVPeerId peer) const override;
+    double latency_ms(ZVPeerId) const override { return 0.0; }
+    int64_t peer_count() const override;
+
+    // Connections still in their handshake.
+    int64_t pending_count() const;
+    // Connections closed on arrival because the gate was full.
+    int64_t refused_count() const;
+    // Connections whose handshake failed or timed out.
+    int64_t failed_handshakes() const;
+    // Messages dropped on arrival (text, or not a protocol packet).
+    int64_t dropped_packets() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};

@@ -1,0 +1,100 @@
+// The host's two endpoints merged into one stream of events, through real
+// sockets on 127.0.0.1 (ephemeral ports).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "net/zv_merged_endpoint.hpp"
+#include "net/zv_net_client.hpp"
+#include "net/zv_web_client.hpp"
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+using Type = ZVNetEvent::Type;
+
+bool pump(const std::function<void()>& step, const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        step();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+TEST(MergedEndpoint, NativeAndWebPeersShareOneStreamAndOneIdSpace) {
+    ZVDrivenClock clock;
+    ZVMergedEndpoint endpoint(clock);
+    ASSERT_TRUE(endpoint.open(0, "127.0.0.1"));
+    ASSERT_TRUE(endpoint.open_web(0, "127.0.0.1"));
+    ASSERT_NE(endpoint.web(), nullptr);
+
+    ZVNetClient native;
+    ZVWebClient web;
+    ASSERT_TRUE(native.connect_to("127.0.0.1", endpoint.port()));
+    ASSERT_TRUE(web.connect_to("127.0.0.1", endpoint.web_port()));
+    std::vector<ZVNetEvent> events;
+    std::vector<Bytes> to_native, to_web;
+    auto step = [&] {
+        endpoint.poll(events);
+        for (auto& b : native.poll()) to_native.push_back(b);
+        for (auto& b : web.poll()) to_web.push_back(b);
+    };
+    ASSERT_TRUE(pump(step, [&] { return events.size() == 2 && native.connected && web.connected; }));
+    ZVPeerId native_id = 0, web_id = 0;
+    for (const auto& e : events) {
+        ASSERT_EQ(e.type, Type::CONNECT);
+        (ZVMergedEndpoint::is_web(e.peer) ? web_id : native_id) = e.peer;
+    }
+    ASSERT_NE(native_id, 0);
+    ASSERT_NE(web_id, 0);
+    EXPECT_EQ(endpoint.peer_count(), 2);
+    EXPECT_EQ(endpoint.latency_ms(web_id), 0.0);
+    events.clear();
+
+    Bytes a = ZVProtocol::encode_pick(1, 0), b = ZVProtocol::encode_pick(1, 1);
+    native.send_sure(a);
+    web.send(b);
+    ASSERT_TRUE(pump(step, [&] { return events.size() == 2; }));
+    for (const auto& e : events) EXPECT_EQ(e.bytes, e.peer == native_id ? a : b);
+    events.clear();
+
+    Bytes to_a = ZVProtocol::encode_bye(0), to_b = ZVProtocol::encode_bye(2);
+    EXPECT_TRUE(endpoint.send_sure(native_id, to_a));
+    EXPECT_TRUE(endpoint.send_sure(web_id, to_b));
+    EXPECT_FALSE(endpoint.send_sure(0, to_a));
+    EXPECT_FALSE(endpoint.send_sure(-1, to_a));
+    endpoint.flush();
+    ASSERT_TRUE(pump(step, [&] { return to_native.size() == 1 && to_web.size() == 1; }));
+    EXPECT_EQ(to_native[0], to_a);
+    EXPECT_EQ(to_web[0], to_b);
+
+    endpoint.disconnect(web_id);
+    EXPECT_FALSE(endpoint.alive(web_id));
+    EXPECT_TRUE(endpoint.alive(native_id));
+    ASSERT_TRUE(pump(step, [&] { return !events.empty(); }));
+    EXPECT_EQ(events[0].type, Type::DISCONNECT);
+    EXPECT_EQ(events[0].peer, web_id);
+
+    endpoint.close();
+    EXPECT_EQ(endpoint.web(), nullptr);
+    EXPECT_EQ(endpoint.peer_count(), 0);
+    EXPECT_FALSE(endpoint.alive(native_id));
+    // Told by the closing endpoint, not by a timeout.
+    EXPECT_TRUE(pump(step, [&] { return !native.connected; }));
+}
+
+TEST(MergedEndpoint, WebIdsWithoutAGateGoNowhere) {
+    ZVMergedEndpoint endpoint;
+    EXPECT_FALSE(endpoint.alive(3));
+    EXPECT_FALSE(endpoint.send_sure(3, ZVProtocol::encode_ping()));
+    endpoint.disconnect_later(3);
+    EXPECT_EQ(endpoint.web_port(), 0);
+    std::vector<ZVNetEvent> events;
+    endpoint.poll(events);
+    EXPECT_TRUE(events.empty());
+}
+} // namespace

@@ -1,0 +1,176 @@
+// The native transport: an ENet client and the host's endpoint on 127.0.0.1
+// (ephemeral ports), exchanging protocol packets on both channels.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/zv_enet_host.hpp"
+#include "net/zv_net_client.hpp"
+#include "net/zv_protocol.hpp"
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+using Type = ZVNetEvent::Type;
+
+bool pump(const std::function<void()>& step, const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        step();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+class EnetTest : public ::testing::Test {
+protected:
+    ZVEnetHost host;
+    ZVNetClient client;
+    std::vector<ZVNetEvent> events;
+    std::vector<Bytes> received;
+    ZVPeerId peer = 0;
+
+    void SetUp() override {
+        ASSERT_TRUE(host.open(0, "127.0.0.1")) << host.error_text();
+        ASSERT_GT(host.port(), 0);
+        ASSERT_TRUE(client.connect_to("127.0.0.1", host.port()));
+        ASSERT_TRUE(pump([&] { both(); }, [&] { return client.connected && !events.empty(); }));
+        ASSERT_EQ(events[0].type, Type::CONNECT);
+        peer = events[0].peer;
+        events.clear();
+    }
+
+    void both() {
+        host.poll(events);
+        for (auto& b : client.poll()) received.push_back(b);
+    }
+
+    const ZVNetEvent* receive_of(const Bytes& bytes) const {
+        for (const auto& e : events)
+            if (e.type == Type::RECEIVE && e.bytes == bytes) return &e;
+        return nullptr;
+    }
+    bool got(const Bytes& bytes) const {
+        for (const auto& b : received)
+            if (b == bytes) return true;
+        return false;
+    }
+};
+
+TEST_F(EnetTest, PacketsTravelBothWaysOnBothChannels) {
+    EXPECT_TRUE(host.alive(peer));
+    EXPECT_EQ(host.peer_count(), 1);
+
+    // Unsequenced packets may be lost, even on loopback: sent again until one arrives.
+    Bytes join = ZVProtocol::encode_join({}, 0, "", 1, false);
+    ASSERT_TRUE(pump(
+        [&] {
+            client.send(join);
+            both();
+        },
+        [&] { return receive_of(join) != nullptr; }));
+    EXPECT_EQ(receive_of(join)->channel, ZVHostEndpoint::CHANNEL_FAST);
+    EXPECT_EQ(receive_of(join)->peer, peer);
+
+    Bytes pick = ZVProtocol::encode_pick(1, 2);
+    client.send_sure(pick);
+    ASSERT_TRUE(pump([&] { both(); }, [&] { return receive_of(pick) != nullptr; }));
+    EXPECT_EQ(receive_of(pick)->channel, ZVHostEndpoint::CHANNEL_SURE);
+
+    Bytes bye = ZVProtocol::encode_bye(0);
+    ASSERT_TRUE(host.send_sure(peer, bye));
+    host.flush();
+    ASSERT_TRUE(pump([&] { both(); }, [&] { return got(bye); }));
+
+    Bytes wait = ZVProtocol::encode_wait(1, 1800);
+    ASSERT_TRUE(pump(
+        [&] {
+            host.send_fast(peer, wait);
+            both();
+        },
+        [&] { return got(wait); }));
+
+    EXPECT_FALSE(host.send(peer, 2, wait)); // two channels only
+    EXPECT_FALSE(host.send(peer + 100, 1, wait));
+    EXPECT_EQ(host.latency_ms(peer + 100), 0.0);
+    EXPECT_FALSE(host.alive(peer + 100));
+}
+
+TEST_F(EnetTest, APacketWithoutTheProtocolHeaderIsDropped) {
+    Bytes ping = ZVProtocol::encode_ping();
+    client.send_sure(Bytes{'h', 'e', 'l', 'l', 'o', '!'});
+    client.send_sure(Bytes{0x5A, 0x56, 0x4E, 0x31, 8}); // the magic in big-endian order
+    client.send_sure(ping);
+    // The reliable channel keeps order: once the ping is in, the others were seen.
+    ASSERT_TRUE(pump([&] { both(); }, [&] { return receive_of(ping) != nullptr; }));
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(host.dropped_packets(), 2);
+    EXPECT_TRUE(received.empty());
+}
+
+TEST_F(EnetTest, DisconnectLaterSendsWhatWasQueuedThenCloses) {
+    Bytes bye = ZVProtocol::encode_bye(3);
+    ASSERT_TRUE(host.send_sure(peer, bye));
+    host.disconnect_later(peer);
+    EXPECT_FALSE(host.alive(peer));
+    EXPECT_FALSE(host.send_sure(peer, bye));
+    ASSERT_TRUE(
+        pump([&] { both(); },
+             [&] { return !client.connected && !events.empty() && events.back().type == Type::DISCONNECT; }));
+    EXPECT_TRUE(got(bye));
+    EXPECT_EQ(events.back().peer, peer);
+    EXPECT_EQ(host.peer_count(), 0);
+}
+
+TEST_F(EnetTest, AClientThatLeavesIsReportedAtOnceAndANewOneGetsAFreshId) {
+    client.disconnect_from();
+    EXPECT_FALSE(client.connected);
+    EXPECT_EQ(client.round_trip_ms(), 0.0);
+    // Well before ENet's own timeout: the client said it was leaving.
+    ASSERT_TRUE(pump([&] { host.poll(events); }, [&] { return !events.empty(); }));
+    EXPECT_EQ(events[0].type, Type::DISCONNECT);
+    EXPECT_EQ(events[0].peer, peer);
+    EXPECT_FALSE(host.alive(peer));
+    events.clear();
+
+    // The same ENet slot, another connection: another id.
+    ASSERT_TRUE(client.connect_to("127.0.0.1", host.port()));
+    ASSERT_TRUE(pump([&] { both(); }, [&] { return client.connected && !events.empty(); }));
+    EXPECT_EQ(events[0].type, Type::CONNECT);
+    EXPECT_NE(events[0].peer, peer);
+    EXPECT_FALSE(host.alive(peer));
+}
+
+TEST(EnetEndpoint, PortsThatCannotBeOpenedFail) {
+    ZVEnetHost first;
+    ASSERT_TRUE(first.open(0, "127.0.0.1"));
+    ZVEnetHost second;
+    EXPECT_FALSE(second.open(first.port(), "127.0.0.1"));
+    EXPECT_FALSE(second.error_text().empty());
+    EXPECT_FALSE(second.is_open());
+    for (int64_t port : {int64_t{-1}, int64_t{65536}, int64_t{70000}}) {
+        EXPECT_FALSE(second.open(port, "127.0.0.1")) << port;
+    }
+    EXPECT_FALSE(second.open(0, "not an address"));
+
+    ZVNetClient client;
+    for (int64_t port : {int64_t{-1}, int64_t{65536}}) {
+        EXPECT_FALSE(client.connect_to("127.0.0.1", port)) << port;
+        EXPECT_TRUE(client.failed);
+    }
+    EXPECT_FALSE(client.connect_to("", 27070));
+    EXPECT_TRUE(client.failed);
+    EXPECT_TRUE(client.poll().empty());
+
+    first.close();
+    EXPECT_EQ(first.port(), 0);
+    std::vector<ZVNetEvent> events;
+    first.poll(events);
+    EXPECT_TRUE(events.empty());
+}
+} // namespace
