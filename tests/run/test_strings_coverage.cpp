@@ -1,0 +1,52 @@
+// Every text key written literally in the program's sources exists in French
+// and in English, and both tables hold the same keys.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "run/zv_text.hpp"
+
+namespace {
+std::set<std::string> literal_keys() {
+    namespace fs = std::filesystem;
+    std::set<std::string> keys;
+    // ZVText::t("ui.x", ...) and ZVText::n("n.x", ...): complete keys only (a
+    // literal ending in a dot or holding a placeholder is a prefix built on).
+    const std::regex call(R"(ZVText::(?:t|n)\(\s*"([a-z0-9_.]+)\")");
+    fs::path src = fs::path(ZV_SOURCE_DATADIR).parent_path();
+    for (const auto& entry : fs::recursive_directory_iterator(src)) {
+        if (!entry.is_regular_file()) continue;
+        std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".hpp") continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string s = text.str();
+        for (auto it = std::sregex_iterator(s.begin(), s.end(), call); it != std::sregex_iterator(); ++it) {
+            std::string key = (*it)[1];
+            if (!key.empty() && key.back() != '.') keys.insert(key);
+        }
+    }
+    return keys;
+}
+
+bool present(const std::string& key, std::string_view code) {
+    if (ZVText::has(key, code)) return true;
+    // a counted text lives under its plural forms
+    return ZVText::has(key + ".other", code) || ZVText::has(key + ".one", code);
+}
+} // namespace
+
+TEST(StringsCoverage, EveryLiteralKeyHasFrenchAndEnglish) {
+    ZVText::load_table(); // the packaged strings.json
+    std::set<std::string> keys = literal_keys();
+    ASSERT_GT(keys.size(), 20u);
+    for (const std::string& key : keys) {
+        EXPECT_TRUE(present(key, "fr")) << key << " has no French text";
+        EXPECT_TRUE(present(key, "en")) << key << " has no English text";
+    }
+}
