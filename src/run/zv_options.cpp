@@ -12,9 +12,9 @@
 #include "view/zv_font_choice.hpp"
 
 namespace {
-ZVPlatformFacts& facts() {
-    static ZVPlatformFacts f = [] {
-        ZVPlatformFacts d;
+ZVDeviceFacts& facts() {
+    static ZVDeviceFacts f = [] {
+        ZVDeviceFacts d;
         d.browser = ZVSystem::in_browser();
         return d;
     }();
@@ -180,7 +180,7 @@ double ZVOptions::next_text_scale(double current, int step, double cap) {
 
 double ZVOptions::ui_scale() { return ui_scale(platform()); }
 
-double ZVOptions::ui_scale(const ZVPlatformFacts& f) {
+double ZVOptions::ui_scale(const ZVDeviceFacts& f) {
     if (!(f.screen_dpi > 0.0) || !(f.screen_width_px > 0.0) || !(f.screen_height_px > 0.0)) return 1.0;
     double inches = std::hypot(f.screen_width_px, f.screen_height_px) / f.screen_dpi;
     if (!(inches > 0.0) || !std::isfinite(inches)) return 1.0;
@@ -198,8 +198,8 @@ double ZVOptions::gui_scale(double width, double height) const {
 
 // --- the device ----------------------------------------------------------------------
 
-void ZVOptions::set_platform(const ZVPlatformFacts& f) { facts() = f; }
-const ZVPlatformFacts& ZVOptions::platform() { return facts(); }
+void ZVOptions::set_platform(const ZVDeviceFacts& f) { facts() = f; }
+const ZVDeviceFacts& ZVOptions::platform() { return facts(); }
 bool ZVOptions::handheld() { return platform().browser || platform().phone_or_tablet; }
 bool ZVOptions::touch() { return platform().touch_screen; }
 
@@ -231,7 +231,7 @@ std::array<ZVBusLevel, 4> ZVOptions::audio_values() const {
 ZVAppliedOptions ZVOptions::apply_values() {
     if (quality == QUALITY_AUTO) quality = default_quality();
     quality = std::clamp(quality, static_cast<int>(Quality::LOW), static_cast<int>(Quality::HIGH));
-    const ZVPlatformFacts& f = platform();
+    const ZVDeviceFacts& f = platform();
     bool basic_handheld = handheld() && !f.modern_graphics;
     bool high = quality >= static_cast<int>(Quality::HIGH);
 

@@ -16,7 +16,7 @@
 
 // What the options need to know about the device. The client fills it at start;
 // the defaults describe a desktop whose screen size is unknown.
-struct ZVPlatformFacts {
+struct ZVDeviceFacts {
     bool browser = false;
     bool phone_or_tablet = false;
     bool touch_screen = false;
@@ -138,15 +138,15 @@ public:
     static double next_text_scale(double current, int step, double cap = TEXT_MAX);
     // clamp(9 inches / screen diagonal, 1.0, 1.6); 1.0 when size or density is unknown.
     static double ui_scale();
-    static double ui_scale(const ZVPlatformFacts& facts);
+    static double ui_scale(const ZVDeviceFacts& facts);
     // 1 + clamp(height / width - 1.15, 0, 0.65) x 0.28; 1 for a width of 0 or less.
     static double tall_gain(double width, double height);
     // ui_scale x tall_gain x effective_text_scale, for a window in pixels.
     double gui_scale(double width, double height) const;
 
     // --- the device ----------------------------------------------------------------------
-    static void set_platform(const ZVPlatformFacts& facts);
-    static const ZVPlatformFacts& platform();
+    static void set_platform(const ZVDeviceFacts& facts);
+    static const ZVDeviceFacts& platform();
     // A phone, a tablet or a browser.
     static bool handheld();
     static bool touch();

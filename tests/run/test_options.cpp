@@ -22,7 +22,7 @@ protected:
     void SetUp() override { ZVFontChoice::reload(); }
     void TearDown() override {
         ZVOptions::PATH.clear();
-        ZVOptions::set_platform(ZVPlatformFacts());
+        ZVOptions::set_platform(ZVDeviceFacts());
         ZVFontChoice::reload();
         ZVText::set_locale("fr");
     }
@@ -336,23 +336,23 @@ TEST_F(Options, AFontCappedAt115ShowsAndStepsWithinIt) {
 
 TEST_F(Options, GuiScaleMultipliesScreenTallnessAndText) {
     put_fonts();
-    ZVPlatformFacts phone;
+    ZVDeviceFacts phone;
     phone.phone_or_tablet = true, phone.touch_screen = true;
     phone.screen_width_px = 1080, phone.screen_height_px = 2400, phone.screen_dpi = 420;
-    ZVPlatformFacts desktop;
+    ZVDeviceFacts desktop;
     desktop.screen_width_px = 1920, desktop.screen_height_px = 1080, desktop.screen_dpi = 96;
-    ZVPlatformFacts small = phone;
+    ZVDeviceFacts small = phone;
     small.screen_dpi = 800;
-    ZVPlatformFacts no_size = phone;
+    ZVDeviceFacts no_size = phone;
     no_size.screen_width_px = 0;
 
     const double phone_ui = 9.0 / (std::hypot(1080.0, 2400.0) / 420.0);
     struct Row {
-        ZVPlatformFacts facts;
+        ZVDeviceFacts facts;
         double ui;
     };
     const Row ui_rows[] = {
-        {ZVPlatformFacts(), 1.0}, {desktop, 1.0}, {phone, phone_ui}, {small, 1.6}, {no_size, 1.0}};
+        {ZVDeviceFacts(), 1.0}, {desktop, 1.0}, {phone, phone_ui}, {small, 1.6}, {no_size, 1.0}};
     for (const Row& r : ui_rows) {
         ZVOptions::set_platform(r.facts);
         EXPECT_DOUBLE_EQ(ZVOptions::ui_scale(), r.ui) << r.facts.screen_dpi;
@@ -409,14 +409,14 @@ TEST_F(Options, VolumesBecomeBusLevels) {
 }
 
 TEST_F(Options, ApplyResolvesTheAutomaticQualityPerDevice) {
-    ZVPlatformFacts desktop;
-    ZVPlatformFacts basic_browser;
+    ZVDeviceFacts desktop;
+    ZVDeviceFacts basic_browser;
     basic_browser.browser = true, basic_browser.modern_graphics = false;
-    ZVPlatformFacts modern_phone;
+    ZVDeviceFacts modern_phone;
     modern_phone.phone_or_tablet = true, modern_phone.touch_screen = true;
     struct Row {
         const char* label;
-        ZVPlatformFacts facts;
+        ZVDeviceFacts facts;
         int quality; // as stored
         int resolved;
         int msaa;

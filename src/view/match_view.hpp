@@ -1,0 +1,37 @@
+#pragma once
+// The client's one scene controller: the match being shown, the fixed-step
+// loop that advances it, who steers each seat, the replay recorder, the arena,
+// the HUD, the countdown, the flash banner, focus and back handling, keyboard
+// shortcuts and the hot reload of the tuning and controls files.
+//
+// Until the menus exist, it starts a solo duel against a computer opponent
+// as soon as it starts; R starts a new one, also after the end of a match
+// (the final score stays on screen until then).
+#include <memory>
+
+#include "view/zv_screen.hpp"
+
+class ZVMatchView : public ZVScreen {
+public:
+    explicit ZVMatchView(ZVClientContext& context);
+    ~ZVMatchView() override;
+
+    // The controller's start, once, when the game scene is created.
+    void start();
+
+    void on_event(const ZVInputEvent& event) override;
+    void frame(double delta) override;
+    bool finished() const override;
+
+    // Window notifications.
+    void focus_lost();
+    void focus_gained();
+    void back_requested();
+
+    // The broadcast layout (B key; also for start-up's developer switch).
+    void set_broadcast(bool on);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};

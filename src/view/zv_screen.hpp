@@ -1,0 +1,39 @@
+#pragma once
+// What start-up hands to whatever the window shows (a splash, the gate screen,
+// the game scene), and the little every such screen answers. One screen is
+// current at a time; start-up's frame loop feeds it events, then advances and
+// draws it once per displayed frame.
+#include <string>
+#include <vector>
+
+#include "platform/zv_input_events.hpp"
+
+class ZVPlatform;
+class ZVRenderer;
+class ZVTextShaper;
+class ZVOptions;
+
+struct ZVClientContext {
+    ZVPlatform& platform;
+    ZVRenderer& renderer;
+    ZVTextShaper& shaper;
+    ZVOptions& options;
+    // The program's arguments followed by the user arguments (argv[0] left out).
+    std::vector<std::string> args;
+    // Rendering a fixed number of frames for --capture: no real clock, no pointer capture.
+    bool capturing = false;
+};
+
+class ZVScreen {
+public:
+    virtual ~ZVScreen() = default;
+    // Every input and window event, in arrival order, before the frame's update.
+    virtual void on_event(const ZVInputEvent& event) = 0;
+    // One displayed frame: advance by delta seconds, then draw into the renderer
+    // (scene and 2D layer); start-up swaps the buffers afterwards.
+    virtual void frame(double delta) = 0;
+    // The screen is over: start-up moves on to the next one.
+    virtual bool finished() const { return false; }
+    // For screens that end the program (the gate screen without a display).
+    virtual int exit_status() const { return 0; }
+};
