@@ -10,7 +10,7 @@
 #include "view/zv_render_math.hpp"
 
 class ZVCamera;
-struct ZVState;
+class ZVState;
 
 class ZVInputSource {
 public:
