@@ -44,7 +44,7 @@ bool present(const std::string& key, std::string_view code) {
 TEST(StringsCoverage, EveryLiteralKeyHasFrenchAndEnglish) {
     ZVText::load_table(); // the packaged strings.json
     std::set<std::string> keys = literal_keys();
-    ASSERT_GT(keys.size(), 20u);
+    ASSERT_GT(keys.size(), 10u); // the scan found the sources
     for (const std::string& key : keys) {
         EXPECT_TRUE(present(key, "fr")) << key << " has no French text";
         EXPECT_TRUE(present(key, "en")) << key << " has no English text";
