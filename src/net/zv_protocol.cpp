@@ -15,6 +15,8 @@ struct Writer {
     ZVBytes bytes;
 
     explicit Writer(Kind kind) {
+        // Room for a four-seat SNAPSHOT: the host writes dozens per tick.
+        bytes.reserve(160);
         put_u32(ZVProtocol::MAGIC);
         put_u8(static_cast<uint64_t>(kind));
     }
@@ -218,6 +220,7 @@ std::optional<ZVInputPacket> ZVProtocol::decode_input(std::span<const uint8_t> p
     if (packet.size() < 13 + 8 * static_cast<size_t>(count)) return std::nullopt;
     ZVInputPacket input;
     input.last_tick = get_u32(packet, 5);
+    input.targets.reserve(2 * static_cast<size_t>(count));
     for (size_t i = 0; i < 2 * static_cast<size_t>(count); ++i)
         input.targets.push_back(get_f32(packet, 13 + 4 * i));
     return input;
@@ -266,7 +269,7 @@ ZVBytes ZVProtocol::encode_snapshot(const ZVState& state, int64_t lead, bool res
     w.put_f32(state.super_vy);
     w.put_f32(state.puck_spin);
     for (int64_t seat = 2; seat < seats; ++seat) w.put_u8(charge(seat));
-    return w.bytes;
+    return std::move(w.bytes);
 }
 
 std::optional<ZVSnapshotPacket> ZVProtocol::decode_snapshot(std::span<const uint8_t> packet) {
