@@ -6,24 +6,13 @@
 #include "run/zv_power_levels.hpp"
 #include "run/zv_run.hpp"
 #include "run/zv_text.hpp"
+#include "zv_run_fixtures.hpp"
 
 namespace {
 using Phase = ZVRun::Phase;
 using LPhase = ZVLadder::Phase;
 
-class Ladder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ZVBosses::reload();
-        ZVPowerLevels::reload();
-        ZVText::load_table();
-        ZVText::set_locale("fr");
-        ZVText::install();
-        catalogue = ZVCatalogue::load_default();
-        ASSERT_TRUE(catalogue.errors.empty());
-    }
-    ZVCatalogue catalogue;
-};
+class Ladder : public ZVPackagedRunCase {};
 
 std::vector<std::string> ids(const std::vector<ZVPower>& list) {
     std::vector<std::string> out;

@@ -14,23 +14,7 @@ using Kind = ZVRun::NodeKind;
 using Phase = ZVRun::Phase;
 
 // Packaged catalogue, bosses and texts, French current.
-class Run : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ZVBosses::reload();
-        ZVPowerLevels::reload();
-        ZVText::load_table();
-        ZVText::set_locale("fr");
-        ZVText::install();
-        catalogue = ZVCatalogue::load_default();
-        ASSERT_TRUE(catalogue.errors.empty());
-    }
-    void TearDown() override {
-        ZVBosses::reload();
-        ZVPowerLevels::reload();
-    }
-    ZVCatalogue catalogue;
-};
+class Run : public ZVPackagedRunCase {};
 
 std::vector<std::string> ids(const std::vector<ZVPower>& list) {
     std::vector<std::string> out;

@@ -8,6 +8,7 @@
 #include "run/zv_run.hpp"
 #include "run/zv_run_trace.hpp"
 #include "run/zv_text.hpp"
+#include "zv_run_fixtures.hpp"
 
 namespace {
 using Kind = ZVRun::NodeKind;
@@ -15,20 +16,7 @@ using Phase = ZVRun::Phase;
 using Call = ZVRunTrace::Call;
 
 // Whole runs driven by the trace tool's policy, with the packaged tables.
-class RunDeterminism : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ZVBosses::reload();
-        ZVPowerLevels::reload();
-        ZVText::load_table();
-        ZVText::set_locale("fr");
-        ZVText::install();
-        catalogue = ZVCatalogue::load_default();
-        ASSERT_TRUE(catalogue.errors.empty());
-    }
-    void TearDown() override { ZVBosses::reload(); }
-    ZVCatalogue catalogue;
-};
+class RunDeterminism : public ZVPackagedRunCase {};
 
 struct RunCase {
     int64_t seed, ascension, seats, edge, policy;

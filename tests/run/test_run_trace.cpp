@@ -9,25 +9,13 @@
 #include "run/zv_run.hpp"
 #include "run/zv_run_trace.hpp"
 #include "run/zv_text.hpp"
+#include "zv_run_fixtures.hpp"
 
 namespace {
 using Phase = ZVRun::Phase;
 using Options = ZVRunTrace::Options;
 
-class RunTrace : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ZVBosses::reload();
-        ZVPowerLevels::reload();
-        ZVText::load_table();
-        ZVText::set_locale("fr");
-        ZVText::install();
-        catalogue = ZVCatalogue::load_default();
-        ASSERT_TRUE(catalogue.errors.empty());
-    }
-    void TearDown() override { ZVText::set_locale("fr"); }
-    ZVCatalogue catalogue;
-};
+class RunTrace : public ZVPackagedRunCase {};
 
 struct Line {
     std::string name;

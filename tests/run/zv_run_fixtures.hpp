@@ -1,11 +1,17 @@
 #pragma once
 // Helpers for the data-table suites: a private packaged-data folder, and the
 // warning lines the code under test wrote.
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <string>
 
 #include "platform/zv_files.hpp"
 #include "platform/zv_log.hpp"
+#include "run/zv_bosses.hpp"
+#include "run/zv_catalogue.hpp"
+#include "run/zv_power_levels.hpp"
+#include "run/zv_text.hpp"
 #include "support/zv_env_guard.hpp"
 #include "support/zv_temp_dir.hpp"
 
@@ -29,4 +35,25 @@ struct ZVDataDirCase {
         std::ofstream(data.file(name), std::ios::binary) << text;
     }
     std::string warnings() const { return ZVFiles::read_text(ZVLog::current_path()).value_or(""); }
+};
+
+// The packaged catalogue, bosses and texts, with French current: what a run
+// is played with. The tables are read afresh for each test and after it.
+class ZVPackagedRunCase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZVBosses::reload();
+        ZVPowerLevels::reload();
+        ZVText::load_table();
+        ZVText::set_locale("fr");
+        ZVText::install();
+        catalogue = ZVCatalogue::load_default();
+        ASSERT_TRUE(catalogue.errors.empty());
+    }
+    void TearDown() override {
+        ZVBosses::reload();
+        ZVPowerLevels::reload();
+        ZVText::set_locale("fr");
+    }
+    ZVCatalogue catalogue;
 };

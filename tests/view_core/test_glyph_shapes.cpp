@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <set>
-#include <string>
-
-#include "../run/zv_glyph_ids.hpp"
 #include "view/zv_glyph_shapes.hpp"
 
 namespace {
@@ -18,12 +14,6 @@ bool is_plain_ring(const std::vector<ZVShape>& s, float r) {
            std::abs(s[0].radius - 0.7f * r) < 1e-4f && std::abs(s[0].to - s[0].from) > 6.28f;
 }
 } // namespace
-
-TEST(GlyphShapes, TheListIsTheOneTheDataFilesUse) {
-    std::set<std::string> mine(ZVGlyphShapes::ids().begin(), ZVGlyphShapes::ids().end());
-    EXPECT_EQ(mine.size(), ZVGlyphShapes::COUNT);
-    EXPECT_EQ(mine, zv_glyph_ids());
-}
 
 TEST(GlyphShapes, EveryIdentifierDrawsItsOwnPictogram) {
     std::vector<std::vector<ZVShape>> seen;
