@@ -1,167 +1,248 @@
-// Start-up: reads the command line and becomes the dedicated host (later) or
-// the client. For now the client shows the developer scene.
+// Start-up: loads the options, applies the font and the language, installs the
+// super table, then reads the command line and becomes a developer screen, the
+// dedicated host or the client (studio splash, game splash, then the game).
 //
+// Developer switches of the client:
 //   --size WxH        window size (default 1280x720)
-//   --capture FILE    renders --frames N frames (default 120) at a fixed 1/60 s,
-//                     writes the last one as a PNG and quits
+//   --capture FILE    renders --frames N frames (default 120) at a fixed 1/60 s
+//                     of whatever the program shows, writes the last one as a
+//                     PNG and quits
 //   --frames N        without --capture: quits after N frames and prints timings
-//   --serve           the dedicated host (not in this build yet)
+//   --sans-intro      no splash screens
+//   --diffusion       the match in its broadcast layout
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "net/zv_command_line.hpp"
+#include "net/zv_server_loop.hpp"
 #include "platform/zv_clock.hpp"
 #include "platform/zv_log.hpp"
 #include "platform/zv_platform.hpp"
+#include "platform/zv_system.hpp"
 #include "platform/zv_text_shaper.hpp"
-#include "run/zv_tuning_file.hpp"
+#include "run/zv_options.hpp"
+#include "run/zv_super.hpp"
+#include "run/zv_text.hpp"
+#include "view/zv_boot_args.hpp"
 #include "view/zv_capture.hpp"
-#include "view/zv_render_dev_scene.hpp"
+#include "view/zv_controls.hpp"
+#include "view/zv_font_choice.hpp"
+#include "view/zv_gate_screen.hpp"
 #include "view/zv_renderer.hpp"
+#include "view/zv_splash.hpp"
+#include "view/zv_studio_splash.hpp"
+#if ZV_HAVE_MATCH_VIEW
+#include "view/match_view.hpp"
+#else
+#include "run/zv_tuning_file.hpp"
+#include "view/zv_render_dev_scene.hpp"
+#endif
 
 namespace {
 
 constexpr double FIXED_STEP = 1.0 / 60.0;
 constexpr double MAX_FRAME_TIME = 0.25;
 
-struct BootArgs {
-    bool serve = false;
-    std::string capture;
-    int frames = 120;
-    bool frames_given = false;
-    int width = 1280;
-    int height = 720;
-    bool ok = true;
+// The interface font: the shaper exists only once the client starts, so a
+// font chosen before that is kept and handed over then.
+struct ZVFontSlot {
+    ZVTextShaper* shaper = nullptr;
+    std::string path;
+    bool chosen = false;
+
+    void attach(ZVTextShaper& s) {
+        shaper = &s;
+        if (chosen) shaper->set_primary_font(path);
+    }
 };
 
-// "--name" or "name", as every switch is also accepted without its dashes.
-bool is_switch(std::string_view arg, std::string_view name) {
-    return arg == name ||
-           (arg.size() == name.size() + 2 && arg.substr(0, 2) == "--" && arg.substr(2) == name);
+ZVFontSlot& font_slot() {
+    static ZVFontSlot slot;
+    return slot;
 }
 
-std::optional<int> whole_number(std::string_view text, int lo, int hi) {
-    if (text.empty() || text.size() > 9) return std::nullopt;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
+void install_font_hook() {
+    ZVFontChoice::set_apply_hook([](const ZVFontFile& font) {
+        ZVFontSlot& slot = font_slot();
+        slot.path = font.path;
+        slot.chosen = true;
+        if (slot.shaper) slot.shaper->set_primary_font(font.path);
+        return true;
+    });
+}
+
+// A screen the platform cannot show: no display at all (SDL's offscreen or
+// dummy drivers render but nobody sees them).
+bool without_display() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver) return false;
+    std::string_view d = driver;
+    return d == "offscreen" || d == "dummy";
+}
+
+#if !ZV_HAVE_MATCH_VIEW
+// Stands in for the game scene until its controller is in the build.
+class ZVDevScreen : public ZVScreen {
+public:
+    explicit ZVDevScreen(ZVClientContext& context) : _context(context) {
+        _dev.build(_scene, ZVTuningFile::load_default());
+        _scene.environment.bloom = ZVRenderer::bloom_allowed(ZVQuality::HIGH, context.platform.facts());
+        _fit();
     }
-    if (value < lo || value > hi) return std::nullopt;
-    return value;
-}
-
-BootArgs read_args(int argc, char** argv) {
-    BootArgs args;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        bool has_next = i + 1 < argc;
-        if (is_switch(a, "serve")) {
-            args.serve = true;
-        } else if (a == "--capture") {
-            if (!has_next) {
-                ZVLog::warn("Option --capture sans fichier");
-                args.ok = false;
-            } else {
-                args.capture = argv[++i];
-            }
-        } else if (a == "--frames") {
-            auto n = has_next ? whole_number(argv[i + 1], 1, 1000000) : std::nullopt;
-            if (!n) {
-                ZVLog::warnf("Nombre d'images illisible : %s", has_next ? argv[i + 1] : "");
-                args.ok = false;
-            } else {
-                args.frames = *n;
-                args.frames_given = true;
-            }
-            if (has_next) ++i;
-        } else if (a == "--size") {
-            std::string_view text = has_next ? std::string_view(argv[i + 1]) : std::string_view();
-            size_t x = text.find('x');
-            auto w = x == std::string_view::npos ? std::nullopt : whole_number(text.substr(0, x), 64, 16384);
-            auto h = x == std::string_view::npos ? std::nullopt : whole_number(text.substr(x + 1), 64, 16384);
-            if (!w || !h) {
-                ZVLog::warnf("Taille de fenêtre illisible : %s", std::string(text));
-                args.ok = false;
-            } else {
-                args.width = *w;
-                args.height = *h;
-            }
-            if (has_next) ++i;
-        }
+    ~ZVDevScreen() override { _context.renderer.release(_scene); }
+    void start() {}
+    void set_broadcast(bool) {}
+    void focus_lost() {}
+    void focus_gained() {}
+    void back_requested() {}
+    void on_event(const ZVInputEvent& event) override {
+        if (event.kind == ZVEventKind::WINDOW_RESIZED) _fit();
     }
-    return args;
+    void frame(double delta) override {
+        _dev.update(_scene, _first ? 0.0 : delta);
+        _first = false;
+        const ZVWindowState window = _context.platform.window();
+        ZVRenderer& renderer = _context.renderer;
+        renderer.begin_frame(window.drawable_width, window.drawable_height, static_cast<float>(window.width),
+                             static_cast<float>(window.height), _scene.environment.background);
+        renderer.draw_scene(_scene, _camera);
+        _dev.draw_overlay(renderer.ui(), &_context.shaper, static_cast<float>(window.width),
+                          static_cast<float>(window.height));
+        renderer.end_frame();
+    }
+
+private:
+    void _fit() {
+        const ZVWindowState window = _context.platform.window();
+        _dev.fit_camera(_camera, static_cast<float>(window.width), static_cast<float>(window.height));
+    }
+    ZVClientContext& _context;
+    ZVScene _scene;
+    ZVDevScene _dev;
+    ZVCamera _camera;
+    bool _first = true;
+};
+using ZVGameScene = ZVDevScreen;
+#else
+using ZVGameScene = ZVMatchView;
+#endif
+
+enum class ZVStage : int { STUDIO = 0, SPLASH = 1, GAME = 2, GATE = 3 };
+
+// The gate with no window to show it in: the same lines, on standard output.
+int gate_without_window() {
+    ZVGateRun run(std::cout);
+    while (!run.done()) run.step();
+    return run.status();
 }
 
-int run_client(const BootArgs& args, double launched) {
-    const bool capturing = !args.capture.empty();
+int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVOptions& options,
+               double launched) {
+    const bool capturing = args.capturing();
+    const bool gate = args.mode == ZVBootMode::GATE;
     std::unique_ptr<ZVPlatform> platform = ZVPlatform::create();
     ZVWindowConfig config;
     config.width = args.width;
     config.height = args.height;
-    config.vsync = !capturing && !args.frames_given;
+    config.vsync = !capturing && !args.frames_given && options.vsync;
     if (!platform->open(config)) {
-        if (capturing) ZVLog::warnf("Capture impossible, pas de fenêtre : %s", args.capture);
+        if (capturing)
+            ZVLog::warnf("Capture impossible, pas de fenêtre : %s", args.capture);
+        else if (gate)
+            return gate_without_window();
         return 1;
     }
-    ZVPlatformFacts facts = platform->facts();
-    platform->set_motion_coalescing(false);
+    const ZVPlatformFacts facts = platform->facts();
+    ZVDeviceFacts device;
+    device.phone_or_tablet = facts.handheld;
+    device.touch_screen = facts.touch_screen;
+    device.modern_graphics = !facts.software_renderer;
+    device.screen_width_px = facts.screen_width;
+    device.screen_height_px = facts.screen_height;
+    device.screen_dpi = facts.dpi;
+    ZVOptions::set_platform(device);
 
     ZVRenderer renderer;
     if (!renderer.init(facts)) {
         if (capturing) ZVLog::warnf("Capture impossible, rendu indisponible : %s", args.capture);
+        platform->close();
         return 1;
     }
-    ZVTextShaper text;
-    renderer.set_atlas(&text.atlas());
+    ZVTextShaper shaper;
+    shaper.set_language(ZVText::locale());
+    font_slot().attach(shaper);
+    renderer.set_atlas(&shaper.atlas());
 
-    ZVScene scene;
-    ZVDevScene dev;
-    dev.build(scene, ZVTuningFile::load_default());
-    scene.environment.bloom = ZVRenderer::bloom_allowed(ZVQuality::HIGH, facts);
+    ZVClientContext context{*platform, renderer, shaper, options, argv, capturing};
+    const bool prompt = ZVSystem::in_browser();
+    std::unique_ptr<ZVScreen> screen;
+    ZVGameScene* game = nullptr;
+    ZVStage stage = ZVStage::GAME;
+    auto start_game = [&] {
+        auto scene = std::make_unique<ZVGameScene>(context);
+        game = scene.get();
+        screen = std::move(scene);
+        game->start();
+        if (args.broadcast) game->set_broadcast(true);
+        stage = ZVStage::GAME;
+    };
+    if (gate) {
+        screen = std::make_unique<ZVGateScreen>(context, capturing || without_display(), std::cout);
+        stage = ZVStage::GATE;
+    } else {
+        // Every pointer motion counts: the mallet follows each one.
+        platform->set_motion_coalescing(false);
+        if (args.skip_intro) {
+            start_game();
+        } else {
+            screen = std::make_unique<ZVStudioSplash>(context, prompt);
+            stage = ZVStage::STUDIO;
+        }
+    }
 
-    ZVCamera camera;
-    ZVWindowState window = platform->window();
-    dev.fit_camera(camera, static_cast<float>(window.width), static_cast<float>(window.height));
-
+    ZVStopSignal::clear();
+    ZVStopSignal::install();
     const int frame_limit = capturing || args.frames_given ? args.frames : 0;
-    double first_frame = -1.0;
+    double first_frame = -1.0, first_game_frame = -1.0;
     double last = platform->now();
-    double loop_start = last;
-    bool running = true;
-    bool captured = false;
-    int frames = 0;
+    const double loop_start = last;
+    bool running = true, captured = false;
+    int frames = 0, status = 0;
     while (running) {
         ZVInputEvent event;
         while (platform->poll_event(event)) {
             if (event.kind == ZVEventKind::QUIT) running = false;
-            if (event.kind == ZVEventKind::KEY && event.pressed && event.key == ZVKey::ESCAPE)
-                running = false;
             if (event.kind == ZVEventKind::KEY && event.pressed && !event.repeat && event.key == ZVKey::F11)
                 platform->set_fullscreen(!platform->window().fullscreen);
-            if (event.kind == ZVEventKind::WINDOW_RESIZED) {
-                window = platform->window();
-                dev.fit_camera(camera, static_cast<float>(window.width), static_cast<float>(window.height));
-            }
+            if (game && event.kind == ZVEventKind::FOCUS_LOST)
+                game->focus_lost();
+            else if (game && event.kind == ZVEventKind::FOCUS_GAINED)
+                game->focus_gained();
+            else if (game && event.kind == ZVEventKind::BACK_REQUEST)
+                game->back_requested();
+            else
+                screen->on_event(event);
         }
-        if (!running && !capturing) break;
-        double now = platform->now();
-        double dt = capturing ? FIXED_STEP : std::min(now - last, MAX_FRAME_TIME);
+        if (ZVStopSignal::requested()) running = false;
+        if (!running) break;
+        const double now = platform->now();
+        const double dt = capturing ? FIXED_STEP : std::min(now - last, MAX_FRAME_TIME);
         last = now;
 
-        dev.update(scene, frames == 0 ? 0.0 : dt);
-        renderer.begin_frame(window.drawable_width, window.drawable_height, static_cast<float>(window.width),
-                             static_cast<float>(window.height), scene.environment.background);
-        renderer.draw_scene(scene, camera);
-        dev.draw_overlay(renderer.ui(), &text, static_cast<float>(window.width),
-                         static_cast<float>(window.height));
-        renderer.end_frame();
+        const bool game_frame = stage == ZVStage::GAME;
+        screen->frame(dt);
         ++frames;
-        if (capturing && frames == frame_limit) {
+        const bool ending = screen->finished() && (stage == ZVStage::GAME || stage == ZVStage::GATE);
+        if (capturing && !captured && (frames == frame_limit || ending)) {
             // The back buffer is read before the swap leaves it undefined.
+            const ZVWindowState window = platform->window();
             auto pixels = ZVCapture::read_framebuffer(window.drawable_width, window.drawable_height);
             captured =
                 ZVCapture::write_png(args.capture, pixels, window.drawable_width, window.drawable_height);
@@ -170,10 +251,32 @@ int run_client(const BootArgs& args, double launched) {
         if (args.frames_given) glFinish();
         platform->swap_buffers();
         if (first_frame < 0.0) first_frame = ZVClock::now() - launched;
+        if (game_frame && first_game_frame < 0.0) first_game_frame = ZVClock::now() - launched;
         if (frame_limit > 0 && frames >= frame_limit) running = false;
+
+        if (screen->finished()) {
+            switch (stage) {
+            case ZVStage::STUDIO:
+                screen = std::make_unique<ZVSplash>(context, prompt);
+                stage = ZVStage::SPLASH;
+                break;
+            case ZVStage::SPLASH:
+                screen.reset();
+                start_game();
+                break;
+            case ZVStage::GAME:
+            case ZVStage::GATE:
+                status = screen->exit_status();
+                running = false;
+                break;
+            }
+        }
     }
-    double elapsed = platform->now() - loop_start;
-    renderer.release(scene);
+    const double elapsed = platform->now() - loop_start;
+    ZVStopSignal::uninstall();
+    game = nullptr;
+    screen.reset();
+    font_slot().shaper = nullptr;
     renderer.shutdown();
     platform->close();
 
@@ -182,11 +285,21 @@ int run_client(const BootArgs& args, double launched) {
             "%d images en %.3f s : %.1f images par seconde ; première image %.3f s après le lancement (%s)\n",
             frames, elapsed, elapsed > 0.0 ? frames / elapsed : 0.0, first_frame,
             facts.renderer_name.c_str());
+        if (first_game_frame >= 0.0 && !gate)
+            std::printf("première image du jeu %.3f s après le lancement\n", first_game_frame);
     }
     if (capturing && !captured) {
         ZVLog::warnf("Capture échouée : %s", args.capture);
         return 1;
     }
+    return status;
+}
+
+// The dedicated host's place: its ports are read, the host itself is not in
+// this build yet.
+int serve(const ZVBootArgs& args) {
+    if (auto warning = ZVBootArgs::port_warning(args.host)) ZVLog::warn(*warning);
+    std::puts("L'hôte de jeu dédié viendra plus tard : aucune fenêtre n'est ouverte.");
     return 0;
 }
 
@@ -194,11 +307,32 @@ int run_client(const BootArgs& args, double launched) {
 
 int main(int argc, char** argv) {
     const double launched = ZVClock::now();
-    BootArgs args = read_args(argc, argv);
-    if (args.serve) {
-        std::puts("L'hôte de jeu dédié viendra plus tard : aucune fenêtre n'est ouverte.");
+    const std::vector<std::string> args = ZVCommandLine::from_argv(argc, argv);
+
+    ZVOptions options = ZVOptions::load_or_new(ZVControls::load_default());
+    install_font_hook();
+    ZVFontChoice::apply(options.font_style);
+    ZVText::install();
+    options.choose_locale("");
+    ZVSuper::install();
+
+    const ZVBootArgs boot = ZVBootArgs::parse(args);
+    switch (boot.mode) {
+    case ZVBootMode::SELFCHECK:
+        std::puts("L'autocontrôle n'est pas encore dans cette version.");
         return 0;
+    case ZVBootMode::TACTILE:
+        std::puts("La sonde tactile n'est pas encore dans cette version.");
+        return 0;
+    case ZVBootMode::SOUND:
+        std::puts("La sonde sonore n'est pas encore dans cette version.");
+        return 0;
+    case ZVBootMode::SERVE:
+        return serve(boot);
+    case ZVBootMode::GATE:
+    case ZVBootMode::CLIENT:
+        break;
     }
-    if (!args.ok) return 2;
-    return run_client(args, launched);
+    if (!boot.ok) return 2;
+    return run_client(boot, args, options, launched);
 }

@@ -42,15 +42,15 @@ Rgb at(const unsigned char* px, int w, int x, int y) {
     return {p[0], p[1], p[2]};
 }
 
-double distance(Rgb a, Rgb b) {
+[[maybe_unused]] double distance(Rgb a, Rgb b) {
     return std::sqrt(
         double((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)));
 }
 
-Rgb hex(uint32_t v) { return {int((v >> 16) & 0xff), int((v >> 8) & 0xff), int(v & 0xff)}; }
+[[maybe_unused]] Rgb hex(uint32_t v) { return {int((v >> 16) & 0xff), int((v >> 8) & 0xff), int(v & 0xff)}; }
 
 // Per-channel median of a square patch: robust to the centre line crossing it.
-Rgb median_patch(const unsigned char* px, int w, int cx, int cy, int half) {
+[[maybe_unused]] Rgb median_patch(const unsigned char* px, int w, int cx, int cy, int half) {
     std::vector<int> r, g, b;
     for (int y = cy - half; y <= cy + half; ++y)
         for (int x = cx - half; x <= cx + half; ++x) {
@@ -77,13 +77,15 @@ TEST(Capture, FlipRowsReversesRowOrder) {
     EXPECT_EQ(short_buffer, (std::vector<uint8_t>{1, 2, 3}));
 }
 
-// The whole client headless: a PNG of the developer scene of the asked size,
-// felt in the middle, background in the corners.
+// The whole client headless: a PNG of the asked size. The developer scene has
+// its felt in the middle and background in the corners (the game's own
+// captures are checked in test_captures.cpp).
 TEST(CaptureProgram, WritesThePngOfTheLastFrame) {
     ZVTempDir dir;
     const std::string file = dir.file("shot.png");
     std::string output;
-    ASSERT_EQ(run_client("--capture '" + file + "' --frames 6 --size 320x200", &output), 0) << output;
+    ASSERT_EQ(run_client("--capture '" + file + "' --frames 6 --size 320x200 --sans-intro", &output), 0)
+        << output;
 
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 3);
@@ -91,6 +93,7 @@ TEST(CaptureProgram, WritesThePngOfTheLastFrame) {
     EXPECT_EQ(w, 320);
     EXPECT_EQ(h, 200);
 
+#if !ZV_HAVE_MATCH_VIEW
     const Rgb background = hex(ZVDevScene::BACKGROUND);
     for (auto [x, y] : {std::pair{1, 1}, std::pair{w - 2, 1}}) {
         Rgb c = at(px, w, x, y);
@@ -101,6 +104,7 @@ TEST(CaptureProgram, WritesThePngOfTheLastFrame) {
     const Rgb felt = hex(ZVDevScene::FELT);
     EXPECT_LT(distance(centre, felt), 60.0) << centre.r << " " << centre.g << " " << centre.b;
     EXPECT_LT(distance(centre, felt), distance(centre, background));
+#endif
 
     // Not blank: many distinct colours (lit table, lines, overlay).
     std::vector<uint32_t> colours;

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "view/zv_boot_args.hpp"
+
+namespace {
+
+struct ModeCase {
+    std::vector<std::string> args;
+    ZVBootMode mode;
+};
+
+class BootMode : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(BootMode, FirstMatchInTheTableOrderWins) {
+    const ModeCase& c = GetParam();
+    EXPECT_EQ(ZVBootArgs::parse(c.args).mode, c.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BootMode,
+    ::testing::Values(ModeCase{{}, ZVBootMode::CLIENT}, ModeCase{{"--gate"}, ZVBootMode::GATE},
+                      ModeCase{{"gate"}, ZVBootMode::GATE}, ModeCase{{"x", "gate"}, ZVBootMode::GATE},
+                      ModeCase{{"--serve", "--gate"}, ZVBootMode::GATE},
+                      ModeCase{{"--selfcheck", "--gate"}, ZVBootMode::GATE},
+                      ModeCase{{"selfcheck", "--tactile"}, ZVBootMode::SELFCHECK},
+                      ModeCase{{"--son", "tactile"}, ZVBootMode::TACTILE},
+                      ModeCase{{"son-auto", "--serve"}, ZVBootMode::SOUND},
+                      ModeCase{{"--son"}, ZVBootMode::SOUND}, ModeCase{{"serve"}, ZVBootMode::SERVE},
+                      ModeCase{{"--serve", "--port", "27080"}, ZVBootMode::SERVE},
+                      // Only the whole word counts, with two dashes or none.
+                      ModeCase{{"-gate"}, ZVBootMode::CLIENT}, ModeCase{{"--gates"}, ZVBootMode::CLIENT},
+                      ModeCase{{"--tv"}, ZVBootMode::CLIENT}));
+
+TEST(BootArgs, SoundAutoIsTold) {
+    EXPECT_TRUE(ZVBootArgs::parse(std::vector<std::string>{"--son-auto"}).sound_auto);
+    EXPECT_FALSE(ZVBootArgs::parse(std::vector<std::string>{"son"}).sound_auto);
+}
+
+struct HostCase {
+    std::vector<std::string> args;
+    int64_t udp_port;
+    int64_t web_port;
+    bool warns;
+};
+
+class BootHost : public ::testing::TestWithParam<HostCase> {};
+
+TEST_P(BootHost, PortsAndWarning) {
+    const HostCase& c = GetParam();
+    ZVBootArgs args = ZVBootArgs::parse(c.args);
+    EXPECT_EQ(args.host.udp_port, c.udp_port);
+    EXPECT_EQ(args.host.web_port, c.web_port);
+    auto warning = ZVBootArgs::port_warning(args.host);
+    ASSERT_EQ(warning.has_value(), c.warns);
+    if (warning) {
+        EXPECT_EQ(*warning, "compatibilité 2 servie sur le port " + std::to_string(c.udp_port) +
+                                ", les applis l'attendent sur 27070");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BootHost,
+                         ::testing::Values(HostCase{{"--serve"}, 27070, 0, false},
+                                           HostCase{{"--serve", "--port", "27080"}, 27080, 0, true},
+                                           HostCase{{"serve", "port", "27070"}, 27070, 0, false},
+                                           HostCase{{"--serve", "--web"}, 27070, 27061, false},
+                                           HostCase{{"--serve", "--web", "9000"}, 27070, 9000, false},
+                                           HostCase{
+                                               {"--serve", "--web", "--port", "1234"}, 1234, 27061, true},
+                                           HostCase{{"--serve", "--port", "x"}, 27070, 0, false}));
+
+TEST(BootArgs, DeveloperSwitches) {
+    ZVBootArgs a = ZVBootArgs::parse(std::vector<std::string>{
+        "--size", "720x1280", "--capture", "/tmp/a.png", "--frames", "400", "--sans-intro", "diffusion"});
+    EXPECT_TRUE(a.ok);
+    EXPECT_EQ(a.mode, ZVBootMode::CLIENT);
+    EXPECT_EQ(a.width, 720);
+    EXPECT_EQ(a.height, 1280);
+    EXPECT_TRUE(a.capturing());
+    EXPECT_EQ(a.capture, "/tmp/a.png");
+    EXPECT_EQ(a.frames, 400);
+    EXPECT_TRUE(a.frames_given);
+    EXPECT_TRUE(a.skip_intro);
+    EXPECT_TRUE(a.broadcast);
+
+    ZVBootArgs d = ZVBootArgs::parse(std::vector<std::string>{});
+    EXPECT_TRUE(d.ok);
+    EXPECT_EQ(d.width, 1280);
+    EXPECT_EQ(d.height, 720);
+    EXPECT_EQ(d.frames, 120);
+    EXPECT_FALSE(d.capturing() || d.frames_given || d.skip_intro || d.broadcast);
+}
+
+TEST(BootArgs, UnreadableSwitchesFail) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--size", "720"},
+                                                                                      {"--size", "10x10"},
+                                                                                      {"--size"},
+                                                                                      {"--frames", "0"},
+                                                                                      {"--frames", "-3"},
+                                                                                      {"--frames"},
+                                                                                      {"--capture"},
+                                                                                      {"--capture", ""}}) {
+        EXPECT_FALSE(ZVBootArgs::parse(args).ok) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+    }
+}
+
+// The program itself: the modes that are not the client quit at once,
+// without opening a window or drawing a frame.
+int run_program(const std::string& args, std::string& output) {
+    std::string command =
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" ZV_CLIENT_PROGRAM
+        "' " +
+        args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[512];
+    while (fgets(buffer, sizeof(buffer), pipe)) output += buffer;
+    int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(BootProgram, ModesWithoutTheClientQuitAtOnce) {
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    for (const Case& c :
+         {Case{"--selfcheck", "autocontrôle"}, Case{"tactile", "sonde tactile"},
+          Case{"--son-auto", "sonde sonore"}, Case{"selfcheck --serve", "autocontrôle"},
+          Case{"--serve --port 27080 --web 9000",
+               "compatibilité 2 servie sur le port 27080, les applis l'attendent sur 27070"}}) {
+        std::string output;
+        EXPECT_EQ(run_program(c.args, output), 0) << c.args;
+        EXPECT_NE(output.find(c.says), std::string::npos) << c.args << ": " << output;
+        EXPECT_EQ(output.find("images"), std::string::npos) << c.args << ": " << output;
+    }
+}
+
+TEST(BootProgram, UnreadableSwitchEndsWithStatus2) {
+    std::string output;
+    EXPECT_EQ(run_program("--size big", output), 2);
+    EXPECT_NE(output.find("Taille de fenêtre illisible : big"), std::string::npos) << output;
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+// What the program shows, checked on its own captures: the splash screens,
+// a match in progress in its three layouts, and the determinism gate screen.
+// Each capture runs the built client headless (SDL's offscreen driver).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "run/zv_gate.hpp"
+#include "run/zv_options.hpp"
+#include "support/zv_temp_dir.hpp"
+#include "view/zv_gate_screen.hpp"
+#include "view/zv_skin.hpp"
+#include "view/zv_splash.hpp"
+#include "view/zv_studio_splash.hpp"
+#if !ZV_HAVE_MATCH_VIEW
+#include "view/zv_render_dev_scene.hpp"
+#endif
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+namespace {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+Rgb hex(uint32_t v) { return {int((v >> 16) & 0xff), int((v >> 8) & 0xff), int(v & 0xff)}; }
+
+double distance(Rgb a, Rgb b) {
+    return std::sqrt(
+        double((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)));
+}
+
+std::string text_of(Rgb c) {
+    return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> px;
+
+    Rgb at(int x, int y) const {
+        const unsigned char* p = px.data() + 3 * (static_cast<size_t>(y) * width + x);
+        return {p[0], p[1], p[2]};
+    }
+    // Per-channel median of a square patch: thin lines crossing it do not count.
+    Rgb median(int cx, int cy, int half) const {
+        std::vector<int> r, g, b;
+        for (int y = std::max(cy - half, 0); y <= std::min(cy + half, height - 1); ++y)
+            for (int x = std::max(cx - half, 0); x <= std::min(cx + half, width - 1); ++x) {
+                Rgb c = at(x, y);
+                r.push_back(c.r);
+                g.push_back(c.g);
+                b.push_back(c.b);
+            }
+        auto mid = [](std::vector<int>& v) {
+            std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+            return v[v.size() / 2];
+        };
+        return {mid(r), mid(g), mid(b)};
+    }
+    // Pixels within tolerance of a colour, over the whole image.
+    int count_near(Rgb colour, double tolerance) const {
+        int n = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (distance(at(x, y), colour) <= tolerance) ++n;
+        return n;
+    }
+    // The largest distance to a colour over a rectangle.
+    double worst(int x0, int y0, int w, int h, Rgb colour) const {
+        double d = 0.0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) d = std::max(d, distance(at(x, y), colour));
+        return d;
+    }
+    size_t distinct_colours() const {
+        std::vector<uint32_t> colours;
+        for (size_t i = 0; i + 2 < px.size(); i += 3 * 5)
+            colours.push_back(uint32_t(px[i]) << 16 | uint32_t(px[i + 1]) << 8 | px[i + 2]);
+        std::sort(colours.begin(), colours.end());
+        return static_cast<size_t>(std::unique(colours.begin(), colours.end()) - colours.begin());
+    }
+};
+
+// Runs the client headless and loads its capture. env: extra variables.
+struct Capture {
+    int status = -1;
+    std::string output;
+    Image image;
+    bool loaded = false;
+};
+
+Capture capture(const std::string& args, const std::string& env = "") {
+    ZVTempDir dir;
+    const std::string file = dir.file("shot.png");
+    std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 "
+                          // Mesa and SDL keep process-lifetime allocations that LeakSanitizer reports.
+                          "ASAN_OPTIONS=detect_leaks=0 ZV_USER_DIR='" +
+                          dir.path.string() + "' " + env + " '" ZV_CLIENT_PROGRAM "' --capture '" + file +
+                          "' " + args + " 2>&1";
+    Capture out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof(buffer), pipe)) out.output += buffer;
+        int status = pclose(pipe);
+        out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    int w = 0, h = 0, n = 0;
+    if (unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 3)) {
+        out.image.width = w;
+        out.image.height = h;
+        out.image.px.assign(px, px + static_cast<size_t>(w) * h * 3);
+        stbi_image_free(px);
+        out.loaded = true;
+    }
+    return out;
+}
+
+// The four corners, as 12-pixel squares, all in the background colour.
+void expect_corners(const Image& image, Rgb background, double tolerance) {
+    const int s = 12, w = image.width, h = image.height;
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{w - s, 0}, std::pair{0, h - s}, std::pair{w - s, h - s}}) {
+        EXPECT_LE(image.worst(x, y, s, s, background), tolerance) << "corner " << x << "," << y;
+    }
+}
+
+// The table's felt, as the program draws it with the default options.
+Rgb expected_felt() {
+#if ZV_HAVE_MATCH_VIEW
+    const ZVSkin skin = ZVSkin::load_skin(ZVOptions().skin);
+    const ZVSkinPart* felt = skin.part("felt");
+    if (!felt) return hex(0x808080);
+    return {int(std::lround(felt->albedo.r * 255.0f)), int(std::lround(felt->albedo.g * 255.0f)),
+            int(std::lround(felt->albedo.b * 255.0f))};
+#else
+    return hex(ZVDevScene::FELT);
+#endif
+}
+
+// Most of the patches at and round the window's centre show the felt: the
+// puck or a mallet may cover one of them, not most. The patches stay clear of
+// the centre circle; a line crossing one does not move its median.
+void expect_felt_at_centre(const Image& image) {
+    const Rgb felt = expected_felt();
+    const Rgb background = hex(0x080c10);
+    const int cx = image.width / 2, cy = image.height / 2;
+    const int step = std::min(image.width, image.height) / 8;
+    int on_felt = 0;
+    std::string seen;
+    for (auto [dx, dy] : {std::pair{0, 0}, std::pair{0, -step}, std::pair{0, step}, std::pair{-step, 0},
+                          std::pair{step, 0}}) {
+        Rgb c = image.median(cx + dx, cy + dy, 5);
+        seen += " (" + text_of(c) + ")";
+        // Lit, the felt is brighter than its albedo, yet clearly nearer to it than to the background.
+        if (distance(c, felt) < 48.0 && distance(c, felt) + 12.0 < distance(c, background)) ++on_felt;
+    }
+    EXPECT_GE(on_felt, 3) << "felt " << text_of(felt) << ", centre patches" << seen;
+}
+
+void expect_match(const Capture& shot, int width, int height) {
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    ASSERT_TRUE(shot.loaded) << shot.output;
+    EXPECT_EQ(shot.image.width, width);
+    EXPECT_EQ(shot.image.height, height);
+    EXPECT_GT(shot.image.distinct_colours(), 50u); // lit table, lines, interface
+    expect_felt_at_centre(shot.image);
+}
+
+TEST(Captures, StudioSplash) {
+    // Frame 40: the studio splash has faded in.
+    Capture shot = capture("--frames 40");
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    ASSERT_TRUE(shot.loaded) << shot.output;
+    EXPECT_EQ(shot.image.width, 1280);
+    EXPECT_EQ(shot.image.height, 720);
+    expect_corners(shot.image, hex(ZVStudioSplash::BACKGROUND), 3.0);
+    // The hood and the name in red, the word below in grey-blue, the face in white.
+    EXPECT_GT(shot.image.count_near(hex(ZVStudioSplash::NAME_COLOR), 30.0), 2000);
+    EXPECT_GT(shot.image.count_near(hex(ZVStudioSplash::SUB_COLOR), 30.0), 100);
+    EXPECT_GT(shot.image.count_near(hex(0xf6f3ee), 20.0), 2000);
+}
+
+TEST(Captures, GameSplashAtFrame120OfANormalStart) {
+    Capture shot = capture("--frames 120");
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    ASSERT_TRUE(shot.loaded) << shot.output;
+    EXPECT_EQ(shot.image.width, 1280);
+    EXPECT_EQ(shot.image.height, 720);
+    expect_corners(shot.image, hex(ZVSplash::BACKGROUND), 3.0);
+    // The word and the goals and puck in red; the rails in cyan.
+    EXPECT_GT(shot.image.count_near(hex(ZVSplash::WORD_COLOR), 30.0), 2000);
+    EXPECT_GT(shot.image.count_near(hex(0x49c8e6), 30.0), 500);
+    // No studio red left: the studio splash is over.
+    EXPECT_LT(shot.image.count_near(hex(ZVStudioSplash::NAME_COLOR), 12.0), 50);
+    // The column is centred: the red word's pixels balance about the middle.
+    long long sum_x = 0, count = 0;
+    for (int y = 0; y < shot.image.height; ++y)
+        for (int x = 0; x < shot.image.width; ++x)
+            if (distance(shot.image.at(x, y), hex(ZVSplash::WORD_COLOR)) <= 30.0) {
+                sum_x += x;
+                ++count;
+            }
+    ASSERT_GT(count, 0);
+    EXPECT_NEAR(double(sum_x) / double(count), shot.image.width / 2.0, 12.0);
+}
+
+TEST(Captures, MatchInProgress) { expect_match(capture("--sans-intro --frames 400"), 1280, 720); }
+
+TEST(Captures, BroadcastLayout) { expect_match(capture("--sans-intro --diffusion --frames 400"), 1280, 720); }
+
+TEST(Captures, PortraitWindow) {
+    expect_match(capture("--size 720x1280 --sans-intro --frames 240"), 720, 1280);
+}
+
+TEST(Captures, GateScreenAgreesWithTheReference) {
+    Capture shot = capture("--gate");
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    ASSERT_TRUE(shot.loaded) << shot.output;
+    EXPECT_EQ(shot.image.width, 1280);
+    EXPECT_EQ(shot.image.height, 720);
+    expect_corners(shot.image, hex(ZVGateScreen::PANEL_COLOR), 3.0);
+    EXPECT_GT(shot.image.count_near(hex(ZVGateRun::SAME_COLOR), 40.0), 150);
+    EXPECT_LT(shot.image.count_near(hex(ZVGateRun::NOREF_COLOR), 40.0), 20);
+    EXPECT_NE(shot.output.find("Épreuve du déterminisme — "), std::string::npos) << shot.output;
+    EXPECT_NE(shot.output.find("  graine 424242   "), std::string::npos) << shot.output;
+}
+
+// Four fingerprints in the reference: the amber verdict, and status 0.
+TEST(Captures, GateScreenWithoutACompleteReference) {
+    ZVTempDir data;
+    std::filesystem::copy(ZV_SOURCE_DATADIR, data.path, std::filesystem::copy_options::recursive);
+    std::ofstream(data.file("gate.json"), std::ios::trunc) << "{\"fingerprints\": [1, 2, 3, 4]}\n";
+    Capture shot = capture("--gate", "ZV_DATA_DIR='" + data.path.string() + "'");
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    ASSERT_TRUE(shot.loaded) << shot.output;
+    expect_corners(shot.image, hex(ZVGateScreen::PANEL_COLOR), 3.0);
+    EXPECT_GT(shot.image.count_near(hex(ZVGateRun::NOREF_COLOR), 40.0), 150);
+    EXPECT_LT(shot.image.count_near(hex(ZVGateRun::SAME_COLOR), 40.0), 20);
+}
+
+// A reference that differs: the red verdict and status 1.
+TEST(Captures, GateScreenThatDiverges) {
+    ZVTempDir data;
+    std::filesystem::copy(ZV_SOURCE_DATADIR, data.path, std::filesystem::copy_options::recursive);
+    std::ofstream(data.file("gate.json"), std::ios::trunc) << "{\"fingerprints\": [1, 2, 3, 4, 5]}\n";
+    Capture shot = capture("--gate", "ZV_DATA_DIR='" + data.path.string() + "'");
+    EXPECT_EQ(shot.status, 1) << shot.output;
+    ASSERT_TRUE(shot.loaded) << shot.output;
+    EXPECT_GT(shot.image.count_near(hex(ZVGateRun::DIFF_COLOR), 40.0), 150);
+}
+
+} // namespace
