@@ -10,10 +10,13 @@
 #include "view/zv_draw2d.hpp"
 
 // Counts heap allocations while armed, to check that a frame of 2D drawing makes none.
-namespace {
+// The one replacement of the suite: other test files read the same counters.
+namespace zv_alloc_count {
 std::atomic<bool> g_counting{false};
 std::atomic<int> g_allocations{0};
-} // namespace
+} // namespace zv_alloc_count
+using zv_alloc_count::g_allocations;
+using zv_alloc_count::g_counting;
 
 void* operator new(std::size_t size) {
     if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
@@ -27,6 +30,13 @@ void* operator new(std::size_t size) {
 #endif
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// The non-throwing pair too (temporary buffers of stable_sort), or a sanitizer
+// build sees its own allocation freed by the replaced delete.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif

@@ -1,0 +1,28 @@
+#include "view/match_view.hpp"
+
+#include "view/zv_match_controller.hpp"
+
+struct ZVMatchView::Impl {
+    explicit Impl(ZVClientContext& context) : controller(context) {}
+    ZVMatchController controller;
+};
+
+ZVMatchView::ZVMatchView(ZVClientContext& context) : _impl(std::make_unique<Impl>(context)) {}
+
+ZVMatchView::~ZVMatchView() = default;
+
+void ZVMatchView::start() { _impl->controller.start(); }
+
+void ZVMatchView::on_event(const ZVInputEvent& event) { _impl->controller.on_event(event); }
+
+void ZVMatchView::frame(double delta) { _impl->controller.frame(delta); }
+
+bool ZVMatchView::finished() const { return _impl->controller.quit_requested(); }
+
+void ZVMatchView::focus_lost() { _impl->controller.focus_lost(); }
+
+void ZVMatchView::focus_gained() { _impl->controller.focus_gained(); }
+
+void ZVMatchView::back_requested() { _impl->controller.back_requested(); }
+
+void ZVMatchView::set_broadcast(bool on) { _impl->controller.set_broadcast(on); }

@@ -1,0 +1,674 @@
+#include "view/zv_match_controller.hpp"
+
+// Sections: start · options and display · per-frame update · rendering · cues ·
+// new match · events and keys · focus, back and capture · HUD and camera fit.
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "platform/zv_files.hpp"
+#include "platform/zv_log.hpp"
+#include "platform/zv_platform.hpp"
+#include "platform/zv_text_shaper.hpp"
+#include "run/zv_rewards.hpp"
+#include "run/zv_super.hpp"
+#include "run/zv_text.hpp"
+#include "run/zv_tuning_file.hpp"
+#include "sim/zv_state.hpp"
+#include "view/zv_renderer.hpp"
+
+namespace {
+
+ZVRgba to_rgba(const ZVColor& c) { return {c.r, c.g, c.b, c.a}; }
+
+std::string first_starter(std::string_view kind) {
+    const ZVOrderedJson* starters = zvjson::find(ZVRewards::config(), "starters");
+    if (!starters) return {};
+    const ZVOrderedJson* list = zvjson::find(*starters, kind);
+    if (!list || !list->is_array() || list->empty() || !(*list)[0].is_string()) return {};
+    return (*list)[0].get<std::string>();
+}
+
+ZVJson power_ids(const std::vector<ZVPower>& list) {
+    ZVJson out = ZVJson::array();
+    for (const ZVPower& p : list) out.push_back(p.id);
+    return out;
+}
+
+} // namespace
+
+ZVMatchController::ZVMatchController(ZVClientContext& context)
+    : _context(context), _options(context.options) {}
+
+ZVMatchController::~ZVMatchController() {
+    if (_context.renderer.ready()) _context.renderer.release(_scene);
+}
+
+// --- start ---------------------------------------------------------------------------
+
+void ZVMatchController::start() {
+    if (_started) return;
+    _started = true;
+    ZVSuper::install();
+
+    // 1. Data, profile and options; cosmetics the player does not own are dropped.
+    _tuning = ZVTuningFile::load_default();
+    _controls = ZVControls::load_default();
+    _catalogue = ZVCatalogue::load_default();
+    _profile = ZVProfile::load_or_new();
+    const ZVPlatformFacts facts = _context.platform.facts();
+    ZVDeviceFacts device;
+    device.phone_or_tablet = facts.handheld;
+    device.touch_screen = facts.touch_screen;
+    device.modern_graphics = !facts.software_renderer;
+    device.screen_width_px = facts.screen_width;
+    device.screen_height_px = facts.screen_height;
+    device.screen_dpi = facts.dpi;
+    ZVOptions::set_platform(device);
+    _options = ZVOptions::load_or_new(_controls);
+    _options.drop_unowned(
+        [this](std::string_view kind, std::string_view id) { return _profile.owns(kind, id); },
+        first_starter);
+
+    // 2. The language.
+    const std::string stored = _options.locale;
+    const std::string code = _options.choose_locale(_profile.locale);
+    _context.shaper.set_language(code);
+    if (code != stored) _options.save();
+
+    // 3. Portrait, the display, the files' times, the controls.
+    if (!_context.capturing && _options.portrait != _context.platform.window().portrait)
+        _context.platform.set_portrait(_options.portrait);
+    _apply_display();
+    _tuning_path = ZVTuningFile::path();
+    _controls_path = ZVControls::path();
+    _tuning_stamp = _stamp(_tuning_path);
+    _controls_stamp = _stamp(_controls_path);
+    _apply_controls();
+
+    // 4. The 3D environment, the pointer, the GUI scale and the HUD. The
+    // feedback view (impact and trail styles, vibration) comes with its Part.
+    _skin = ZVSkin::load_skin(_options.skin);
+    _tame_gpu();
+    capture_mouse(true);
+    fit_gui_scale();
+    _hud.build(&_context.shaper, ZVOptions::handheld());
+    _hud.on_pause = [this] { _pause_match(); };
+    _hud.set_hint(hint("ui.hud.hints"));
+
+    // 5. to 8.: audio, voice packs, regions, menus, uploader, updater and the
+    // chosen ascension come with their screens.
+
+    // 9. The command line (--ranked, --online, --tv-bench, --tv) starts those
+    // modes once they exist; until the home page does, a free duel begins.
+    play_again();
+}
+
+// --- options and display ---------------------------------------------------------------
+
+void ZVMatchController::_apply_display() {
+    ZVAppliedOptions applied = _options.apply_values();
+    if (_context.capturing) return; // captures keep their fixed window
+    _context.platform.set_vsync(applied.vsync);
+    if (applied.set_window_mode && applied.fullscreen != _context.platform.window().fullscreen)
+        _context.platform.set_fullscreen(applied.fullscreen);
+    // Audio buses, multisampling and the 3D resolution scale follow with the
+    // audio engine and the renderer's off-screen targets.
+}
+
+void ZVMatchController::_tame_gpu() {
+    ZVEnvironment& env = _scene.environment;
+    env.background = to_rgba(_skin.background);
+    env.ambient = to_rgba(_skin.ambient);
+    env.ambient_energy = static_cast<float>(_skin.ambient_energy);
+    env.lights[0] = {ZVLight::Kind::DIRECTIONAL, {-0.3f, -1.0f, -0.4f}, ZVRgba::hex(0xfff4e8), 0.85f, 0.0f};
+    env.lights[1] = {ZVLight::Kind::DIRECTIONAL, {0.5f, -0.6f, 0.6f}, ZVRgba::hex(0x9fc8ff), 0.25f, 0.0f};
+    env.lights[2] = {ZVLight::Kind::POINT, {0.0f, 0.9f, 0.0f}, ZVRgba::hex(0xffffff), 0.35f, 3.0f};
+    int quality = std::clamp(_options.quality, 0, 2);
+    const bool bloom = ZVRenderer::bloom_allowed(static_cast<ZVQuality>(quality), _context.platform.facts());
+    env.bloom = bloom;
+    ZVSkin::emission_scale = bloom ? ZVSkin::EMISSION_SCALE_BLOOM : ZVSkin::EMISSION_SCALE_NO_BLOOM;
+}
+
+void ZVMatchController::_apply_controls() {
+    for (ZVInputSource* s : {&_source, &_source1}) {
+        s->mouse_sensitivity = _options.mouse_sensitivity;
+        s->stick_speed = _controls.stick_speed;
+    }
+    _source.touch_offset_px = _options.touch_offset;
+    if (_flow.versus) _source1.touch_offset_px = -_options.touch_offset;
+}
+
+void ZVMatchController::_watch_files(double delta) {
+    _watch_timer -= std::max(delta, 0.0);
+    if (_watch_timer > 0.0) return;
+    _watch_timer = WATCH_EVERY;
+    const long long tuning = _stamp(_tuning_path);
+    const long long controls = _stamp(_controls_path);
+    if (tuning != 0 && tuning != _tuning_stamp) {
+        reload_tuning(true);
+        return;
+    }
+    if (controls != 0 && controls != _controls_stamp) {
+        _controls_stamp = controls;
+        _controls = ZVControls::load_default();
+        _apply_controls();
+        fit_camera();
+        flash(ZVText::t("ui.flash.controls"));
+    }
+}
+
+long long ZVMatchController::_stamp(const std::string& path) { return std::max(ZVFiles::mtime(path), 0LL); }
+
+void ZVMatchController::reload_tuning(bool automatic) {
+    _tuning_stamp = _stamp(_tuning_path);
+    _controls_stamp = _stamp(_controls_path);
+    _tuning = ZVTuningFile::load_default();
+    _controls = ZVControls::load_default();
+    _catalogue = ZVCatalogue::load_default();
+    _apply_controls();
+    // The lesson under way (none yet) would be kept, its adjustments not applied again.
+    new_match();
+    flash(ZVText::t(automatic ? "ui.flash.tuning.auto" : "ui.flash.tuning"));
+}
+
+// --- per-frame update --------------------------------------------------------------------
+
+void ZVMatchController::frame(double delta) {
+    if (!_started) return;
+    _elapsed += std::max(delta, 0.0);
+    // 1. The bench comes with the TV.
+    // 2. HUD visibility and the smoothed frame rate.
+    _hud.set_visible(!_overlay_open && !_menu_open);
+    _fps_smoothed += FPS_SMOOTHING * (1.0 / std::max(delta, 0.0001) - _fps_smoothed);
+    // 3. to 5.: LAN, online and TV steps come with their screens.
+    // 6. Hot reload.
+    _watch_files(delta);
+    // 7. The music's intensity comes with the audio engine.
+
+    // 8. to 13.
+    const bool blocked = _overlay_open || _menu_open;
+    ZVMatchFlow::Frame f = _flow.update(delta, _focused, blocked, *this);
+    switch (f.kind) {
+    case ZVMatchFlow::Frame::Kind::IDLE:
+        // Nothing advances; the last picture is drawn again.
+        _draw();
+        return;
+    case ZVMatchFlow::Frame::Kind::COUNTDOWN:
+        if (f.announced != ZVCountdown::NONE) _countdown_said(f.announced);
+        break;
+    case ZVMatchFlow::Frame::Kind::PLAY:
+        break;
+    }
+    const ZVCountdown& c = _flow.countdown();
+    _hud.set_countdown(_hud.countdown().text, static_cast<float>(c.label_opacity), c.label_visible);
+    // 14.
+    _render(f.alpha, delta);
+    _draw();
+}
+
+void ZVMatchController::_countdown_said(int seconds) {
+    // The voice ("count_%d", "fight") and the sounds ("ui_select", "duel_start") come with the audio engine.
+    if (seconds > 0) {
+        char digit[16];
+        std::snprintf(digit, sizeof digit, "%d", seconds);
+        _hud.set_countdown(digit, 1.0f, true);
+    } else {
+        _hud.set_countdown(ZVText::t("ui.countdown.go"), 1.0f, true);
+    }
+}
+
+ZVInput ZVMatchController::seat0(const ZVState& state, double delta) {
+    return _source.read(_camera, state, 0, delta, _actions());
+}
+
+ZVInput ZVMatchController::seat1(const ZVState& state, double delta) {
+    return _source1.read(_camera, state, 1, delta, _actions());
+}
+
+ZVInputSource::Actions ZVMatchController::_actions() const {
+    ZVInputSource::Actions a{};
+    for (int i = 0; i < ZVActions::COUNT; ++i)
+        a[static_cast<size_t>(i)] = _context.platform.action_strength(static_cast<ZVAction>(i));
+    return a;
+}
+
+double ZVMatchController::_clock_seconds() const {
+    return _context.capturing ? _elapsed : _context.platform.now();
+}
+
+// --- rendering -------------------------------------------------------------------------
+
+void ZVMatchController::_render(double alpha, double delta) {
+    if (!_flow.has_match()) return;
+    const double a = std::clamp(alpha, 0.0, 1.0);
+    const ZVState& s = _flow.state();
+    const ZVState& p = _flow.previous();
+    // 1. The puck between the last two states.
+    const double px = p.puck_x + (s.puck_x - p.puck_x) * a;
+    const double py = p.puck_y + (s.puck_y - p.puck_y) * a;
+    _arena.place_puck(px, py, s.puck_spin, delta);
+    // 2. The mallets pushed forward along their velocity.
+    const double ahead = a * ZVFrameClock::DT;
+    for (int64_t seat = 0; seat < s.player_count(); ++seat) {
+        const size_t i = static_cast<size_t>(seat) * 4;
+        _arena.place(static_cast<int>(seat), s.mallets[i] + s.mallets[i + 2] * ahead,
+                     s.mallets[i + 1] + s.mallets[i + 3] * ahead);
+    }
+    // 3. The beat pulse (no music yet: 0), the feedback's heat and trail, the camera's shake.
+    _arena.set_pulse(0.0 * _options.light_pulse);
+    _camera.position = _camera_home;
+    // 4. Banner, HUD, hue.
+    _banner.age(delta);
+    if (_flow.finished() && _banner.text.empty()) {
+        // The final score stays; the banner says how to play again.
+        _banner.show(ZVText::t("ui.hud.again"), 1.0e9);
+        _again_hint = true;
+    }
+    _refresh_hud();
+    _arena.set_hue_shift(std::fmod(HUE_DEGREES_PER_SECOND * _clock_seconds(), 360.0));
+    // 5. The run's best rally comes with runs.
+    // 6. The puck's look during a super.
+    const bool fired = s.super_phase == Super::FIRED;
+    const bool arming = s.super_phase == Super::ARMING;
+    const bool vanish =
+        fired && s.super_value(s.super_kind, "hidden", 0.0) > 0.0 && s.super_fast < s.super_span / 3;
+    _arena.set_super(fired, arming, vanish);
+}
+
+void ZVMatchController::_refresh_hud() {
+    if (!_flow.has_match()) return;
+    ZVHudFrame f;
+    f.state = &_flow.state();
+    f.local_seat = 0;
+    f.training = _flow.training;
+    f.show_fps = _options.show_fps;
+    f.fps = _fps_smoothed;
+    f.mouse_free = _mouse_free;
+    f.clock_ms = static_cast<int64_t>(_clock_seconds() * 1000.0);
+    f.mine = &_flow.loadout;
+    f.foe = &_flow.foe_loadout;
+    f.pause_visible = active_match();
+    ZVHudUpdate u = _hud.refresh(f);
+    if (u.super_to_name) {
+        flash(ZVSuper::title_of(static_cast<int>(*u.super_to_name)));
+        // The super vibration comes with the feedback view.
+    }
+    // Laid out after this frame's refresh: the next frame shows the new places.
+    if (_relayout) layout_hud();
+    _relayout = u.relayout;
+    _hud.set_banner(_banner.text, static_cast<float>(_banner.opacity));
+}
+
+void ZVMatchController::_draw() {
+    ZVRenderer& r = _context.renderer;
+    if (!r.ready()) return;
+    const ZVWindowState w = _context.platform.window();
+    _scene.update_world();
+    r.begin_frame(w.drawable_width, w.drawable_height, static_cast<float>(w.width),
+                  static_cast<float>(w.height), _scene.environment.background);
+    r.draw_scene(_scene, _camera);
+    _hud.draw(r.ui());
+    r.end_frame();
+}
+
+// --- cues ----------------------------------------------------------------------------------
+
+void ZVMatchController::_detect_events() {
+    const ZVState& before = _flow.previous();
+    const ZVState& s = _flow.state();
+    const double half = s.tuning ? s.tuning->half_h : 1.1;
+    // 1. Point statistics.
+    if (s.phase == Phase::PLAY) {
+        ++_point_ticks;
+        if (s.player_count() > 0) {
+            double depth = (s.mallets[1] + half) / half;
+            _point_player_depth_sum += std::clamp(depth, 0.0, 1.0);
+            ++_point_player_depth_count;
+        }
+    }
+    // 2. Contacts: rings, sounds and notes come with the feedback view and the
+    // audio engine; the local touches count now.
+    const double dvx = s.puck_vx - before.puck_vx, dvy = s.puck_vy - before.puck_vy;
+    if (dvx * dvx + dvy * dvy > 0.35 * 0.35) {
+        const double reach = s.tuning->puck_r + s.side(0).mallet_r + 0.02;
+        for (int64_t seat = 0; seat < s.player_count(); ++seat) {
+            const size_t i = static_cast<size_t>(seat) * 4;
+            const double dx = s.mallets[i] - s.puck_x, dy = s.mallets[i + 1] - s.puck_y;
+            if (dx * dx + dy * dy <= reach * reach) {
+                if (seat == 0) ++_point_player_touches;
+                break;
+            }
+        }
+    }
+    // 3. Rewind.
+    if (s.rewind_event >= 0) flash(ZVText::t("ui.flash.rewind"));
+    // 4. Goal.
+    if (s.goal_event >= 0) {
+        _refresh_goal_mouths();
+        const int64_t team = s.goal_event;
+        const bool own = team == 0;
+        if (own) {
+            _opponent_score_streak = 0;
+            ++_player_score_streak;
+        } else {
+            _player_score_streak = 0;
+            ++_opponent_score_streak;
+        }
+        if (_hud.broadcast()) {
+            flash(ZVFormat::sprintf("%s — %s", ZVText::t("ui.flash.goal"),
+                                    ZVText::t(team == 0 ? "ui.broadcast.blue" : "ui.broadcast.red")));
+        } else {
+            flash(ZVText::t(own ? "ui.flash.goal" : "ui.flash.conceded"));
+        }
+        // Sounds, voice lines, vibrations and the music's punch come with audio and feedback.
+        _scores_vus = {s.score0, s.score1};
+        _source.recenter(s, 0);
+    }
+    // 5. Serve.
+    if (s.serve_event && !before.serve_event) {
+        _point_ticks = 0;
+        _point_player_touches = 0;
+        _point_player_depth_sum = 0.0;
+        _point_player_depth_count = 0;
+    }
+    // 7. A super launched by seat 0 is counted once in a run (runs come later).
+    if (s.super_phase == Super::ARMING && before.super_phase != Super::ARMING && s.super_owner == 0)
+        _super_counted_tick = s.tick;
+    // 8. Super ready.
+    double own_charge = 0.0;
+    for (int64_t seat = 0; seat < s.player_count(); seat += 2)
+        own_charge = std::max(own_charge, s.charges[static_cast<size_t>(seat)]);
+    _super_was_ready = own_charge >= 1.0;
+    // 9. End of match.
+    if (s.phase == Phase::FINISHED && before.phase != Phase::FINISHED) _end_of_match();
+}
+
+void ZVMatchController::_end_of_match() {
+    const ZVState& s = _flow.state();
+    const bool won = s.score0 > s.score1;
+    flash(ZVText::t(won ? "ui.flash.win" : "ui.flash.lose"));
+    _flow.recorder().finish(s, _duel_context());
+    // The uploader's survey, rewards of local doubles and versus, and the run's
+    // next screen come with those screens. The final score stays; R plays again.
+}
+
+ZVJson ZVMatchController::_duel_context() const {
+    ZVJson c = ZVJson::object();
+    c["mode"] = _flow.versus ? "versus" : "solo";
+    c["act"] = -1;
+    c["step"] = -1;
+    c["node"] = "libre";
+    c["foe_style"] = ZVAi::style_label(_flow.foe_style);
+    c["foe_level"] = _flow.ai_level;
+    c["powers"] = power_ids(_flow.loadout);
+    c["foe_powers"] = power_ids(_flow.foe_loadout);
+    auto rewards = ZVJsonIO::parse(ZVJsonIO::dump(_profile.reward_context()));
+    c["rewards"] = rewards ? *rewards : ZVJson::object();
+    return c;
+}
+
+void ZVMatchController::_refresh_goal_mouths() {
+    const ZVState& s = _flow.state();
+    if (s.goal_shrink.size() < 2) return;
+    const std::array<double, 2> wanted{s.goal_shrink[0], s.goal_shrink[1]};
+    if (wanted == _arena.goal_scale) return;
+    _arena.goal_scale = wanted;
+    _build_arena();
+    fit_camera();
+}
+
+void ZVMatchController::_build_arena() {
+    const ZVState& s = _flow.state();
+    _sides.clear();
+    for (const auto& side : s.sides) _sides.push_back(side ? *side : ZVSide{});
+    ZVSkin duel = _duel_skin_now.empty() ? _skin : ZVSkin::load_skin(_duel_skin_now);
+    _arena.build_all(*s.tuning, _sides, &duel);
+}
+
+// --- new match -----------------------------------------------------------------------------
+
+void ZVMatchController::play_again() {
+    new_match();
+    _flow.start_countdown();
+    _hud.set_countdown("", 0.0f, false);
+}
+
+void ZVMatchController::new_match() {
+    // 1. No lesson or tape yet; the super-ready memory.
+    _super_was_ready = false;
+    // 2. to 5.
+    const int64_t seed = ZVMatchFlow::seed_from_time(static_cast<int64_t>(std::time(nullptr)));
+    _flow.new_match(seed, _tuning);
+    _arena.goal_scale = {1.0, 1.0};
+    _scores_vus = {0, 0};
+    _build_arena();
+    // 6.
+    _hud.forget_powers();
+    _source.recenter(_flow.state(), 0);
+    if (_flow.versus) _source1.recenter(_flow.state(), 1);
+    _flow.set_target(ZVInput::make(0.0, ZVMatchFlow::START_TARGET_Y));
+    _player_score_streak = _opponent_score_streak = 0;
+    _point_ticks = _point_player_touches = 0;
+    _point_player_depth_sum = 0.0;
+    _point_player_depth_count = 0;
+    _super_counted_tick = -1;
+    if (_again_hint) {
+        _banner = ZVFlashBanner{};
+        _again_hint = false;
+    }
+    // The texts first, so the fit measures what the HUD will show.
+    _refresh_hud();
+    fit_camera();
+    _render(0.0, 0.0);
+    // 7. "duel_start" comes with the audio engine.
+}
+
+void ZVMatchController::set_level(int64_t level) {
+    const int64_t now = _flow.set_level(level);
+    flash(ZVText::t("ui.flash.level", now));
+}
+
+// --- events and keys ---------------------------------------------------------------------------
+
+void ZVMatchController::on_event(const ZVInputEvent& event) {
+    if (!_started) return;
+    _source.observe(event);
+    if (_flow.versus) _source1.observe(event);
+
+    switch (event.kind) {
+    case ZVEventKind::WINDOW_RESIZED:
+        fit_gui_scale();
+        fit_camera();
+        return;
+    case ZVEventKind::FOCUS_LOST:
+        focus_lost();
+        return;
+    case ZVEventKind::FOCUS_GAINED:
+        focus_gained();
+        return;
+    case ZVEventKind::BACK_REQUEST:
+        back_requested();
+        return;
+    default:
+        break;
+    }
+
+    // The pause button takes pointer events in the GUI's space.
+    if (event.kind == ZVEventKind::MOUSE_BUTTON || event.kind == ZVEventKind::MOUSE_MOTION ||
+        event.kind == ZVEventKind::TOUCH_DOWN || event.kind == ZVEventKind::TOUCH_UP) {
+        ZVInputEvent gui = event;
+        const float s = gui_scale();
+        gui.x /= s;
+        gui.y /= s;
+        if (_hud.handle(gui)) return;
+    }
+    // 1. A press while the pointer is free takes it back.
+    if (ZVInputSource::is_press(event) && _mouse_free && !_overlay_open) {
+        capture_mouse(true);
+        return;
+    }
+    // 2. Typing a room code comes with the online screens.
+    // 3. Keys.
+    if (event.kind == ZVEventKind::KEY && event.pressed && !event.repeat) _on_key(event);
+}
+
+void ZVMatchController::_on_key(const ZVInputEvent& event) {
+    switch (static_cast<int>(event.key)) {
+    case static_cast<int>(ZVKey::ESCAPE):
+        if (active_match() && !_menu_open)
+            _pause_match();
+        else
+            capture_mouse(_mouse_free);
+        break;
+    case 'p': {
+        _options.portrait = !_options.portrait;
+        _options.save();
+        if (!_context.capturing) _context.platform.set_portrait(_options.portrait);
+        fit_gui_scale();
+        fit_camera();
+        flash(ZVText::t(_options.portrait ? "ui.flash.portrait" : "ui.flash.landscape"));
+        break;
+    }
+    case 'l': {
+        const std::string code = ZVText::next_locale(1);
+        _options.locale = code;
+        _options.save();
+        _context.shaper.set_language(code);
+        _hud.texts_changed();
+        _hud.set_hint(hint("ui.hud.hints"));
+        flash(ZVText::t("ui.flash.language", ZVText::locale_name(code)));
+        layout_hud();
+        break;
+    }
+    case static_cast<int>(ZVKey::F1):
+        // The audio engine's report replaces this text once it exists.
+        flash(ZVText::t("ui.flash.audio.none"), ZVFlashBanner::LONG_HOLD);
+        break;
+    case 'b':
+        set_broadcast(!_hud.broadcast());
+        break;
+    case 'r':
+        // Online, R leaves the session; with the home page it goes back there.
+        play_again();
+        break;
+    case 't':
+        reload_tuning(false);
+        break;
+    case '[':
+        set_level(_flow.ai_level - 1);
+        break;
+    case ']':
+        set_level(_flow.ai_level + 1);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- focus, back and capture -------------------------------------------------------------------
+
+void ZVMatchController::focus_lost() {
+    _focused = false;
+    if (!_mouse_free) {
+        _mouse_free = true;
+        _source.mode = ZVInputSource::Mode::POINTER;
+        // Released for the platform too, or the window would take the pointer
+        // back by itself on return while the source reads it as free.
+        if (!_context.capturing) _context.platform.set_mouse_captured(false);
+    }
+}
+
+void ZVMatchController::focus_gained() { _focused = true; }
+
+void ZVMatchController::back_requested() {
+    // With the menus: close or step back through them. Online: leave the session.
+    if (active_match()) {
+        _pause_match();
+        return;
+    }
+    // The free duel stands for the home page: back from it ends the program.
+    _quit = true;
+}
+
+bool ZVMatchController::active_match() const {
+    // A run, versus or a lesson; the free duel of this build is none of them.
+    return _flow.has_match() && (_flow.versus || _flow.training);
+}
+
+void ZVMatchController::_pause_match() {
+    if (!active_match()) return;
+    // The home page as the pause menu comes with the menus.
+    capture_mouse(false);
+}
+
+void ZVMatchController::capture_mouse(bool on) {
+    _mouse_free = !on;
+    _source.mode = on ? ZVInputSource::Mode::CAPTURED : ZVInputSource::Mode::POINTER;
+    if (!_context.capturing) _context.platform.set_mouse_captured(on);
+}
+
+void ZVMatchController::set_broadcast(bool on) {
+    if (!_hud.set_broadcast(on)) return;
+    fit_camera();
+    flash(ZVText::t(on ? "ui.broadcast.on" : "ui.broadcast.off"));
+}
+
+void ZVMatchController::flash(std::string_view text, double seconds) {
+    _again_hint = false;
+    _banner.show(text, seconds);
+    _hud.set_banner(_banner.text, static_cast<float>(_banner.opacity));
+}
+
+std::string ZVMatchController::hint(std::string_view key) const {
+    if (ZVOptions::touch()) {
+        std::string touch = std::string(key) + ".touch";
+        if (ZVText::has(touch, ZVText::locale())) return ZVText::t(touch);
+    }
+    return ZVText::t(key);
+}
+
+// --- HUD and camera fit -------------------------------------------------------------------------
+
+float ZVMatchController::gui_scale() const { return _context.renderer.content_scale(); }
+
+void ZVMatchController::fit_gui_scale() {
+    const ZVWindowState w = _context.platform.window();
+    const float f = std::max(_context.renderer.content_scale(), 0.01f);
+    const double wanted = _options.gui_scale(w.width, w.height);
+    if (std::abs(wanted - f) > 0.001) _context.renderer.set_content_scale(static_cast<float>(wanted));
+}
+
+void ZVMatchController::fit_camera() {
+    const ZVWindowState w = _context.platform.window();
+    const float width = static_cast<float>(std::max(w.width, 1)),
+                height = static_cast<float>(std::max(w.height, 1));
+    const float s = gui_scale();
+    _camera.set_viewport(width, height);
+    const ZVTuning& t = _flow.has_match() ? *_flow.state().tuning : _tuning;
+    const float half_w = static_cast<float>(t.half_w), half_h = static_cast<float>(t.half_h);
+    const double pitch = _flow.versus ? VERSUS_PITCH : _options.camera_pitch;
+    auto reserve_for = [&](const ZVTableBox& box) {
+        ZVTableBox g{box.left / s, box.top / s, box.right / s, box.bottom / s};
+        ZVHudReserve r = _hud.layout_and_reserve(width / s, height / s, g);
+        return ZVHudReserve{r.top * s, r.bottom * s, r.side * s};
+    };
+    ZVCameraFit::Result result = ZVCameraFit::fit(_camera, half_w, half_h, static_cast<float>(pitch),
+                                                  static_cast<float>(_controls.camera_margin), reserve_for);
+    _camera_home = result.home;
+    for (ZVInputSource* src : {&_source, &_source1}) src->touch_split_y = height * 0.5;
+}
+
+void ZVMatchController::layout_hud() {
+    const ZVWindowState w = _context.platform.window();
+    const float width = static_cast<float>(std::max(w.width, 1)),
+                height = static_cast<float>(std::max(w.height, 1));
+    const float s = gui_scale();
+    const ZVTuning& t = _flow.has_match() ? *_flow.state().tuning : _tuning;
+    ZVCamera at_home = _camera;
+    at_home.position = _camera_home;
+    ZVTableBox box =
+        ZVCameraFit::table_box(at_home, static_cast<float>(t.half_w), static_cast<float>(t.half_h));
+    _hud.layout(width / s, height / s, {box.left / s, box.top / s, box.right / s, box.bottom / s});
+    for (ZVInputSource* src : {&_source, &_source1}) src->touch_split_y = height * 0.5;
+}

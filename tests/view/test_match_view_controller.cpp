@@ -1,0 +1,329 @@
+// The match controller without a window: a fake platform, a renderer that was
+// never initialised (nothing is drawn) and the source tree's packaged data.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/zv_env_guard.hpp"
+#include "support/zv_temp_dir.hpp"
+
+#include "platform/zv_platform.hpp"
+#include "platform/zv_text_shaper.hpp"
+#include "run/zv_options.hpp"
+#include "run/zv_text.hpp"
+#include "sim/zv_state.hpp"
+#include "view/match_view.hpp"
+#include "view/zv_match_controller.hpp"
+#include "view/zv_renderer.hpp"
+
+namespace {
+
+class FakePlatform final : public ZVPlatform {
+public:
+    ZVWindowState state;
+    std::vector<bool> captures; // every set_mouse_captured call
+    double clock = 100.0;
+
+    FakePlatform(int w, int h) {
+        state.width = state.drawable_width = w;
+        state.height = state.drawable_height = h;
+        state.focused = true;
+    }
+    bool open(const ZVWindowConfig&) override { return true; }
+    bool is_open() const override { return true; }
+    void close() override {}
+    ZVWindowState window() const override { return state; }
+    void set_fullscreen(bool on) override { state.fullscreen = on; }
+    void set_vsync(bool on) override { state.vsync = on; }
+    void set_portrait(bool on) override {
+        state.portrait = on;
+        if (on != state.is_portrait()) {
+            std::swap(state.width, state.height);
+            std::swap(state.drawable_width, state.drawable_height);
+        }
+    }
+    void set_title(const char*) override {}
+    void swap_buffers() override {}
+    ZVGlContextInfo gl_info() const override { return {}; }
+    bool poll_event(ZVInputEvent&) override { return false; }
+    void set_motion_coalescing(bool) override {}
+    void set_mouse_captured(bool on) override { captures.push_back(on); }
+    bool mouse_captured() const override { return !captures.empty() && captures.back(); }
+    double action_strength(ZVAction) const override { return 0.0; }
+    int pad_count() const override { return 0; }
+    void rumble(int, double, double, double) override {}
+    void vibrate(int) override {}
+    double now() const override { return clock; }
+    ZVPlatformFacts facts() const override {
+        ZVPlatformFacts f;
+        f.renderer_name = "llvmpipe";
+        return f;
+    }
+    bool start_audio_driver() override { return false; }
+};
+
+ZVInputEvent key(int code) {
+    ZVInputEvent e;
+    e.kind = ZVEventKind::KEY;
+    e.key = static_cast<ZVKey>(code);
+    e.pressed = true;
+    return e;
+}
+
+struct Controller : ::testing::Test {
+    FakePlatform platform{1280, 720};
+    ZVRenderer renderer; // never initialised: the controller draws nothing
+    ZVTextShaper shaper;
+    ZVOptions options;
+    ZVClientContext context{platform, renderer, shaper, options, {}, false};
+    ZVMatchController c{context};
+
+    void SetUp() override {
+        ZVText::set_locale("fr");
+        c.start();
+    }
+    void frames(int n, double dt = 1.0 / 60.0) {
+        for (int i = 0; i < n; ++i) {
+            platform.clock += dt;
+            c.frame(dt);
+        }
+    }
+    void press(int code) { c.on_event(key(code)); }
+};
+
+TEST_F(Controller, StartsAFreeDuelWithTheCountdownAndTheMouseCaptured) {
+    ASSERT_TRUE(c.flow().has_match());
+    EXPECT_TRUE(c.flow().countdown().running());
+    EXPECT_EQ(c.flow().ai_level, 2);
+    ASSERT_NE(c.flow().ai(), nullptr);
+    EXPECT_FALSE(c.mouse_free());
+    ASSERT_FALSE(platform.captures.empty());
+    EXPECT_TRUE(platform.captures.back());
+    EXPECT_TRUE(c.flow().recorder().recording());
+    frames(70);
+    EXPECT_EQ(c.flow().state().tick, 0);
+    EXPECT_TRUE(c.hud().countdown().visible);
+    EXPECT_EQ(c.hud().countdown().text, "2");
+    frames(120);
+    EXPECT_GT(c.flow().state().tick, 0);
+    EXPECT_EQ(c.flow().recorder().replay().inputs.size(), static_cast<size_t>(c.flow().state().tick) * 4);
+}
+
+TEST_F(Controller, RStartsANewMatchAfterTheEnd) {
+    frames(200);
+    ZVState& s = c.flow().state();
+    s.phase = Phase::FINISHED;
+    s.score1 = 7;
+    frames(5);
+    EXPECT_TRUE(c.flow().finished());
+    // The final score stays on screen with the hint to play again.
+    EXPECT_EQ(c.hud().score().text, "0 — 7");
+    EXPECT_EQ(c.banner().text, ZVText::t("ui.hud.again"));
+    press('r');
+    EXPECT_FALSE(c.flow().finished());
+    EXPECT_EQ(c.flow().state().tick, 0);
+    EXPECT_EQ(c.flow().state().score1, 0);
+    EXPECT_TRUE(c.flow().countdown().running());
+    frames(1);
+    EXPECT_EQ(c.hud().score().text, "0 — 0");
+    EXPECT_TRUE(c.banner().text.empty());
+}
+
+TEST_F(Controller, TheWinningGoalEndsTheMatchAndStoresItsReplay) {
+    namespace fs = std::filesystem;
+    frames(200);
+    ZVState& s = c.flow().state();
+    const int64_t goals = s.tuning->goals_to_win;
+    s.score0 = goals - 1;
+    bool won = false;
+    for (int i = 0; i < 600 && !c.flow().finished(); ++i) {
+        if (s.phase == Phase::PLAY) {
+            // The puck flies into the far goal.
+            s.puck_x = 0.0;
+            s.puck_y = s.tuning->half_h - 0.05;
+            s.puck_vx = 0.0;
+            s.puck_vy = 4.0;
+        }
+        frames(1);
+        if (c.banner().text == ZVText::t("ui.flash.win")) won = true;
+    }
+    ASSERT_TRUE(c.flow().finished());
+    EXPECT_EQ(c.flow().state().score0, goals);
+    EXPECT_TRUE(won);
+    EXPECT_FALSE(c.flow().recorder().recording());
+    int replays = 0;
+    for (const auto& entry : fs::directory_iterator(ZVRecorder::folder()))
+        if (entry.path().extension() == ".zvr") ++replays;
+    EXPECT_GE(replays, 1);
+    frames(100); // the win flash gives way to the hint to play again
+    EXPECT_EQ(c.banner().text, ZVText::t("ui.hud.again"));
+}
+
+TEST_F(Controller, BracketKeysClampTheLevelAndFlashIt) {
+    for (int i = 0; i < 5; ++i) press(']');
+    EXPECT_EQ(c.flow().ai_level, 4);
+    EXPECT_EQ(c.banner().text, ZVText::t("ui.flash.level", 4));
+    for (int i = 0; i < 7; ++i) press('[');
+    EXPECT_EQ(c.flow().ai_level, 0);
+    EXPECT_EQ(c.banner().text, ZVText::t("ui.flash.level", 0));
+    // Repeats do nothing.
+    ZVInputEvent repeat = key(']');
+    repeat.repeat = true;
+    c.on_event(repeat);
+    EXPECT_EQ(c.flow().ai_level, 0);
+}
+
+TEST_F(Controller, LosingFocusFreesThePointerButTheMatchGoesOn) {
+    frames(200);
+    const int64_t tick = c.flow().state().tick;
+    ZVInputEvent lost;
+    lost.kind = ZVEventKind::FOCUS_LOST;
+    c.on_event(lost);
+    EXPECT_FALSE(c.focused());
+    EXPECT_TRUE(c.mouse_free());
+    EXPECT_EQ(c.source().mode, ZVInputSource::Mode::POINTER);
+    frames(30);
+    EXPECT_EQ(c.flow().state().tick, tick + 30);
+    c.focus_gained();
+    EXPECT_TRUE(c.focused());
+    // A click on the window takes the mallet back.
+    ZVInputEvent click;
+    click.kind = ZVEventKind::MOUSE_BUTTON;
+    click.button = 1;
+    click.pressed = true;
+    c.on_event(click);
+    EXPECT_FALSE(c.mouse_free());
+    EXPECT_EQ(c.source().mode, ZVInputSource::Mode::CAPTURED);
+}
+
+TEST_F(Controller, EscapeTogglesThePointerCapture) {
+    press(static_cast<int>(ZVKey::ESCAPE));
+    EXPECT_TRUE(c.mouse_free());
+    EXPECT_FALSE(platform.captures.back());
+    frames(1);
+    EXPECT_NE(c.hud().info().text.find(ZVText::t("ui.hud.mousefree").substr(0, 6)), std::string::npos);
+    press(static_cast<int>(ZVKey::ESCAPE));
+    EXPECT_FALSE(c.mouse_free());
+    EXPECT_TRUE(platform.captures.back());
+}
+
+TEST_F(Controller, BroadcastKeyTogglesTheLayout) {
+    press('b');
+    EXPECT_TRUE(c.hud().broadcast());
+    EXPECT_EQ(c.banner().text, ZVText::t("ui.broadcast.on"));
+    frames(1);
+    EXPECT_TRUE(c.hud().big_score().visible);
+    EXPECT_FALSE(c.hud().score().visible);
+    press('b');
+    EXPECT_FALSE(c.hud().broadcast());
+    EXPECT_EQ(c.banner().text, ZVText::t("ui.broadcast.off"));
+    EXPECT_TRUE(c.hud().super_bar().visible);
+    EXPECT_TRUE(c.hud().foe_bar().visible);
+}
+
+TEST_F(Controller, PortraitKeyRefitsForATallWindow) {
+    press('p');
+    EXPECT_TRUE(c.options().portrait);
+    EXPECT_EQ(c.banner().text, ZVText::t("ui.flash.portrait"));
+    EXPECT_EQ(platform.window().width, 720);
+    EXPECT_FALSE(c.hud().side_mode());
+    EXPECT_FLOAT_EQ(c.camera().viewport_width, 720.0f);
+    press('p');
+    EXPECT_FALSE(c.options().portrait);
+    EXPECT_TRUE(c.hud().side_mode());
+}
+
+TEST_F(Controller, LKeySwitchesToTheNextLanguage) {
+    frames(1);
+    press('l');
+    EXPECT_EQ(ZVText::locale(), "en");
+    EXPECT_EQ(c.options().locale, "en");
+    EXPECT_EQ(c.banner().text, ZVText::t("ui.flash.language", std::string("English")));
+    frames(1);
+    EXPECT_EQ(c.hud().hints().text.substr(0, 6), "Mouse:");
+    // Back to French for the tests that follow (the options file is shared).
+    options.locale = "fr";
+    options.save();
+    ZVText::set_locale("fr");
+}
+
+TEST_F(Controller, TuningReloadStartsANewMatch) {
+    frames(240);
+    ASSERT_GT(c.flow().state().tick, 0);
+    press('t');
+    EXPECT_EQ(c.flow().state().tick, 0);
+    EXPECT_EQ(c.banner().text, ZVText::t("ui.flash.tuning"));
+}
+
+TEST_F(Controller, BackWithNothingToCloseEndsTheProgram) {
+    EXPECT_FALSE(c.quit_requested());
+    c.back_requested();
+    EXPECT_TRUE(c.quit_requested());
+}
+
+// The hot reload, over a copy of the packaged data whose files the test touches.
+TEST(MatchControllerReload, ChangedFilesReloadAndUnreadableOnesNever) {
+    namespace fs = std::filesystem;
+    ZVTempDir data;
+    fs::copy(ZV_SOURCE_DATADIR, data.path, fs::copy_options::recursive);
+    ZVEnvGuard data_env("ZV_DATA_DIR", data.path.c_str());
+    FakePlatform platform{1280, 720};
+    ZVRenderer renderer;
+    ZVTextShaper shaper;
+    ZVOptions options;
+    ZVClientContext context{platform, renderer, shaper, options, {}, false};
+    ZVText::set_locale("fr");
+    ZVMatchController c(context);
+    c.start();
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) c.frame(1.0 / 60.0);
+    };
+    auto touch = [&](const std::string& name, const std::string& text) {
+        const fs::path file = data.path / name;
+        const auto before = fs::exists(file) ? fs::last_write_time(file) : fs::file_time_type::clock::now();
+        std::ofstream(file) << text;
+        fs::last_write_time(file, before + std::chrono::seconds(5));
+    };
+    frames(200);
+    ASSERT_GT(c.flow().state().tick, 0);
+
+    touch("tuning_default", R"({"goals_to_win": 3})");
+    frames(31); // a look every 0.5 s
+    EXPECT_EQ(c.flow().state().tuning->goals_to_win, 3);
+    EXPECT_LT(c.flow().state().tick, 31);
+    EXPECT_EQ(c.banner().text, ZVText::t("ui.flash.tuning.auto"));
+
+    // A file that can no longer be read never reloads.
+    fs::remove(data.path / "tuning_default");
+    frames(40);
+    const int64_t tick = c.flow().state().tick;
+    frames(40);
+    EXPECT_EQ(c.flow().state().tick, tick + 40);
+    EXPECT_EQ(c.flow().state().tuning->goals_to_win, 3);
+
+    touch("controls", R"({"mouse_sensitivity": 0.004, "camera_margin": 0.1})");
+    frames(31);
+    EXPECT_EQ(c.banner().text, ZVText::t("ui.flash.controls"));
+    EXPECT_GT(c.flow().state().tick, tick + 40); // the match goes on
+}
+
+TEST(MatchView, RunsFramesWithoutARenderer) {
+    FakePlatform platform{1280, 720};
+    ZVRenderer renderer;
+    ZVTextShaper shaper;
+    ZVOptions options;
+    ZVClientContext context{platform, renderer, shaper, options, {}, true};
+    ZVMatchView view(context);
+    view.start();
+    for (int i = 0; i < 300; ++i) view.frame(1.0 / 60.0);
+    view.set_broadcast(true);
+    view.frame(1.0 / 60.0);
+    EXPECT_FALSE(view.finished());
+    // Capture runs never touch the pointer.
+    EXPECT_TRUE(platform.captures.empty());
+}
+
+} // namespace
