@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "net/zv_command_line.hpp"
+#include "net/zv_dedicated.hpp"
 #include "net/zv_server_loop.hpp"
 #include "platform/zv_clock.hpp"
 #include "platform/zv_log.hpp"
@@ -295,13 +296,6 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     return status;
 }
 
-// The dedicated host's place: its ports are read, the host itself is not in
-// this build yet.
-int serve(const ZVBootArgs& args) {
-    if (auto warning = ZVBootArgs::port_warning(args.host)) ZVLog::warn(*warning);
-    std::puts("L'hôte de jeu dédié viendra plus tard : aucune fenêtre n'est ouverte.");
-    return 0;
-}
 
 } // namespace
 
@@ -328,7 +322,8 @@ int main(int argc, char** argv) {
         std::puts("La sonde sonore n'est pas encore dans cette version.");
         return 0;
     case ZVBootMode::SERVE:
-        return serve(boot);
+        // The dedicated host: no window, the same host as zelvorant-server.
+        return zv_run_dedicated_host(args);
     case ZVBootMode::GATE:
     case ZVBootMode::CLIENT:
         break;

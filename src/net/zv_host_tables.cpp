@@ -366,6 +366,9 @@ void ZVNetHost::_write_replay(Duel& duel) {
 
 void ZVNetHost::_store_replays() {
     for (PendingReplay& pending : _pending_replays) {
+        // The host's own record, not a player's file: no waiting on the disk
+        // inside a tick.
+        pending.recorder.set_sync(ZVFiles::Sync::NO_SYNC);
         const std::string base =
             pending.recorder.finish(pending.state, pending.context, ZVRecorder::KIND_ONLINE, _now_unix);
         if (!base.empty()) ZVRecorder::prune(_keep_replays, ZVRecorder::KIND_ONLINE);

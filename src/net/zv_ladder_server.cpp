@@ -334,6 +334,8 @@ void ZVLadderServer::_write_replay(Match& match, const ZVJson& context, const ch
     if (!match.server || !match.server->recorder()) return;
     ZVRecorder recorder = std::move(*match.server->recorder());
     match.server->recorder().reset();
+    // A host's replay is not a player's file: no flush to disk inside the tick.
+    recorder.set_sync(ZVFiles::Sync::NO_SYNC);
     const std::string base = recorder.finish(match.server->state(), context, kind);
     if (!base.empty()) ZVRecorder::prune(ZVRecorder::KEPT_PER_KIND, kind);
 }

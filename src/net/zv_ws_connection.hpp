@@ -60,6 +60,7 @@ public:
     explicit Connection(net::io_context& io) : _ws(io) { _ws.binary(true); }
 
     void start_accept() {
+        no_delay();
         auto self = shared_from_this();
         _ws.async_accept([self](error_code ec) {
             if (ec) return self->close_now();
@@ -76,6 +77,7 @@ public:
                            [self, host_header = std::move(host_header),
                             target = std::move(target)](error_code ec, const tcp::endpoint&) {
                                if (ec || self->state != State::CONNECTING) return self->close_now();
+                               self->no_delay();
                                self->_ws.async_handshake(host_header, target, [self](error_code hec) {
                                    if (hec) return self->close_now();
                                    if (self->state != State::CONNECTING) return;
@@ -83,6 +85,14 @@ public:
                                    self->_read();
                                });
                            });
+    }
+
+    // Small messages leave at once: with Nagle's algorithm a message waits
+    // for the peer's delayed acknowledgement (up to 40 ms) whenever the other
+    // side has nothing to send back.
+    void no_delay() {
+        error_code ignored;
+        beast::get_lowest_layer(_ws).set_option(tcp::no_delay(true), ignored);
     }
 
     // Queues one binary message; false when the connection is not open.

@@ -60,7 +60,7 @@ std::optional<std::string> ZVFiles::read_text(const std::string& path) {
     }
 }
 
-bool ZVFiles::write_atomic(const std::string& path, std::string_view contents) {
+bool ZVFiles::write_atomic(const std::string& path, std::string_view contents, Sync sync) {
     try {
         fs::path target(path);
         std::string name = target.filename().string();
@@ -79,14 +79,14 @@ bool ZVFiles::write_atomic(const std::string& path, std::string_view contents) {
         if (fd < 0) return false;
         bool ok = write_all(fd, contents);
         ok = ok && ::fchmod(fd, mode) == 0;
-        ok = ok && ::fsync(fd) == 0;
+        ok = ok && (sync == Sync::NO_SYNC || ::fsync(fd) == 0);
         ok = ::close(fd) == 0 && ok;
         ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
         if (!ok) {
             ::unlink(temp.c_str());
             return false;
         }
-        sync_folder(folder_text);
+        if (sync == Sync::DURABLE) sync_folder(folder_text);
         return true;
     } catch (...) {
         return false;

@@ -67,7 +67,7 @@ std::string ZVRecorder::finish(const ZVState& state, const ZVJson& context, std:
         // there, and each file is either whole or absent.
         std::vector<uint8_t> bytes = _replay.to_bytes();
         std::string_view replay_text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (!ZVFiles::make_dirs(folder()) || !ZVFiles::write_atomic(base + REPLAY_EXT, replay_text)) {
+        if (!ZVFiles::make_dirs(folder()) || !ZVFiles::write_atomic(base + REPLAY_EXT, replay_text, _sync)) {
             ZVLog::warnf("Enregistrement impossible : %s", base);
             return std::string();
         }
@@ -78,7 +78,7 @@ std::string ZVRecorder::finish(const ZVState& state, const ZVJson& context, std:
         meta["score1"] = state.score1;
         meta["won"] = state.score0 > state.score1;
         // Without its metadata a replay is only missing from the channel.
-        ZVFiles::write_atomic(base + METADATA_EXT, ZVJsonIO::dump(meta, 2) + "\n");
+        ZVFiles::write_atomic(base + METADATA_EXT, ZVJsonIO::dump(meta, 2) + "\n", _sync);
         return base;
     } catch (...) {
         return std::string();

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/zv_files.hpp"
 #include "platform/zv_json.hpp"
 #include "sim/zv_input.hpp"
 #include "sim/zv_replay.hpp"
@@ -49,6 +50,9 @@ public:
     // number of matches removed.
     static int64_t prune(int64_t keep, std::string_view kind = "");
 
+    // How finish() writes its two files; durable unless told otherwise.
+    void set_sync(ZVFiles::Sync sync) { _sync = sync; }
+
     bool recording() const { return _recording; }
     const ZVReplay& replay() const { return _replay; }
 
@@ -62,4 +66,5 @@ public:
 private:
     ZVReplay _replay;
     bool _recording = false;
+    ZVFiles::Sync _sync = ZVFiles::Sync::DURABLE;
 };

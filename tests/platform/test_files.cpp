@@ -95,6 +95,34 @@ INSTANTIATE_TEST_SUITE_P(Files, WriteAtomicFailure,
                                            FailingWrite {"NoFileName", "folder/"}),
                          [](const auto& test) { return std::string(test.param.label); });
 
+// Without the disk syncs the file is still whole or absent for the program:
+// same content, same modes, no temporary left, and the same refusals.
+TEST(Files, WriteAtomicWithoutSyncKeepsTheSameContract) {
+    using Sync = ZVFiles::Sync;
+    ZVTempDir dir;
+    std::string big(300000, 'r');
+    for (size_t i = 0; i < big.size(); i += 1009) big[i] = static_cast<char>(i % 256);
+    const std::string path = dir.file("replays/a.zvr");
+    ASSERT_TRUE(ZVFiles::write_atomic(path, "old", Sync::NO_SYNC));
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    ASSERT_TRUE(ZVFiles::write_atomic(path, big, Sync::NO_SYNC));
+    EXPECT_EQ(ZVFiles::read_text(path), big);
+    EXPECT_EQ(entries(dir.path / "replays"), std::vector<std::string>{"a.zvr"});
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    write_plain(dir.path / "blocker", "plain file");
+    fs::create_directory(dir.path / "folder");
+    const std::vector<std::string> before = entries(dir.path);
+    for (const char* target : {"blocker/x.zvr", "folder", "folder/"}) {
+        SCOPED_TRACE(target);
+        EXPECT_FALSE(ZVFiles::write_atomic(dir.file(target), "new", Sync::NO_SYNC));
+        EXPECT_EQ(entries(dir.path), before);
+        EXPECT_TRUE(entries(dir.path / "folder").empty());
+    }
+}
+
 TEST(Files, MakeDirsExistsAndMtime) {
     ZVTempDir dir;
     std::string nested = dir.file("x/y/z");

@@ -130,9 +130,7 @@ TEST(BootProgram, ModesWithoutTheClientQuitAtOnce) {
     };
     for (const Case& c :
          {Case{"--selfcheck", "autocontrôle"}, Case{"tactile", "sonde tactile"},
-          Case{"--son-auto", "sonde sonore"}, Case{"selfcheck --serve", "autocontrôle"},
-          Case{"--serve --port 27080 --web 9000",
-               "compatibilité 2 servie sur le port 27080, les applis l'attendent sur 27070"}}) {
+          Case{"--son-auto", "sonde sonore"}, Case{"selfcheck --serve", "autocontrôle"}}) {
         std::string output;
         EXPECT_EQ(run_program(c.args, output), 0) << c.args;
         EXPECT_NE(output.find(c.says), std::string::npos) << c.args << ": " << output;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -125,9 +130,22 @@ TEST(CaptureProgram, FailsLoudlyWhenThePngCannotBeWritten) {
     EXPECT_NE(output.find("Capture"), std::string::npos) << output;
 }
 
-TEST(CaptureProgram, ServeOpensNoWindow) {
+// --serve makes the program the dedicated host: no window, and here it stops
+// at once because its UDP port is already taken.
+TEST(CaptureProgram, ServeBecomesTheHostWithoutAWindow) {
+    int taken = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(taken, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    addr.sin_port = 0;
+    ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    socklen_t len = sizeof(addr);
+    ASSERT_EQ(getsockname(taken, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const int port = ntohs(addr.sin_port);
     std::string output;
-    EXPECT_EQ(run_client("--serve", &output), 0);
-    EXPECT_NE(output.find("plus tard"), std::string::npos) << output;
+    EXPECT_EQ(run_client("--serve --port " + std::to_string(port), &output), 1);
+    close(taken);
+    EXPECT_NE(output.find("Impossible d'ouvrir le port"), std::string::npos) << output;
     EXPECT_EQ(output.find("images"), std::string::npos) << output; // no frame was drawn
 }

@@ -1,0 +1,13 @@
+#include "net/zv_dedicated.hpp"
+
+#include "net/zv_host_service.hpp"
+#include "net/zv_ladder_server.hpp"
+#include "net/zv_server_loop.hpp"
+#include "run/zv_super.hpp"
+
+int zv_run_dedicated_host(const std::vector<std::string>& args) {
+    ZVSuper::install();
+    ZVHostService service;
+    service.host().set_ladder_factory(ZVLadderServer::factory());
+    return ZVServerLoop::serve(args, service);
+}
