@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/zv_format.hpp"
-#include "platform/zv_platform.hpp"
-#include "run/zv_text.hpp"
-#include "view/zv_renderer.hpp"
-
 ZVSplash::ZVSplash(ZVClientContext& context, bool prompt)
     : _context(context), _clock(ZVSplashTiming::game(), prompt) {
     _background = &_ui.root.add<ZVPanel>();
@@ -20,11 +15,7 @@ ZVSplash::ZVSplash(ZVClientContext& context, bool prompt)
     _table->on_paint = [this](ZVDraw2D& d, const ZVCanvas& c) { _icon.draw(d, c.x, c.y, c.width, c.height); };
     _word = &_column->add<ZVLabel>(WORD, 26.0f, ZVRgba::hex(WORD_COLOR));
     _word->align = ZVAlign::CENTER;
-    if (prompt) {
-        _prompt_text = ZVText::t("ui.web.enter");
-        _prompt = &_column->add<ZVLabel>(_prompt_text, PROMPT_SIZE, ZVRgba::hex(PROMPT_COLOR));
-        _prompt->align = ZVAlign::CENTER;
-    }
+    if (prompt) _prompt.add_to(*_column, PROMPT_SIZE, ZVRgba::hex(PROMPT_COLOR));
 }
 
 float ZVSplash::icon_height(float width, float height) {
@@ -56,25 +47,8 @@ void ZVSplash::on_event(const ZVInputEvent& event) {
 void ZVSplash::frame(double delta) {
     if (_clock.update(delta) && say) say(TITLE_LINE, TITLE_PRIORITY);
     _icon.pulse = _clock.pulse();
-    if (_prompt) {
-        if (_clock.counted() != _prompt_count) {
-            _prompt_count = _clock.counted();
-            _prompt->text =
-                _prompt_count > 0 ? ZVFormat::sprintf("%s  (%d)", _prompt_text, _prompt_count) : _prompt_text;
-        }
-        _prompt->opacity = static_cast<float>(_clock.prompt_opacity());
-    }
+    _prompt.refresh(_clock);
     _column->opacity = static_cast<float>(_clock.opacity());
 
-    ZVRenderer& renderer = _context.renderer;
-    const ZVWindowState window = _context.platform.window();
-    renderer.begin_frame(window.drawable_width, window.drawable_height, static_cast<float>(window.width),
-                         static_cast<float>(window.height), ZVRgba::hex(BACKGROUND));
-    const float w = static_cast<float>(window.width) / renderer.content_scale();
-    const float h = static_cast<float>(window.height) / renderer.content_scale();
-    _layout(w, h);
-    ZVUiContext ui{&renderer.ui(), &_context.shaper};
-    _ui.layout(ui, w, h);
-    _ui.draw(ui);
-    renderer.end_frame();
+    zv_draw_splash(_context, _ui, BACKGROUND, [this](float w, float h) { _layout(w, h); });
 }

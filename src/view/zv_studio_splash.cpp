@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/zv_format.hpp"
-#include "platform/zv_platform.hpp"
-#include "run/zv_text.hpp"
-#include "view/zv_renderer.hpp"
-
 ZVStudioSplash::ZVStudioSplash(ZVClientContext& context, bool prompt)
     : _context(context), _clock(ZVSplashTiming::studio(), prompt) {
     _background = &_ui.root.add<ZVPanel>();
@@ -22,11 +17,7 @@ ZVStudioSplash::ZVStudioSplash(ZVClientContext& context, bool prompt)
     _name->align = ZVAlign::CENTER;
     _sub = &_column->add<ZVLabel>(SUB, 24.0f * SUB_SCALE, ZVRgba::hex(SUB_COLOR));
     _sub->align = ZVAlign::CENTER;
-    if (prompt) {
-        _prompt_text = ZVText::t("ui.web.enter");
-        _prompt = &_column->add<ZVLabel>(_prompt_text, PROMPT_SIZE, ZVRgba::hex(SUB_COLOR));
-        _prompt->align = ZVAlign::CENTER;
-    }
+    if (prompt) _prompt.add_to(*_column, PROMPT_SIZE, ZVRgba::hex(SUB_COLOR));
 }
 
 float ZVStudioSplash::icon_side(float width, float height) {
@@ -60,25 +51,8 @@ void ZVStudioSplash::on_event(const ZVInputEvent& event) {
 void ZVStudioSplash::frame(double delta) {
     _clock.update(delta);
     _icon.pulse = _clock.pulse();
-    if (_prompt) {
-        if (_clock.counted() != _prompt_count) {
-            _prompt_count = _clock.counted();
-            _prompt->text =
-                _prompt_count > 0 ? ZVFormat::sprintf("%s  (%d)", _prompt_text, _prompt_count) : _prompt_text;
-        }
-        _prompt->opacity = static_cast<float>(_clock.prompt_opacity());
-    }
+    _prompt.refresh(_clock);
     _column->opacity = static_cast<float>(_clock.opacity());
 
-    ZVRenderer& renderer = _context.renderer;
-    const ZVWindowState window = _context.platform.window();
-    renderer.begin_frame(window.drawable_width, window.drawable_height, static_cast<float>(window.width),
-                         static_cast<float>(window.height), ZVRgba::hex(BACKGROUND));
-    const float w = static_cast<float>(window.width) / renderer.content_scale();
-    const float h = static_cast<float>(window.height) / renderer.content_scale();
-    _layout(w, h);
-    ZVUiContext ui{&renderer.ui(), &_context.shaper};
-    _ui.layout(ui, w, h);
-    _ui.draw(ui);
-    renderer.end_frame();
+    zv_draw_splash(_context, _ui, BACKGROUND, [this](float w, float h) { _layout(w, h); });
 }

@@ -5,6 +5,7 @@
 
 #include "view/zv_screen.hpp"
 #include "view/zv_splash_clock.hpp"
+#include "view/zv_splash_frame.hpp"
 #include "view/zv_splash_icons.hpp"
 #include "view/zv_ui_label.hpp"
 #include "view/zv_ui_stack.hpp"
@@ -49,9 +50,7 @@ private:
     ZVCanvas* _mascot = nullptr;
     ZVLabel* _name = nullptr;
     ZVLabel* _sub = nullptr;
-    ZVLabel* _prompt = nullptr;
-    std::string _prompt_text;
-    int _prompt_count = -1;
+    ZVSplashPrompt _prompt;
     float _laid_w = -1.0f;
     float _laid_h = -1.0f;
 };

@@ -10,20 +10,11 @@
 #include "net/zv_merged_endpoint.hpp"
 #include "net/zv_net_client.hpp"
 #include "net/zv_web_client.hpp"
+#include "zv_socket_pump.hpp"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
 using Type = ZVNetEvent::Type;
-
-bool pump(const std::function<void()>& step, const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < deadline) {
-        step();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
 
 TEST(MergedEndpoint, NativeAndWebPeersShareOneStreamAndOneIdSpace) {
     ZVDrivenClock clock;
@@ -43,7 +34,7 @@ TEST(MergedEndpoint, NativeAndWebPeersShareOneStreamAndOneIdSpace) {
         for (auto& b : native.poll()) to_native.push_back(b);
         for (auto& b : web.poll()) to_web.push_back(b);
     };
-    ASSERT_TRUE(pump(step, [&] { return events.size() == 2 && native.connected && web.connected; }));
+    ASSERT_TRUE(zv_pump(step, [&] { return events.size() == 2 && native.connected && web.connected; }));
     ZVPeerId native_id = 0, web_id = 0;
     for (const auto& e : events) {
         ASSERT_EQ(e.type, Type::CONNECT);
@@ -58,7 +49,7 @@ TEST(MergedEndpoint, NativeAndWebPeersShareOneStreamAndOneIdSpace) {
     Bytes a = ZVProtocol::encode_pick(1, 0), b = ZVProtocol::encode_pick(1, 1);
     native.send_sure(a);
     web.send(b);
-    ASSERT_TRUE(pump(step, [&] { return events.size() == 2; }));
+    ASSERT_TRUE(zv_pump(step, [&] { return events.size() == 2; }));
     for (const auto& e : events) EXPECT_EQ(e.bytes, e.peer == native_id ? a : b);
     events.clear();
 
@@ -68,14 +59,14 @@ TEST(MergedEndpoint, NativeAndWebPeersShareOneStreamAndOneIdSpace) {
     EXPECT_FALSE(endpoint.send_sure(0, to_a));
     EXPECT_FALSE(endpoint.send_sure(-1, to_a));
     endpoint.flush();
-    ASSERT_TRUE(pump(step, [&] { return to_native.size() == 1 && to_web.size() == 1; }));
+    ASSERT_TRUE(zv_pump(step, [&] { return to_native.size() == 1 && to_web.size() == 1; }));
     EXPECT_EQ(to_native[0], to_a);
     EXPECT_EQ(to_web[0], to_b);
 
     endpoint.disconnect(web_id);
     EXPECT_FALSE(endpoint.alive(web_id));
     EXPECT_TRUE(endpoint.alive(native_id));
-    ASSERT_TRUE(pump(step, [&] { return !events.empty(); }));
+    ASSERT_TRUE(zv_pump(step, [&] { return !events.empty(); }));
     EXPECT_EQ(events[0].type, Type::DISCONNECT);
     EXPECT_EQ(events[0].peer, web_id);
 
@@ -84,7 +75,7 @@ TEST(MergedEndpoint, NativeAndWebPeersShareOneStreamAndOneIdSpace) {
     EXPECT_EQ(endpoint.peer_count(), 0);
     EXPECT_FALSE(endpoint.alive(native_id));
     // Told by the closing endpoint, not by a timeout.
-    EXPECT_TRUE(pump(step, [&] { return !native.connected; }));
+    EXPECT_TRUE(zv_pump(step, [&] { return !native.connected; }));
 }
 
 TEST(MergedEndpoint, WebIdsWithoutAGateGoNowhere) {

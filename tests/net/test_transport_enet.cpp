@@ -12,20 +12,11 @@
 #include "net/zv_enet_host.hpp"
 #include "net/zv_net_client.hpp"
 #include "net/zv_protocol.hpp"
+#include "zv_socket_pump.hpp"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
 using Type = ZVNetEvent::Type;
-
-bool pump(const std::function<void()>& step, const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < deadline) {
-        step();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
 
 class EnetTest : public ::testing::Test {
 protected:
@@ -39,7 +30,7 @@ protected:
         ASSERT_TRUE(host.open(0, "127.0.0.1")) << host.error_text();
         ASSERT_GT(host.port(), 0);
         ASSERT_TRUE(client.connect_to("127.0.0.1", host.port()));
-        ASSERT_TRUE(pump([&] { both(); }, [&] { return client.connected && !events.empty(); }));
+        ASSERT_TRUE(zv_pump([&] { both(); }, [&] { return client.connected && !events.empty(); }));
         ASSERT_EQ(events[0].type, Type::CONNECT);
         peer = events[0].peer;
         events.clear();
@@ -68,7 +59,7 @@ TEST_F(EnetTest, PacketsTravelBothWaysOnBothChannels) {
 
     // Unsequenced packets may be lost, even on loopback: sent again until one arrives.
     Bytes join = ZVProtocol::encode_join({}, 0, "", 1, false);
-    ASSERT_TRUE(pump(
+    ASSERT_TRUE(zv_pump(
         [&] {
             client.send(join);
             both();
@@ -79,16 +70,16 @@ TEST_F(EnetTest, PacketsTravelBothWaysOnBothChannels) {
 
     Bytes pick = ZVProtocol::encode_pick(1, 2);
     client.send_sure(pick);
-    ASSERT_TRUE(pump([&] { both(); }, [&] { return receive_of(pick) != nullptr; }));
+    ASSERT_TRUE(zv_pump([&] { both(); }, [&] { return receive_of(pick) != nullptr; }));
     EXPECT_EQ(receive_of(pick)->channel, ZVHostEndpoint::CHANNEL_SURE);
 
     Bytes bye = ZVProtocol::encode_bye(0);
     ASSERT_TRUE(host.send_sure(peer, bye));
     host.flush();
-    ASSERT_TRUE(pump([&] { both(); }, [&] { return got(bye); }));
+    ASSERT_TRUE(zv_pump([&] { both(); }, [&] { return got(bye); }));
 
     Bytes wait = ZVProtocol::encode_wait(1, 1800);
-    ASSERT_TRUE(pump(
+    ASSERT_TRUE(zv_pump(
         [&] {
             host.send_fast(peer, wait);
             both();
@@ -107,7 +98,7 @@ TEST_F(EnetTest, APacketWithoutTheProtocolHeaderIsDropped) {
     client.send_sure(Bytes{0x5A, 0x56, 0x4E, 0x31, 8}); // the magic in big-endian order
     client.send_sure(ping);
     // The reliable channel keeps order: once the ping is in, the others were seen.
-    ASSERT_TRUE(pump([&] { both(); }, [&] { return receive_of(ping) != nullptr; }));
+    ASSERT_TRUE(zv_pump([&] { both(); }, [&] { return receive_of(ping) != nullptr; }));
     EXPECT_EQ(events.size(), 1u);
     EXPECT_EQ(host.dropped_packets(), 2);
     EXPECT_TRUE(received.empty());
@@ -120,7 +111,7 @@ TEST_F(EnetTest, DisconnectLaterSendsWhatWasQueuedThenCloses) {
     EXPECT_FALSE(host.alive(peer));
     EXPECT_FALSE(host.send_sure(peer, bye));
     ASSERT_TRUE(
-        pump([&] { both(); },
+        zv_pump([&] { both(); },
              [&] { return !client.connected && !events.empty() && events.back().type == Type::DISCONNECT; }));
     EXPECT_TRUE(got(bye));
     EXPECT_EQ(events.back().peer, peer);
@@ -132,7 +123,7 @@ TEST_F(EnetTest, AClientThatLeavesIsReportedAtOnceAndANewOneGetsAFreshId) {
     EXPECT_FALSE(client.connected);
     EXPECT_EQ(client.round_trip_ms(), 0.0);
     // Well before ENet's own timeout: the client said it was leaving.
-    ASSERT_TRUE(pump([&] { host.poll(events); }, [&] { return !events.empty(); }));
+    ASSERT_TRUE(zv_pump([&] { host.poll(events); }, [&] { return !events.empty(); }));
     EXPECT_EQ(events[0].type, Type::DISCONNECT);
     EXPECT_EQ(events[0].peer, peer);
     EXPECT_FALSE(host.alive(peer));
@@ -140,7 +131,7 @@ TEST_F(EnetTest, AClientThatLeavesIsReportedAtOnceAndANewOneGetsAFreshId) {
 
     // The same ENet slot, another connection: another id.
     ASSERT_TRUE(client.connect_to("127.0.0.1", host.port()));
-    ASSERT_TRUE(pump([&] { both(); }, [&] { return client.connected && !events.empty(); }));
+    ASSERT_TRUE(zv_pump([&] { both(); }, [&] { return client.connected && !events.empty(); }));
     EXPECT_EQ(events[0].type, Type::CONNECT);
     EXPECT_NE(events[0].peer, peer);
     EXPECT_FALSE(host.alive(peer));

@@ -22,21 +22,11 @@
 #include "net/zv_web_gate.hpp"
 #include "platform/zv_files.hpp"
 #include "platform/zv_log.hpp"
+#include "zv_socket_pump.hpp"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
 using Type = ZVNetEvent::Type;
-
-// Polls until done() or two seconds of real time: only socket I/O is awaited.
-bool pump(const std::function<void()>& step, const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < deadline) {
-        step();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
 
 // A protocol packet (RUN kind) of exactly n bytes.
 Bytes packet_of_size(size_t n) {
@@ -127,7 +117,7 @@ protected:
     std::vector<ZVPeerId> open_clients(std::vector<std::unique_ptr<ZVWebClient>>& clients) {
         std::vector<ZVPeerId> ids;
         for (auto& c : clients) c->connect_to("127.0.0.1", gate->port());
-        bool ok = pump(
+        bool ok = zv_pump(
             [&] {
                 poll_gate();
                 for (auto& c : clients) c->poll();
@@ -180,7 +170,7 @@ TEST_F(WebGateTest, BinaryMessagesRoundTripAndAClosedTabIsReportedOnce) {
     Bytes pick = ZVProtocol::encode_pick(1, 2);
     client->send(join);
     client->send_sure(pick);
-    ASSERT_TRUE(pump(
+    ASSERT_TRUE(zv_pump(
         [&] {
             client->poll();
             poll_gate();
@@ -200,7 +190,7 @@ TEST_F(WebGateTest, BinaryMessagesRoundTripAndAClosedTabIsReportedOnce) {
     EXPECT_TRUE(gate->send(id, ZVHostEndpoint::CHANNEL_SURE, bye));
     EXPECT_TRUE(gate->send(id, ZVHostEndpoint::CHANNEL_FAST, wait));
     std::vector<Bytes> got;
-    ASSERT_TRUE(pump(
+    ASSERT_TRUE(zv_pump(
         [&] {
             poll_gate();
             for (auto& b : client->poll()) got.push_back(b);
@@ -209,7 +199,7 @@ TEST_F(WebGateTest, BinaryMessagesRoundTripAndAClosedTabIsReportedOnce) {
     EXPECT_EQ(got, (std::vector<Bytes>{bye, wait}));
 
     client->disconnect_from();
-    ASSERT_TRUE(pump([&] { poll_gate(); }, [&] { return has_event(Type::DISCONNECT, id); }));
+    ASSERT_TRUE(zv_pump([&] { poll_gate(); }, [&] { return has_event(Type::DISCONNECT, id); }));
     EXPECT_EQ(events.size(), 1u);
     EXPECT_FALSE(gate->alive(id));
     EXPECT_FALSE(gate->send(id, 1, bye));
@@ -230,7 +220,7 @@ TEST_F(WebGateTest, AnyRequestPathIsAccepted) {
             for (const auto& e : events) n += e.type == Type::CONNECT;
             return n;
         };
-        ASSERT_TRUE(pump(
+        ASSERT_TRUE(zv_pump(
             [&] {
                 poll_gate();
                 client->poll();
@@ -250,7 +240,7 @@ TEST_F(WebGateTest, AMessageAbove64KiBClosesItsConnection) {
         auto client = std::make_unique<ZVWebClient>();
         ZVPeerId id = open_one(client);
         client->send(packet_of_size(c.size));
-        ASSERT_TRUE(pump(
+        ASSERT_TRUE(zv_pump(
             [&] {
                 poll_gate();
                 client->poll();
@@ -266,7 +256,7 @@ TEST_F(WebGateTest, AMessageAbove64KiBClosesItsConnection) {
             EXPECT_EQ(mine[0].type, Type::DISCONNECT);
             EXPECT_EQ(mine.size(), 1u);
             EXPECT_FALSE(gate->alive(id));
-            ASSERT_TRUE(pump([&] { client->poll(); }, [&] { return client->closed(); }));
+            ASSERT_TRUE(zv_pump([&] { client->poll(); }, [&] { return client->closed(); }));
             EXPECT_FALSE(client->connected);
         }
         events.clear();
@@ -278,7 +268,7 @@ TEST_F(WebGateTest, TextAndForeignMessagesAreDroppedWithoutAReply) {
     ASSERT_TRUE(raw.connected);
     raw.send_upgrade();
     std::string reply;
-    ASSERT_TRUE(pump(
+    ASSERT_TRUE(zv_pump(
         [&] {
             poll_gate();
             reply += raw.read_available();
@@ -294,7 +284,7 @@ TEST_F(WebGateTest, TextAndForeignMessagesAreDroppedWithoutAReply) {
     Bytes big_endian_magic{0x5A, 0x56, 0x4E, 0x31, 8};
     raw.send_frame(0x2, big_endian_magic);
     raw.send_frame(0x2, ping);
-    ASSERT_TRUE(pump([&] { poll_gate(); }, [&] { return !events.empty(); }));
+    ASSERT_TRUE(zv_pump([&] { poll_gate(); }, [&] { return !events.empty(); }));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].peer, id);
     EXPECT_EQ(events[0].bytes, ping);
@@ -308,7 +298,7 @@ TEST_F(WebGateTest, AHandshakeNotCompletedWithinFiveSecondsIsDropped) {
     RawSocket raw(gate->port());
     ASSERT_TRUE(raw.connected);
     raw.write("GET /duel HTTP/1.1\r\nHost: 127.0.0.1\r\n");
-    ASSERT_TRUE(pump([&] { poll_gate(); }, [&] { return gate->pending_count() == 1; }));
+    ASSERT_TRUE(zv_pump([&] { poll_gate(); }, [&] { return gate->pending_count() == 1; }));
 
     clock.advance_ns(ZVWebGate::HANDSHAKE_TIMEOUT_NS - 1);
     poll_gate();
@@ -320,7 +310,7 @@ TEST_F(WebGateTest, AHandshakeNotCompletedWithinFiveSecondsIsDropped) {
     poll_gate();
     EXPECT_EQ(gate->pending_count(), 0);
     EXPECT_EQ(gate->failed_handshakes(), 1);
-    EXPECT_TRUE(pump([&] { raw.read_available(); }, [&] { return raw.ended; }));
+    EXPECT_TRUE(zv_pump([&] { raw.read_available(); }, [&] { return raw.ended; }));
     EXPECT_TRUE(events.empty());
 
     // The deadline runs from each connection's own arrival.
@@ -338,7 +328,7 @@ TEST_F(WebGateTest, TheSixtyFifthPeerIsRefusedUntilASlotFrees) {
 
     ZVWebClient extra;
     extra.connect_to("127.0.0.1", gate->port());
-    ASSERT_TRUE(pump(
+    ASSERT_TRUE(zv_pump(
         [&] {
             poll_gate();
             extra.poll();
@@ -350,7 +340,7 @@ TEST_F(WebGateTest, TheSixtyFifthPeerIsRefusedUntilASlotFrees) {
     EXPECT_TRUE(events.empty());
 
     clients[10]->disconnect_from();
-    ASSERT_TRUE(pump([&] { poll_gate(); }, [&] { return has_event(Type::DISCONNECT, ids[10]); }));
+    ASSERT_TRUE(zv_pump([&] { poll_gate(); }, [&] { return has_event(Type::DISCONNECT, ids[10]); }));
     events.clear();
     auto again = std::make_unique<ZVWebClient>();
     ZVPeerId id = open_one(again);
@@ -369,7 +359,7 @@ TEST_F(WebGateTest, DisconnectLaterDeliversWhatWasQueuedFirst) {
     EXPECT_FALSE(gate->send_sure(id, bye));
 
     std::vector<Bytes> got;
-    ASSERT_TRUE(pump(
+    ASSERT_TRUE(zv_pump(
         [&] {
             poll_gate();
             for (auto& b : client->poll()) got.push_back(b);
@@ -386,13 +376,13 @@ TEST_F(WebGateTest, DisconnectClosesAtOnceAndIsReportedAtTheNextPoll) {
     poll_gate();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].type, Type::DISCONNECT);
-    EXPECT_TRUE(pump([&] { client->poll(); }, [&] { return client->closed(); }));
+    EXPECT_TRUE(zv_pump([&] { client->poll(); }, [&] { return client->closed(); }));
 }
 
 TEST_F(WebGateTest, AClosingHandshakeLeftUnansweredEndsAfterTheGrace) {
     RawSocket raw(gate->port());
     raw.send_upgrade();
-    ASSERT_TRUE(pump(
+    ASSERT_TRUE(zv_pump(
         [&] {
             poll_gate();
             raw.read_available();
@@ -404,7 +394,7 @@ TEST_F(WebGateTest, AClosingHandshakeLeftUnansweredEndsAfterTheGrace) {
     // The gate sends its close frame; the raw client never answers it.
     gate->disconnect_later(id);
     std::string frames;
-    ASSERT_TRUE(pump(
+    ASSERT_TRUE(zv_pump(
         [&] {
             poll_gate();
             frames += raw.read_available();
@@ -426,7 +416,7 @@ TEST_F(WebGateTest, AClosingHandshakeLeftUnansweredEndsAfterTheGrace) {
 TEST_F(WebGateTest, APeerThatStopsReadingIsClosedOnceTooMuchWaitsForIt) {
     RawSocket raw(gate->port());
     raw.send_upgrade();
-    ASSERT_TRUE(pump(
+    ASSERT_TRUE(zv_pump(
         [&] {
             poll_gate();
             raw.read_available();
@@ -458,7 +448,7 @@ TEST_F(WebGateTest, StopClosesEveryPeerAndTheListener) {
     EXPECT_FALSE(gate->is_open());
     EXPECT_EQ(gate->port(), 0);
     EXPECT_EQ(gate->peer_count(), 0);
-    EXPECT_TRUE(pump([&] { client->poll(); }, [&] { return client->closed(); }));
+    EXPECT_TRUE(zv_pump([&] { client->poll(); }, [&] { return client->closed(); }));
     poll_gate();
     EXPECT_TRUE(events.empty());
 }
