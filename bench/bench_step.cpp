@@ -2,7 +2,7 @@
 // as in the determinism gate. Reports ticks per second on one core.
 #include <benchmark/benchmark.h>
 
-#include "run/zv_physics_fuzz.hpp"
+#include "tools/zv_physics_fuzz.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_ai.hpp"
 #include "sim/zv_scripted_player.hpp"

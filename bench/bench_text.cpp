@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/zv_text_shaper.hpp"
+#include "text/zv_text_shaper.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/zv_json.hpp"
+#include "base/zv_json.hpp"
 #include "zv_fuzz_check.hpp"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/zv_json.hpp"
+#include "base/zv_json.hpp"
 #include "run/zv_tuning_file.hpp"
 #include "sim/zv_num.hpp"
 #include "zv_fuzz_check.hpp"

@@ -21,30 +21,25 @@
 #include <vector>
 
 #include "net/zv_command_line.hpp"
-#include "net/zv_dedicated.hpp"
-#include "net/zv_server_loop.hpp"
-#include "platform/zv_clock.hpp"
-#include "platform/zv_log.hpp"
+#include "host/zv_dedicated.hpp"
+#include "host/zv_server_loop.hpp"
+#include "base/zv_clock.hpp"
+#include "base/zv_log.hpp"
 #include "platform/zv_platform.hpp"
-#include "platform/zv_system.hpp"
-#include "platform/zv_text_shaper.hpp"
+#include "base/zv_system.hpp"
+#include "text/zv_text_shaper.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_super.hpp"
 #include "run/zv_text.hpp"
 #include "view/zv_boot_args.hpp"
 #include "view/zv_capture.hpp"
-#include "view/zv_controls.hpp"
-#include "view/zv_font_choice.hpp"
+#include "run/zv_controls.hpp"
+#include "run/zv_font_choice.hpp"
+#include "view/match_view.hpp"
 #include "view/zv_gate_screen.hpp"
 #include "view/zv_renderer.hpp"
 #include "view/zv_splash.hpp"
 #include "view/zv_studio_splash.hpp"
-#if ZV_HAVE_MATCH_VIEW
-#include "view/match_view.hpp"
-#else
-#include "run/zv_tuning_file.hpp"
-#include "view/zv_render_dev_scene.hpp"
-#endif
 
 namespace {
 
@@ -88,52 +83,7 @@ bool without_display() {
     return d == "offscreen" || d == "dummy";
 }
 
-#if !ZV_HAVE_MATCH_VIEW
-// Stands in for the game scene until its controller is in the build.
-class ZVDevScreen : public ZVScreen {
-public:
-    explicit ZVDevScreen(ZVClientContext& context) : _context(context) {
-        _dev.build(_scene, ZVTuningFile::load_default());
-        _scene.environment.bloom = ZVRenderer::bloom_allowed(ZVQuality::HIGH, context.platform.facts());
-        _fit();
-    }
-    ~ZVDevScreen() override { _context.renderer.release(_scene); }
-    void start() {}
-    void set_broadcast(bool) {}
-    void focus_lost() {}
-    void focus_gained() {}
-    void back_requested() {}
-    void on_event(const ZVInputEvent& event) override {
-        if (event.kind == ZVEventKind::WINDOW_RESIZED) _fit();
-    }
-    void frame(double delta) override {
-        _dev.update(_scene, _first ? 0.0 : delta);
-        _first = false;
-        const ZVWindowState window = _context.platform.window();
-        ZVRenderer& renderer = _context.renderer;
-        renderer.begin_frame(window.drawable_width, window.drawable_height, static_cast<float>(window.width),
-                             static_cast<float>(window.height), _scene.environment.background);
-        renderer.draw_scene(_scene, _camera);
-        _dev.draw_overlay(renderer.ui(), &_context.shaper, static_cast<float>(window.width),
-                          static_cast<float>(window.height));
-        renderer.end_frame();
-    }
-
-private:
-    void _fit() {
-        const ZVWindowState window = _context.platform.window();
-        _dev.fit_camera(_camera, static_cast<float>(window.width), static_cast<float>(window.height));
-    }
-    ZVClientContext& _context;
-    ZVScene _scene;
-    ZVDevScene _dev;
-    ZVCamera _camera;
-    bool _first = true;
-};
-using ZVGameScene = ZVDevScreen;
-#else
 using ZVGameScene = ZVMatchView;
-#endif
 
 enum class ZVStage : int { STUDIO = 0, SPLASH = 1, GAME = 2, GATE = 3 };
 

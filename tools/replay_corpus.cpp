@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_format.hpp"
-#include "platform/zv_json.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_format.hpp"
+#include "base/zv_json.hpp"
 #include "run/zv_catalogue.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_ai.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "run/zv_run_trace.hpp"
+#include "tools/zv_run_trace.hpp"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

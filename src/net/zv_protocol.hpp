@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/zv_json.hpp"
+#include "base/zv_json.hpp"
 #include "sim/zv_side.hpp"
 #include "sim/zv_tuning.hpp"
 

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <string_view>
 
-#include "platform/zv_json.hpp"
-#include "platform/zv_log.hpp"
+#include "base/zv_json.hpp"
+#include "base/zv_log.hpp"
 
 namespace {
 

@@ -4,16 +4,12 @@
 #include <cmath>
 
 #include "net/zv_net_client.hpp"
-#include "net/zv_net_host.hpp"
 #include "net/zv_web_client.hpp"
 #include "run/zv_run.hpp"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
-
-static_assert(ZVSession::DEFAULT_PORT == ZVNetHost::DEFAULT_PORT);
-static_assert(ZVSession::GIVE_UP_TICKS == ZVNetHost::FORFEIT_TICKS);
 
 namespace {
 bool starts_with(std::string_view text, std::string_view prefix) {

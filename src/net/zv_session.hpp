@@ -18,7 +18,7 @@
 #include "net/zv_command_line.hpp"
 #include "net/zv_match_client.hpp"
 #include "net/zv_protocol.hpp"
-#include "platform/zv_json.hpp"
+#include "base/zv_json.hpp"
 #include "sim/zv_config.hpp"
 #include "sim/zv_input.hpp"
 

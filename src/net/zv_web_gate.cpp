@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "platform/zv_log.hpp"
+#include "base/zv_log.hpp"
 
 using zvws::Connection;
 using zvws::error_code;

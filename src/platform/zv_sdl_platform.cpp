@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/zv_clock.hpp"
-#include "platform/zv_log.hpp"
+#include "base/zv_clock.hpp"
+#include "base/zv_log.hpp"
 #include "platform/zv_platform.hpp"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_paths.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_paths.hpp"
 
 namespace {
 std::optional<ZVOrderedJson>& table() {

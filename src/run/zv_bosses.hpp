@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/zv_json.hpp"
+#include "base/zv_json.hpp"
 #include "sim/zv_ai.hpp"
 #include "sim/zv_power.hpp"
 #include "sim/zv_rng.hpp"

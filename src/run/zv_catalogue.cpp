@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_format.hpp"
-#include "platform/zv_json.hpp"
-#include "platform/zv_paths.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_format.hpp"
+#include "base/zv_json.hpp"
+#include "base/zv_paths.hpp"
 
 ZVCatalogue ZVCatalogue::load_default() {
     std::string path = ZVPaths::data_file(FILE_NAME);

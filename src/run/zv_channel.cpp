@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/zv_files.hpp"
+#include "base/zv_files.hpp"
 #include "run/zv_recorder.hpp"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/zv_json.hpp"
+#include "base/zv_json.hpp"
 
 struct ZVChannelEntry {
     std::string path; // the replay file

@@ -2,11 +2,11 @@
 
 #include <fstream>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_format.hpp"
-#include "platform/zv_json.hpp"
-#include "platform/zv_paths.hpp"
-#include "platform/zv_system.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_format.hpp"
+#include "base/zv_json.hpp"
+#include "base/zv_paths.hpp"
+#include "base/zv_system.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_scripted_player.hpp"
 #include "sim/zv_sim.hpp"

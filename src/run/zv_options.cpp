@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_log.hpp"
-#include "platform/zv_paths.hpp"
-#include "platform/zv_system.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_log.hpp"
+#include "base/zv_paths.hpp"
+#include "base/zv_system.hpp"
 #include "run/zv_text.hpp"
-#include "view/zv_font_choice.hpp"
+#include "run/zv_font_choice.hpp"
 
 namespace {
 ZVDeviceFacts& facts() {

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/zv_json.hpp"
-#include "view/zv_controls.hpp"
+#include "base/zv_json.hpp"
+#include "run/zv_controls.hpp"
 
 // What the options need to know about the device. The client fills it at start;
 // the defaults describe a desktop whose screen size is unknown.

@@ -3,10 +3,10 @@
 #include <map>
 #include <optional>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_format.hpp"
-#include "platform/zv_json.hpp"
-#include "platform/zv_paths.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_format.hpp"
+#include "base/zv_json.hpp"
+#include "base/zv_paths.hpp"
 #include "sim/zv_math.hpp"
 #include "sim/zv_num.hpp"
 #include "sim/zv_sim_text.hpp"

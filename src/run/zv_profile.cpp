@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <ctime>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_format.hpp"
-#include "platform/zv_log.hpp"
-#include "platform/zv_paths.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_format.hpp"
+#include "base/zv_log.hpp"
+#include "base/zv_paths.hpp"
 #include "run/zv_text.hpp"
 
 namespace {

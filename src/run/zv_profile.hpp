@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/zv_json.hpp"
+#include "base/zv_json.hpp"
 #include "run/zv_rewards.hpp"
 
 class ZVProfile {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_log.hpp"
-#include "platform/zv_paths.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_log.hpp"
+#include "base/zv_paths.hpp"
 #include "sim/zv_state.hpp"
 
 namespace fs = std::filesystem;

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_json.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_json.hpp"
 #include "sim/zv_input.hpp"
 #include "sim/zv_replay.hpp"
 

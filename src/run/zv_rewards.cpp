@@ -6,13 +6,13 @@
 #include <limits>
 #include <optional>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_format.hpp"
-#include "platform/zv_log.hpp"
-#include "platform/zv_paths.hpp"
-#include "view/zv_impact_style.hpp"
-#include "view/zv_skin.hpp"
-#include "view/zv_trail_style.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_format.hpp"
+#include "base/zv_log.hpp"
+#include "base/zv_paths.hpp"
+#include "run/zv_impact_style.hpp"
+#include "run/zv_skin.hpp"
+#include "run/zv_trail_style.hpp"
 
 // Sections: tables · helpers · levels · items · days · recording
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/zv_json.hpp"
+#include "base/zv_json.hpp"
 
 // Kind -> item ids, each list in its source's order.
 using ZVRewardCatalog = std::map<std::string, std::vector<std::string>, std::less<>>;

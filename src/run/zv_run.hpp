@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/zv_json.hpp"
+#include "base/zv_json.hpp"
 #include "run/zv_catalogue.hpp"
 #include "sim/zv_ai.hpp"
 #include "sim/zv_power.hpp"

@@ -1,8 +1,8 @@
 #include "run/zv_style_table.hpp"
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_log.hpp"
-#include "platform/zv_paths.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_log.hpp"
+#include "base/zv_paths.hpp"
 
 namespace {
 ZVStyleTable from_object(const ZVOrderedJson& value) {

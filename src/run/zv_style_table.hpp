@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/zv_json.hpp"
+#include "base/zv_json.hpp"
 
 struct ZVStyleTable {
     ZVOrderedJson entries = ZVOrderedJson::object();

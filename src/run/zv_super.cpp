@@ -1,8 +1,8 @@
 #include "run/zv_super.hpp"
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_log.hpp"
-#include "platform/zv_paths.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_log.hpp"
+#include "base/zv_paths.hpp"
 #include "run/zv_text.hpp"
 #include "sim/zv_state.hpp"
 

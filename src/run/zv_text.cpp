@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_json.hpp"
-#include "platform/zv_log.hpp"
-#include "platform/zv_paths.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_json.hpp"
+#include "base/zv_log.hpp"
+#include "base/zv_paths.hpp"
 #include "sim/zv_sim_text.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/zv_format.hpp"
+#include "base/zv_format.hpp"
 
 class ZVText {
 public:

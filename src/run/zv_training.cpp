@@ -3,9 +3,9 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_log.hpp"
-#include "platform/zv_paths.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_log.hpp"
+#include "base/zv_paths.hpp"
 #include "run/zv_text.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/zv_json.hpp"
+#include "base/zv_json.hpp"
 #include "sim/zv_state.hpp"
 
 struct ZVLesson {

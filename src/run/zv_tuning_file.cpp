@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_json.hpp"
-#include "platform/zv_log.hpp"
-#include "platform/zv_paths.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_json.hpp"
+#include "base/zv_log.hpp"
+#include "base/zv_paths.hpp"
 
 std::string ZVTuningFile::path() { return ZVPaths::data_file(FILE_NAME); }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/zv_log.hpp"
+#include "base/zv_log.hpp"
 #include "sim/zv_sim_text.hpp"
 #include "sim/zv_state.hpp"
 

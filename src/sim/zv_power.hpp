@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/zv_json.hpp"
+#include "base/zv_json.hpp"
 
 class ZVState;
 

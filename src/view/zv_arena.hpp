@@ -16,10 +16,10 @@
 
 #include "sim/zv_side.hpp"
 #include "sim/zv_tuning.hpp"
-#include "view/zv_color.hpp"
+#include "run/zv_color.hpp"
 #include "view/zv_material.hpp"
 #include "view/zv_scene.hpp"
-#include "view/zv_skin.hpp"
+#include "run/zv_skin.hpp"
 
 class ZVArena {
 public:

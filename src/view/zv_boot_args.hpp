@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/zv_server_loop.hpp"
+#include "host/zv_server_loop.hpp"
 
 enum class ZVBootMode : int {
     CLIENT = 0,

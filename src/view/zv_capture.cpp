@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/zv_gl_context.hpp"
-#include "platform/zv_log.hpp"
+#include "base/zv_log.hpp"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION

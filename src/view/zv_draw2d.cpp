@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/zv_text_shaper.hpp"
+#include "text/zv_text_shaper.hpp"
 
 namespace {
 constexpr float TAU = 6.28318530717958647692f;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "view/zv_glyph_shapes.hpp"
+#include "view_core/zv_glyph_shapes.hpp"
 #include "view/zv_render_math.hpp"
 
 class ZVDraw2D;

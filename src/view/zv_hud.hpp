@@ -25,8 +25,8 @@
 
 #include "sim/zv_power.hpp"
 #include "view/zv_camera_fit.hpp"
-#include "view/zv_glyph_shapes.hpp"
-#include "view/zv_powers_layout.hpp"
+#include "view_core/zv_glyph_shapes.hpp"
+#include "view_core/zv_powers_layout.hpp"
 #include "view/zv_ui_button.hpp"
 #include "view/zv_ui_label.hpp"
 #include "view/zv_ui_stack.hpp"

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <ctime>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_log.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_log.hpp"
 #include "platform/zv_platform.hpp"
-#include "platform/zv_text_shaper.hpp"
+#include "text/zv_text_shaper.hpp"
 #include "run/zv_rewards.hpp"
 #include "run/zv_super.hpp"
 #include "run/zv_text.hpp"

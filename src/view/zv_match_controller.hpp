@@ -24,14 +24,14 @@
 #include "run/zv_profile.hpp"
 #include "view/zv_arena.hpp"
 #include "view/zv_camera.hpp"
-#include "view/zv_controls.hpp"
-#include "view/zv_frame_clock.hpp"
+#include "run/zv_controls.hpp"
+#include "view_core/zv_frame_clock.hpp"
 #include "view/zv_hud.hpp"
 #include "view/zv_input_source.hpp"
 #include "view/zv_match_flow.hpp"
 #include "view/zv_scene.hpp"
 #include "view/zv_screen.hpp"
-#include "view/zv_skin.hpp"
+#include "run/zv_skin.hpp"
 
 class ZVMatchController final : public ZVSeatReader {
 public:

@@ -17,7 +17,7 @@
 #include "sim/zv_power.hpp"
 #include "sim/zv_state.hpp"
 #include "sim/zv_tuning.hpp"
-#include "view/zv_frame_clock.hpp"
+#include "view_core/zv_frame_clock.hpp"
 
 // Who the loop asks for the player-driven inputs, and who hears of each step.
 class ZVSeatReader {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/zv_gl_context.hpp"
-#include "platform/zv_glyph_atlas.hpp"
-#include "platform/zv_log.hpp"
+#include "text/zv_glyph_atlas.hpp"
+#include "base/zv_log.hpp"
 
 // Contents
 //   shaders        lit, unlit additive, 2D, bloom (bright pass, blur, compose)

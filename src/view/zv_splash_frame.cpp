@@ -1,6 +1,6 @@
 #include "view/zv_splash_frame.hpp"
 
-#include "platform/zv_format.hpp"
+#include "base/zv_format.hpp"
 #include "run/zv_text.hpp"
 
 void ZVSplashPrompt::add_to(ZVStack& column, float size, ZVRgba color) {

@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "view/zv_font_choice.hpp"
-#include "view/zv_impact_style.hpp"
+#include "run/zv_font_choice.hpp"
+#include "run/zv_impact_style.hpp"
 #include "view/zv_render_math.hpp"
-#include "view/zv_skin.hpp"
-#include "view/zv_trail_style.hpp"
+#include "run/zv_skin.hpp"
+#include "run/zv_trail_style.hpp"
 
 class ZVDraw2D;
 class ZVTextShaper;

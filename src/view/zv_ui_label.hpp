@@ -4,7 +4,7 @@
 // unchanged label costs no shaping and no allocation per frame.
 #include <string>
 
-#include "platform/zv_text_shaper.hpp"
+#include "text/zv_text_shaper.hpp"
 #include "view/zv_ui_widget.hpp"
 
 class ZVLabel : public ZVWidget {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "net/zv_discovery.hpp"
-#include "platform/zv_log.hpp"
+#include "base/zv_log.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "net/zv_http.hpp"
 #include "net/zv_http_stub.hpp"
 #include "net/zv_region.hpp"
-#include "platform/zv_log.hpp"
+#include "base/zv_log.hpp"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "net/zv_protocol.hpp"
 #include "net/zv_web_client.hpp"
 #include "net/zv_web_gate.hpp"
-#include "platform/zv_files.hpp"
-#include "platform/zv_log.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_log.hpp"
 #include "zv_socket_pump.hpp"
 
 namespace {

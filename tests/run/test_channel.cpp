@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/zv_json.hpp"
+#include "base/zv_json.hpp"
 #include "run/zv_channel.hpp"
 #include "zv_run_fixtures.hpp"
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/zv_json.hpp"
-#include "platform/zv_paths.hpp"
-#include "view/zv_controls.hpp"
+#include "base/zv_json.hpp"
+#include "base/zv_paths.hpp"
+#include "run/zv_controls.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/zv_paths.hpp"
-#include "view/zv_font_choice.hpp"
+#include "base/zv_paths.hpp"
+#include "run/zv_font_choice.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/zv_json.hpp"
-#include "platform/zv_paths.hpp"
+#include "base/zv_json.hpp"
+#include "base/zv_paths.hpp"
 #include "run/zv_gate.hpp"
 #include "run/zv_super.hpp"
 #include "zv_run_fixtures.hpp"

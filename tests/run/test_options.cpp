@@ -5,12 +5,12 @@
 #include <map>
 #include <set>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_json.hpp"
-#include "platform/zv_paths.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_json.hpp"
+#include "base/zv_paths.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_text.hpp"
-#include "view/zv_font_choice.hpp"
+#include "run/zv_font_choice.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {

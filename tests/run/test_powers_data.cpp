@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_json.hpp"
-#include "platform/zv_paths.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_json.hpp"
+#include "base/zv_paths.hpp"
 #include "run/zv_catalogue.hpp"
 #include "run/zv_power_levels.hpp"
 #include "sim/zv_side.hpp"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_json.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_json.hpp"
 #include "run/zv_recorder.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_power.hpp"

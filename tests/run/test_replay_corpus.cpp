@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_format.hpp"
-#include "platform/zv_json.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_format.hpp"
+#include "base/zv_json.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_replay.hpp"
 #include "sim/zv_state.hpp"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/zv_json.hpp"
+#include "base/zv_json.hpp"
 #include "run/zv_rewards.hpp"
 #include "run/zv_text.hpp"
-#include "view/zv_impact_style.hpp"
-#include "view/zv_skin.hpp"
-#include "view/zv_trail_style.hpp"
+#include "run/zv_impact_style.hpp"
+#include "run/zv_skin.hpp"
+#include "run/zv_trail_style.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {

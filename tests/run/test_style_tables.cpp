@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_paths.hpp"
-#include "view/zv_color.hpp"
-#include "view/zv_impact_style.hpp"
-#include "view/zv_skin.hpp"
-#include "view/zv_trail_style.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_paths.hpp"
+#include "run/zv_color.hpp"
+#include "run/zv_impact_style.hpp"
+#include "run/zv_skin.hpp"
+#include "run/zv_trail_style.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {

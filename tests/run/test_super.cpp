@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/zv_paths.hpp"
+#include "base/zv_paths.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_sim.hpp"
 #include "sim/zv_state.hpp"

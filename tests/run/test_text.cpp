@@ -5,7 +5,7 @@
 #include <regex>
 #include <set>
 
-#include "platform/zv_paths.hpp"
+#include "base/zv_paths.hpp"
 #include "run/zv_catalogue.hpp"
 #include "run/zv_power_levels.hpp"
 #include "run/zv_super.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/zv_paths.hpp"
+#include "base/zv_paths.hpp"
 #include "run/zv_text.hpp"
 #include "run/zv_training.hpp"
 #include "sim/zv_sim.hpp"

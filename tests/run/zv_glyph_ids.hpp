@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "view/zv_glyph_shapes.hpp"
+#include "view_core/zv_glyph_shapes.hpp"
 
 inline const std::set<std::string>& zv_glyph_ids() {
     static const std::set<std::string> ids(ZVGlyphShapes::ids().begin(), ZVGlyphShapes::ids().end());

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_log.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_log.hpp"
 #include "run/zv_bosses.hpp"
 #include "run/zv_catalogue.hpp"
 #include "run/zv_power_levels.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_log.hpp"
+#include "base/zv_files.hpp"
+#include "base/zv_log.hpp"
 #include "sim/zv_power.hpp"
 #include "sim/zv_state.hpp"
 #include "support/zv_env_guard.hpp"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/zv_glyph_atlas.hpp"
+#include "text/zv_glyph_atlas.hpp"
 
 namespace {
 

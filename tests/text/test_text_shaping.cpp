@@ -2,9 +2,9 @@
 // the primary font lacks fall back along the per-script chain.
 #include <unicode/uscript.h>
 
-#include "platform/zv_files.hpp"
-#include "platform/zv_font_chain.hpp"
-#include "platform/zv_log.hpp"
+#include "base/zv_files.hpp"
+#include "text/zv_font_chain.hpp"
+#include "base/zv_log.hpp"
 #include "text/zv_text_fixture.hpp"
 
 namespace {

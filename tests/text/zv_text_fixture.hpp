@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/zv_text_shaper.hpp"
+#include "text/zv_text_shaper.hpp"
 
 class ZVTextCase : public ::testing::Test {
 protected:

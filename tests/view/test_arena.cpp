@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/zv_json.hpp"
+#include "base/zv_json.hpp"
 #include "view/zv_arena.hpp"
 
 namespace {

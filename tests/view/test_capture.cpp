@@ -14,7 +14,6 @@
 
 #include "support/zv_temp_dir.hpp"
 #include "view/zv_capture.hpp"
-#include "view/zv_render_dev_scene.hpp"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -97,19 +96,6 @@ TEST(CaptureProgram, WritesThePngOfTheLastFrame) {
     ASSERT_NE(px, nullptr) << output;
     EXPECT_EQ(w, 320);
     EXPECT_EQ(h, 200);
-
-#if !ZV_HAVE_MATCH_VIEW
-    const Rgb background = hex(ZVDevScene::BACKGROUND);
-    for (auto [x, y] : {std::pair{1, 1}, std::pair{w - 2, 1}}) {
-        Rgb c = at(px, w, x, y);
-        EXPECT_LE(distance(c, background), 3.0)
-            << "corner " << x << "," << y << ": " << c.r << " " << c.g << " " << c.b;
-    }
-    Rgb centre = median_patch(px, w, w / 2, h / 2, 6);
-    const Rgb felt = hex(ZVDevScene::FELT);
-    EXPECT_LT(distance(centre, felt), 60.0) << centre.r << " " << centre.g << " " << centre.b;
-    EXPECT_LT(distance(centre, felt), distance(centre, background));
-#endif
 
     // Not blank: many distinct colours (lit table, lines, overlay).
     std::vector<uint32_t> colours;

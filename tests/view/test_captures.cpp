@@ -16,12 +16,9 @@
 #include "run/zv_options.hpp"
 #include "support/zv_temp_dir.hpp"
 #include "view/zv_gate_screen.hpp"
-#include "view/zv_skin.hpp"
+#include "run/zv_skin.hpp"
 #include "view/zv_splash.hpp"
 #include "view/zv_studio_splash.hpp"
-#if !ZV_HAVE_MATCH_VIEW
-#include "view/zv_render_dev_scene.hpp"
-#endif
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -136,15 +133,11 @@ void expect_corners(const Image& image, Rgb background, double tolerance) {
 
 // The table's felt, as the program draws it with the default options.
 Rgb expected_felt() {
-#if ZV_HAVE_MATCH_VIEW
     const ZVSkin skin = ZVSkin::load_skin(ZVOptions().skin);
     const ZVSkinPart* felt = skin.part("felt");
     if (!felt) return hex(0x808080);
     return {int(std::lround(felt->albedo.r * 255.0f)), int(std::lround(felt->albedo.g * 255.0f)),
             int(std::lround(felt->albedo.b * 255.0f))};
-#else
-    return hex(ZVDevScene::FELT);
-#endif
 }
 
 // Most of the patches at and round the window's centre show the felt: the

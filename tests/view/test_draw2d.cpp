@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/zv_text_shaper.hpp"
+#include "text/zv_text_shaper.hpp"
 #include "view/zv_draw2d.hpp"
 
 // Counts heap allocations while armed, to check that a frame of 2D drawing makes none.

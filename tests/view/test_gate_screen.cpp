@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/zv_system.hpp"
+#include "base/zv_system.hpp"
 #include "run/zv_gate.hpp"
 #include "run/zv_run_fixtures.hpp"
 #include "run/zv_text.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/zv_text_shaper.hpp"
+#include "text/zv_text_shaper.hpp"
 #include "run/zv_catalogue.hpp"
 #include "run/zv_text.hpp"
 #include "sim/zv_state.hpp"

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "platform/zv_platform.hpp"
-#include "platform/zv_text_shaper.hpp"
+#include "text/zv_text_shaper.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_text.hpp"
 #include "sim/zv_state.hpp"

@@ -11,7 +11,7 @@
 #include "support/zv_temp_dir.hpp"
 
 #include "platform/zv_platform.hpp"
-#include "platform/zv_text_shaper.hpp"
+#include "text/zv_text_shaper.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_text.hpp"
 #include "sim/zv_state.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/zv_text_shaper.hpp"
+#include "text/zv_text_shaper.hpp"
 #include "run/zv_run_fixtures.hpp"
 #include "view/zv_draw2d.hpp"
 #include "view/zv_style_preview.hpp"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/zv_text_shaper.hpp"
+#include "text/zv_text_shaper.hpp"
 #include "view/zv_ui_button.hpp"
 #include "view/zv_ui_label.hpp"
 #include "view/zv_ui_stack.hpp"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "view/zv_frame_clock.hpp"
+#include "view_core/zv_frame_clock.hpp"
 
 namespace {
 constexpr double DT = ZVFrameClock::DT;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "view/zv_glyph_shapes.hpp"
+#include "view_core/zv_glyph_shapes.hpp"
 
 namespace {
 std::vector<ZVShape> shapes(std::string_view id, float w = 64, float h = 64) {

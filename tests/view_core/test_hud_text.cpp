@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "view/zv_hud_text.hpp"
+#include "view_core/zv_hud_text.hpp"
 
 namespace {
 const std::string NB = "\xC2\xA0";

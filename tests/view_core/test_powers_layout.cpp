@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "view/zv_powers_layout.hpp"
+#include "view_core/zv_powers_layout.hpp"
 
 using Mode = ZVPowersLayout::Mode;
 using Plan = ZVPowersLayout::Plan;

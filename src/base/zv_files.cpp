@@ -1,0 +1,120 @@
+#include "base/zv_files.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+bool write_all(int fd, std::string_view contents) {
+    const char* at = contents.data();
+    size_t left = contents.size();
+    while (left > 0) {
+        ssize_t wrote = ::write(fd, at, left);
+        if (wrote < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        at += wrote;
+        left -= static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+// mkstemp makes the file 0600; a replaced file keeps its own mode, a new one
+// gets the usual 0644.
+mode_t mode_for(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+    return 0644;
+}
+
+// Makes the rename itself durable; a folder that cannot be synced is no failure.
+void sync_folder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+} // namespace
+
+std::optional<std::string> ZVFiles::read_text(const std::string& path) {
+    try {
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) return std::nullopt;
+        std::string text;
+        char buffer[65536];
+        size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+        // A folder opens on Linux but fails to read.
+        bool failed = std::ferror(file) != 0;
+        std::fclose(file);
+        if (failed) return std::nullopt;
+        return text;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool ZVFiles::write_atomic(const std::string& path, std::string_view contents, Sync sync) {
+    try {
+        fs::path target(path);
+        std::string name = target.filename().string();
+        if (name.empty() || name == "." || name == "..") return false;
+        fs::path folder = target.parent_path();
+        std::string folder_text = folder.empty() ? std::string(".") : folder.string();
+        std::error_code ec;
+        if (!folder.empty()) {
+            fs::create_directories(folder, ec);
+            if (ec) return false;
+        }
+        std::string temp = (folder / ("." + name + ".tmpXXXXXX")).string();
+        mode_t mode = mode_for(path);
+        // Nothing below allocates, so every failure passes through the unlink.
+        int fd = ::mkstemp(temp.data());
+        if (fd < 0) return false;
+        bool ok = write_all(fd, contents);
+        ok = ok && ::fchmod(fd, mode) == 0;
+        ok = ok && (sync == Sync::NO_SYNC || ::fsync(fd) == 0);
+        ok = ::close(fd) == 0 && ok;
+        ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+        if (!ok) {
+            ::unlink(temp.c_str());
+            return false;
+        }
+        if (sync == Sync::DURABLE) sync_folder(folder_text);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ZVFiles::exists(const std::string& path) {
+    try {
+        std::error_code ec;
+        return fs::exists(path, ec);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ZVFiles::make_dirs(const std::string& path) {
+    try {
+        std::error_code ec;
+        fs::create_directories(path, ec);
+        if (ec) return false;
+        return fs::is_directory(path, ec);
+    } catch (...) {
+        return false;
+    }
+}
+
+long long ZVFiles::mtime(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<long long>(st.st_mtime);
+}

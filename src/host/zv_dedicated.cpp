@@ -1,0 +1,13 @@
+#include "host/zv_dedicated.hpp"
+
+#include "host/zv_host_service.hpp"
+#include "host/zv_ladder_server.hpp"
+#include "host/zv_server_loop.hpp"
+#include "run/zv_super.hpp"
+
+int zv_run_dedicated_host(const std::vector<std::string>& args) {
+    ZVSuper::install();
+    ZVHostService service;
+    service.host().set_ladder_factory(ZVLadderServer::factory());
+    return ZVServerLoop::serve(args, service);
+}

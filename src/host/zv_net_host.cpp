@@ -1,0 +1,404 @@
+// The game host's connections, queues, rooms and pairing. What happens on a
+// table once it is open lives in zv_host_tables.cpp.
+#include "host/zv_net_host.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "base/zv_format.hpp"
+#include "base/zv_log.hpp"
+#include "net/zv_session.hpp"
+#include "run/zv_tuning_file.hpp"
+
+// The client session assumes the host's port and forfeit delay.
+static_assert(ZVSession::DEFAULT_PORT == ZVNetHost::DEFAULT_PORT);
+static_assert(ZVSession::GIVE_UP_TICKS == ZVNetHost::FORFEIT_TICKS);
+
+using Bye = ZVProtocol::Bye;
+using Kind = ZVProtocol::Kind;
+using Lobby = ZVProtocol::Lobby;
+
+ZVNetHost::ZVNetHost(ZVHostEndpoint& endpoint)
+    : _endpoint(endpoint),
+      _wait_queued(ZVProtocol::encode_wait(static_cast<int64_t>(ZVProtocol::Wait::QUEUED), 0)),
+      _wait_menus(ZVProtocol::encode_wait(static_cast<int64_t>(ZVProtocol::Wait::IN_MENUS), 0)) {
+    _events.reserve(256);
+    _rtts.reserve(static_cast<size_t>(MAX_PEERS));
+    _waits.reserve(static_cast<size_t>(MAX_PEERS));
+}
+
+ZVNetHost::~ZVNetHost() = default;
+
+// ---------------------------------------------------------------------------
+// Set-up
+
+void ZVNetHost::set_catalogue(ZVCatalogue catalogue) { _catalogue = std::move(catalogue); }
+
+void ZVNetHost::set_tuning(const ZVTuning& tuning) { _tuning = tuning.copy(); }
+
+void ZVNetHost::configure_replays(bool record, int64_t keep) {
+    _record_replays = record;
+    _keep_replays = std::max<int64_t>(keep, 0);
+}
+
+void ZVNetHost::start(int64_t unix_seconds) {
+    if (!_catalogue) _catalogue = ZVCatalogue::load_default();
+    if (!_tuning) _tuning = ZVTuningFile::load_default();
+    _rng.set_seed(unix_seconds & 0x7FFFFFFF);
+    _now_unix = unix_seconds;
+}
+
+void ZVNetHost::log_open_failure(int64_t port, std::string_view error) {
+    ZVLog::warnf("Impossible d'ouvrir le port %d : %s", port, std::string(error));
+}
+
+bool ZVNetHost::peer_alive(const ZVHostEndpoint& endpoint, ZVPeerId peer) {
+    return peer != 0 && endpoint.alive(peer);
+}
+
+double ZVNetHost::latency_ms(const ZVHostEndpoint& endpoint, ZVPeerId peer) {
+    return peer != 0 ? endpoint.latency_ms(peer) : 0.0;
+}
+
+std::string ZVNetHost::token_text(std::span<const uint8_t> token) {
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(token.size() * 2);
+    for (uint8_t b : token) {
+        text.push_back(DIGITS[b >> 4]);
+        text.push_back(DIGITS[b & 15]);
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Tick
+
+void ZVNetHost::tick(int64_t unix_seconds) {
+    _now_unix = unix_seconds;
+    ++_tick;
+    _events.clear();
+    _endpoint.poll(_events);
+    for (ZVNetEvent& event : _events) {
+        switch (event.type) {
+        case ZVNetEvent::Type::CONNECT:
+            // A client counts once its JOIN arrives.
+            break;
+        case ZVNetEvent::Type::DISCONNECT:
+            _drop(event.peer);
+            break;
+        case ZVNetEvent::Type::RECEIVE:
+            _deliver(event.peer, event.bytes);
+            break;
+        }
+    }
+    _advance_tables();
+    if (_tick % WAIT_EVERY == 0) _maintain_queues();
+    _endpoint.flush();
+    if (!_pending_replays.empty()) _store_replays();
+}
+
+std::string ZVNetHost::status() const {
+    return ZVFormat::sprintf("%d tables · %d en attente (%d classé) · %d jouées · %d classés · %d reprises · "
+                             "%d forfaits",
+                             static_cast<int64_t>(_duels.size()), _duel_queue.size(), _ranked_queue.size(),
+                             _duels_finished, _ladders_started, _reconnections, _forfeits);
+}
+
+// ---------------------------------------------------------------------------
+// Inspection
+
+const ZVNetHost::Queue* ZVNetHost::room_queue(std::string_view code) const {
+    auto it = _rooms.find(code);
+    return it == _rooms.end() ? nullptr : &it->second.queue;
+}
+
+const ZVNetHost::Duel* ZVNetHost::table_of(ZVPeerId peer, int64_t* seat) const {
+    auto it = _seat_map.find(peer);
+    if (it == _seat_map.end()) return nullptr;
+    if (seat) *seat = it->second.seat;
+    return it->second.duel;
+}
+
+bool ZVNetHost::watching(ZVPeerId peer) const {
+    for (const auto& duel : _duels)
+        if (std::find(duel->watchers.begin(), duel->watchers.end(), peer) != duel->watchers.end())
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Packets
+
+ZVNetHost::SeatRef* ZVNetHost::_seat_ref(ZVPeerId peer) {
+    auto it = _seat_map.find(peer);
+    return it == _seat_map.end() ? nullptr : &it->second;
+}
+
+bool ZVNetHost::_send(ZVPeerId peer, std::span<const uint8_t> packet) {
+    if (peer == 0 || packet.empty()) return false;
+    return _endpoint.send_fast(peer, packet);
+}
+
+bool ZVNetHost::_send_sure(ZVPeerId peer, std::span<const uint8_t> packet) {
+    if (peer == 0 || packet.empty()) return false;
+    return _endpoint.send_sure(peer, packet);
+}
+
+void ZVNetHost::_deliver(ZVPeerId peer, std::span<const uint8_t> packet) {
+    const int64_t kind = ZVProtocol::kind_of(packet);
+    if (kind == static_cast<int64_t>(Kind::JOIN)) {
+        const std::optional<ZVJoinPacket> join = ZVProtocol::decode_join(packet);
+        if (!join) return;
+        if (join->compat != ZVProtocol::COMPAT) {
+            _reject(peer, Bye::OUTDATED);
+            return;
+        }
+        _join(peer, *join);
+        return;
+    }
+    // Everything else counts only from a seated peer, and only for the seat
+    // the host gave that peer: nothing in a packet names a seat.
+    SeatRef* ref = _seat_ref(peer);
+    if (!ref) return;
+    Duel& duel = *ref->duel;
+    const int64_t seat = ref->seat;
+    const size_t s = static_cast<size_t>(seat);
+    if (kind == static_cast<int64_t>(Kind::INPUT)) {
+        duel.silence[s] = 0;
+        if (duel.ranked())
+            duel.ladder->input(seat, packet);
+        else if (duel.server)
+            duel.server->receive(seat, packet);
+    } else if (kind == static_cast<int64_t>(Kind::PING)) {
+        duel.silence[s] = 0;
+    } else if (kind == static_cast<int64_t>(Kind::PICK)) {
+        const std::optional<ZVPickPacket> pick = ZVProtocol::decode_pick(packet);
+        if (!pick) return;
+        duel.silence[s] = 0;
+        if (duel.ranked())
+            duel.ladder->pick(seat, pick->what, pick->index);
+        else if (duel.is_series() && duel.drafting() &&
+                 pick->what == static_cast<int64_t>(ZVProtocol::Pick::DRAFT))
+            _draft_pick(duel, seat, pick->index);
+    }
+}
+
+void ZVNetHost::_reject(ZVPeerId peer, Bye reason) {
+    _send_sure(peer, ZVProtocol::encode_bye(static_cast<int64_t>(reason)));
+    _endpoint.disconnect_later(peer);
+}
+
+// ---------------------------------------------------------------------------
+// Joining
+
+bool ZVNetHost::_waiting(ZVPeerId peer) const {
+    if (_duel_queue.has(peer) || _ranked_queue.has(peer) || _ranked_doubles_queue.has(peer) ||
+        _doubles_queue.has(peer))
+        return true;
+    for (const auto& [code, room] : _rooms)
+        if (room.queue.has(peer)) return true;
+    return false;
+}
+
+void ZVNetHost::_join(ZVPeerId peer, const ZVJoinPacket& join) {
+    // A repeated JOIN changes nothing.
+    if (_seat_map.contains(peer) || _waiting(peer)) return;
+    if (!join.token.empty() && _resume(peer, join.token)) return;
+    if (join.lobby == static_cast<int64_t>(Lobby::WATCH)) {
+        _watch(peer, join.room);
+        return;
+    }
+    if (!join.room.empty()) {
+        auto [it, created] = _rooms.try_emplace(join.room);
+        // The first to arrive sets the series format.
+        if (created) {
+            it->second.target_wins = join.target_wins;
+            it->second.draft_bonus = join.draft_bonus;
+        }
+        it->second.queue.add(peer, _tick);
+    } else if (join.lobby == static_cast<int64_t>(Lobby::LADDER) ||
+               join.lobby == static_cast<int64_t>(Lobby::LADDER_DOUBLES)) {
+        // Without a ladder to play, a ranked player would wait for ever.
+        if (!_ladders) {
+            _reject(peer, Bye::REJECTED);
+            return;
+        }
+        (join.lobby == static_cast<int64_t>(Lobby::LADDER) ? _ranked_queue : _ranked_doubles_queue)
+            .add(peer, _tick);
+    } else if (join.lobby == static_cast<int64_t>(Lobby::DOUBLES)) {
+        _doubles_queue.add(peer, _tick);
+    } else {
+        _duel_queue.add(peer, _tick);
+    }
+    _try_pair();
+}
+
+// True when the token named a seat (taken or refused); false lets the JOIN
+// go on as a newcomer's.
+bool ZVNetHost::_resume(ZVPeerId peer, const ZVBytes& token) {
+    auto it = _token_map.find(token_text(token));
+    if (it == _token_map.end()) return false;
+    Duel& duel = *it->second.duel;
+    const int64_t seat = it->second.seat;
+    const size_t s = static_cast<size_t>(seat);
+    const ZVPeerId old = duel.peers[s];
+    if (old != 0 && duel.silence[s] <= TIMEOUT_TICKS) {
+        // Held by a live player.
+        _reject(peer, Bye::REJECTED);
+        return true;
+    }
+    if (old != 0) {
+        _seat_map.erase(old);
+        _endpoint.disconnect_later(old);
+    }
+    duel.peers[s] = peer;
+    duel.silence[s] = 0;
+    _seat_map[peer] = SeatRef{&duel, seat};
+    if (!duel.ranked() && duel.server) duel.server->set_present(seat, true);
+    ++_reconnections;
+    ++duel.resumes;
+    _greet(duel, seat);
+    return true;
+}
+
+void ZVNetHost::_watch(ZVPeerId peer, const std::string& room) {
+    Duel* found = nullptr;
+    if (!room.empty())
+        for (const auto& duel : _duels)
+            if (duel->room == room) {
+                found = duel.get();
+                break;
+            }
+    if (!found) {
+        _reject(peer, Bye::REJECTED);
+        return;
+    }
+    // Twice in the list would mean every snapshot twice.
+    if (std::find(found->watchers.begin(), found->watchers.end(), peer) == found->watchers.end())
+        found->watchers.push_back(peer);
+    _greet_watcher(*found, peer);
+}
+
+void ZVNetHost::_drop(ZVPeerId peer) {
+    _duel_queue.erase(peer);
+    _ranked_queue.erase(peer);
+    _ranked_doubles_queue.erase(peer);
+    _doubles_queue.erase(peer);
+    for (auto& [code, room] : _rooms) room.queue.erase(peer);
+    for (const auto& duel : _duels) std::erase(duel->watchers, peer);
+    auto it = _seat_map.find(peer);
+    if (it == _seat_map.end()) return;
+    // The token stays: the player may come back; the seat's silence keeps
+    // growing until the table pauses and, in the end, is forfeited.
+    it->second.duel->peers[static_cast<size_t>(it->second.seat)] = 0;
+    _seat_map.erase(it);
+}
+
+// ---------------------------------------------------------------------------
+// Queues and pairing
+
+void ZVNetHost::_maintain_queues() {
+    Queue* queues[] = {&_duel_queue, &_doubles_queue, &_ranked_queue, &_ranked_doubles_queue};
+    for (Queue* q : queues) q->forget_ghosts(_endpoint);
+    // The periodic WAIT is also what keeps a waiting client's link alive.
+    for (Queue* q : queues)
+        for (const Queue::Entry& e : q->entries()) _send(e.peer, _wait_queued);
+    for (auto& [code, room] : _rooms) {
+        room.queue.forget_ghosts(_endpoint);
+        for (const Queue::Entry& e : room.queue.entries()) _send(e.peer, _wait_queued);
+    }
+    _try_pair();
+}
+
+void ZVNetHost::_try_pair() {
+    _pair_queue(_duel_queue, 2, false);
+    _pair_queue(_ranked_queue, 2, true);
+    _pair_queue(_ranked_doubles_queue, 4, true);
+    _pair_queue(_doubles_queue, 4, false);
+    for (auto it = _rooms.begin(); it != _rooms.end();) {
+        Room& room = it->second;
+        room.queue.forget_ghosts(_endpoint);
+        // Friends who share a code play whatever their round-trip times.
+        while (room.queue.size() >= 2) {
+            const std::array<ZVPeerId, 2> chosen = {room.queue.entries()[0].peer,
+                                                    room.queue.entries()[1].peer};
+            room.queue.erase(chosen[0]);
+            room.queue.erase(chosen[1]);
+            _open_table(chosen, 2, false, room.target_wins, room.draft_bonus, it->first);
+        }
+        if (room.queue.empty())
+            it = _rooms.erase(it);
+        else
+            ++it;
+    }
+}
+
+void ZVNetHost::_pair_queue(Queue& queue, int64_t seats, bool ranked) {
+    static const std::string NO_ROOM;
+    while (queue.size() >= seats) {
+        _rtts.clear();
+        _waits.clear();
+        for (const Queue::Entry& e : queue.entries()) {
+            _rtts.push_back(latency_ms(_endpoint, e.peer));
+            _waits.push_back(_tick - e.joined);
+        }
+        std::array<ZVPeerId, 4> chosen{};
+        if (seats == 4) {
+            const std::optional<ZVPairing::Four> four = best_four(_rtts, _waits);
+            if (!four) return;
+            for (size_t i = 0; i < 4; ++i) chosen[i] = queue.entries()[(*four)[i]].peer;
+        } else {
+            const std::optional<ZVPairing::Pair> pair = best_pair(_rtts, _waits);
+            if (!pair) return;
+            for (size_t i = 0; i < 2; ++i) chosen[i] = queue.entries()[(*pair)[i]].peer;
+        }
+        const std::span<const ZVPeerId> group(chosen.data(), static_cast<size_t>(seats));
+        for (ZVPeerId p : group) queue.erase(p);
+        _open_table(group, seats, ranked, 1, false, NO_ROOM);
+    }
+}
+
+void ZVNetHost::_open_table(std::span<const ZVPeerId> chosen, int64_t seats, bool ranked, int64_t target_wins,
+                            bool draft_bonus, const std::string& room) {
+    if (!_catalogue) _catalogue = ZVCatalogue::load_default();
+    Duel::Setup setup;
+    setup.seed = _rng.next();
+    setup.record = _record_replays;
+    setup.ranked = ranked;
+    setup.catalogue = &*_catalogue;
+    setup.seats = seats;
+    setup.tuning = _tuning ? &*_tuning : nullptr;
+    setup.target_wins = target_wins;
+    setup.draft_bonus = draft_bonus;
+    setup.ladders = &_ladders;
+    auto duel = std::make_unique<Duel>(setup);
+    if (ranked && !duel->ranked()) {
+        for (ZVPeerId p : chosen) _reject(p, Bye::REJECTED);
+        return;
+    }
+    duel->room = room;
+    Duel& d = *duel;
+    _duels.push_back(std::move(duel));
+    ++_duels_started;
+    if (ranked) ++_ladders_started;
+    for (size_t i = 0; i < chosen.size() && i < d.peers.size(); ++i) {
+        const int64_t seat = static_cast<int64_t>(i);
+        ZVBytes token = ZVProtocol::new_token();
+        d.peers[i] = chosen[i];
+        d.silence[i] = 0;
+        _seat_map[chosen[i]] = SeatRef{&d, seat};
+        // Without a token (the secure source failed) the seat cannot be resumed.
+        if (!token.empty()) {
+            _token_map[token_text(token)] = SeatRef{&d, seat};
+            d.tokens[i] = std::move(token);
+        }
+        _greet(d, seat);
+    }
+}
+
+void ZVNetHost::_send_wait(const Duel& duel, int64_t remaining) {
+    const ZVBytes wait =
+        ZVProtocol::encode_wait(static_cast<int64_t>(ZVProtocol::Wait::OPPONENT_AWAY), remaining);
+    for (ZVPeerId p : duel.peers) _send(p, wait);
+}

@@ -1,0 +1,96 @@
+#include "run/zv_rewards_text.hpp"
+
+#include <vector>
+
+#include "base/zv_format.hpp"
+#include "run/zv_rewards.hpp"
+#include "run/zv_text.hpp"
+#include "run/zv_impact_style.hpp"
+#include "run/zv_skin.hpp"
+#include "run/zv_trail_style.hpp"
+
+namespace {
+using J = ZVOrderedJson;
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
+const J& list_member(const J& obj, std::string_view key) {
+    static const J none = J::array();
+    const J* v = zvjson::find(obj, key);
+    return v && v->is_array() ? *v : none;
+}
+} // namespace
+
+std::string ZVRewardsText::item_title(std::string_view kind, std::string_view id,
+                                      const ZVMusicTitle& music_title) {
+    if (kind == "skin") return ZVSkin::title_of(id);
+    if (kind == "impact") return ZVImpactStyle::title_of(id);
+    if (kind == "trail") return ZVTrailStyle::title_of(id);
+    return music_title ? music_title(id) : std::string(id);
+}
+
+std::string ZVRewardsText::kind_label(std::string_view kind) {
+    if (kind == "skin") return ZVText::t("ui.settings.skin");
+    if (kind == "impact") return ZVText::t("ui.settings.impact");
+    if (kind == "trail") return ZVText::t("ui.settings.trail");
+    return ZVText::t("ui.settings.music.style");
+}
+
+std::string ZVRewardsText::stat_label(std::string_view stat) {
+    return ZVText::t("stat." + std::string(stat));
+}
+
+std::string ZVRewardsText::achievement_title(std::string_view id) {
+    const J* achievements = zvjson::find(ZVRewards::config(), "achievements");
+    if (achievements && achievements->is_array())
+        for (const J& a : *achievements)
+            if (zvjson::string(a, "id", "") == id && zvjson::find(a, "id"))
+                return stat_label(zvjson::string(a, "stat", ""));
+    return std::string(id);
+}
+
+std::string ZVRewardsText::source_text(std::string_view kind, std::string_view id) {
+    J source = ZVRewards::source_of(kind, id, ZVRewards::config(), ZVRewards::catalog());
+    if (zvjson::find(source, "level"))
+        return ZVText::t("ui.rewards.locked",
+                         ZVText::t("ui.rewards.rank", zvjson::integer(source, "level", 1)));
+    if (zvjson::find(source, "achievement")) {
+        std::string title = achievement_title(zvjson::string(source, "achievement", ""));
+        return ZVText::t("ui.rewards.locked",
+                         ZVFormat::sprintf("%s : %d", title, zvjson::integer(source, "target", 0)));
+    }
+    return "";
+}
+
+std::string ZVRewardsText::run_rewards_text(const ZVOrderedJson& report, const ZVMusicTitle& music_title) {
+    if (!report.is_object() || report.empty()) return "";
+    int64_t before = zvjson::integer(report, "level_before", 1);
+    int64_t after = zvjson::integer(report, "level_after", before);
+    std::vector<std::string> lines;
+    lines.push_back(ZVFormat::sprintf("%s   ·   %s%s",
+                                      ZVText::t("ui.rewards.gained", zvjson::integer(report, "xp", 0)),
+                                      ZVText::t("ui.rewards.rank", after), after > before ? "  ↑" : ""));
+
+    std::vector<std::string> titles;
+    for (const J& item : list_member(report, "unlocks"))
+        titles.push_back(
+            item_title(zvjson::string(item, "kind", ""), zvjson::string(item, "id", ""), music_title));
+    if (!titles.empty()) lines.push_back(ZVText::t("ui.rewards.new", joined(titles, ", ")));
+
+    std::vector<std::string> tiers;
+    for (const J& a : list_member(report, "achievements"))
+        tiers.push_back(ZVFormat::sprintf("%s %d", achievement_title(zvjson::string(a, "id", "")),
+                                          zvjson::integer(a, "target", 0)));
+    if (!tiers.empty())
+        lines.push_back(
+            ZVFormat::sprintf("%s : %s", ZVText::t("ui.rewards.achievements"), joined(tiers, ", ")));
+
+    return "\n" + joined(lines, "\n");
+}

@@ -1,0 +1,50 @@
+#pragma once
+// A puck trail style, from trails.json in the packaged data (read once, on first use).
+// Data side only: no graphics here, so runs, rewards and options can read it.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/zv_json.hpp"
+#include "run/zv_style_table.hpp"
+#include "run/zv_color.hpp"
+
+class ZVTrailStyle {
+public:
+    static constexpr const char* FILE_NAME = "trails.json";
+    static constexpr const char* FALLBACK = "filet";
+    static constexpr const char* FALLBACK_TITLE = "Filet";
+
+    std::string id = FALLBACK;
+    std::string title = FALLBACK_TITLE;
+    ZVColor cold = ZVColor::hex_or("3fb6ff", ""); // at rally heat 0
+    ZVColor hot = ZVColor::hex_or("fff0d8", "");  // at rally heat 1
+    double width_mult = 1.0;
+    double alpha_mult = 1.0;
+    double taper = 2.0; // exponent of the fade toward the tail
+
+    // --- the table -------------------------------------------------------------
+    static const ZVStyleTable& load_table();
+    static const ZVStyleTable& table();
+    // Ids in file order.
+    static std::vector<std::string> ids();
+    static bool has(std::string_view id);
+    static std::string title_of(std::string_view id);
+    // Forgets the table; the next use reads the file again.
+    static void reload();
+
+    // The description of id, else the fallback's, else the built-in defaults;
+    // the id is the fallback's when the file lacks the given one.
+    static ZVTrailStyle load_style(std::string_view id);
+    static ZVTrailStyle from_json(std::string_view id, const ZVOrderedJson& description);
+
+    // --- one style -------------------------------------------------------------
+    // Along the ribbon t runs from 0 at the tail to 1 at the head; heat is the
+    // rally heat 0..1.
+    ZVColor color(double heat) const { return cold.blended(hot, heat); }
+    double opacity(double t, double heat) const;
+    // Half the ribbon's width in table metres.
+    double half_width(double t, double heat) const;
+    // color with opacity as its alpha.
+    ZVColor vertex_color(double t, double heat) const;
+};
