@@ -2,12 +2,12 @@
 // as in the determinism gate. Reports ticks per second on one core.
 #include <benchmark/benchmark.h>
 
-#include "tools/zv_physics_fuzz.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_ai.hpp"
 #include "sim/zv_scripted_player.hpp"
 #include "sim/zv_sim.hpp"
 #include "sim/zv_state.hpp"
+#include "tools/zv_physics_fuzz.hpp"
 
 namespace {
 

@@ -33,14 +33,16 @@ int depth_of(const ZVJson& root) {
     return deepest;
 }
 
-template <class J> std::optional<J> parse_as(std::string_view text) {
+template <class J>
+std::optional<J> parse_as(std::string_view text) {
     if constexpr (std::is_same_v<J, ZVJson>)
         return ZVJsonIO::parse(text);
     else
         return ZVJsonIO::parse_ordered(text);
 }
 
-template <class J> void check_round_trip(const J& value) {
+template <class J>
+void check_round_trip(const J& value) {
     for (int indent : {-1, 2}) {
         std::string text = ZVJsonIO::dump(value, indent);
         std::optional<J> again = parse_as<J>(text);
@@ -51,7 +53,8 @@ template <class J> void check_round_trip(const J& value) {
     }
 }
 
-template <class J> void check_readers(const J& doc) {
+template <class J>
+void check_readers(const J& doc) {
     const double none = std::numeric_limits<double>::quiet_NaN();
     if (!doc.is_object()) {
         ZV_FUZZ_CHECK(zvjson::find(doc, "") == nullptr);

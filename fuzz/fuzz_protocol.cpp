@@ -28,7 +28,8 @@ bool same_sides(const std::vector<ZVSide>& a, const std::vector<ZVSide>& b) {
     return true;
 }
 
-template <size_t N> bool same_values(const std::array<double, N>& a, const std::array<double, N>& b) {
+template <size_t N>
+bool same_values(const std::array<double, N>& a, const std::array<double, N>& b) {
     return zvfuzz::same(std::span<const double>(a), std::span<const double>(b));
 }
 

@@ -20,22 +20,22 @@
 #include <string_view>
 #include <vector>
 
-#include "net/zv_command_line.hpp"
-#include "host/zv_dedicated.hpp"
-#include "host/zv_server_loop.hpp"
 #include "base/zv_clock.hpp"
 #include "base/zv_log.hpp"
-#include "platform/zv_platform.hpp"
 #include "base/zv_system.hpp"
-#include "text/zv_text_shaper.hpp"
+#include "host/zv_dedicated.hpp"
+#include "host/zv_server_loop.hpp"
+#include "net/zv_command_line.hpp"
+#include "platform/zv_platform.hpp"
+#include "run/zv_controls.hpp"
+#include "run/zv_font_choice.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_super.hpp"
 #include "run/zv_text.hpp"
+#include "text/zv_text_shaper.hpp"
+#include "view/match_view.hpp"
 #include "view/zv_boot_args.hpp"
 #include "view/zv_capture.hpp"
-#include "run/zv_controls.hpp"
-#include "run/zv_font_choice.hpp"
-#include "view/match_view.hpp"
 #include "view/zv_gate_screen.hpp"
 #include "view/zv_renderer.hpp"
 #include "view/zv_splash.hpp"
@@ -245,7 +245,6 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     }
     return status;
 }
-
 
 } // namespace
 

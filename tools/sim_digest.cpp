@@ -72,7 +72,8 @@ int main() {
                 }
             }
             std::vector<ZVScriptedPlayer> players;
-            for (int64_t p = 0; p < s.player_count(); ++p) players.emplace_back(seed * 7 + p, ZVState::team_of(p));
+            for (int64_t p = 0; p < s.player_count(); ++p)
+                players.emplace_back(seed * 7 + p, ZVState::team_of(p));
             std::vector<ZVInput> in(static_cast<size_t>(s.player_count()));
             for (int i = 0; i < 6000; ++i) {
                 for (size_t p = 0; p < in.size(); ++p) in[p] = players[p].think(s);

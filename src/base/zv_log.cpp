@@ -39,7 +39,7 @@ std::string logs_dir() { return (fs::path(ZVPaths::user_dir()) / "logs").string(
 std::string stamp_for(long long seconds) {
     auto format = [](long long at, std::string& out) {
         std::time_t t = static_cast<std::time_t>(at);
-        std::tm tm {};
+        std::tm tm{};
         if (!gmtime_r(&t, &tm)) return false;
         if (tm.tm_year + 1900 < 2000 || tm.tm_year + 1900 > 2999) return false;
         char text[32];
@@ -67,8 +67,8 @@ RotatedName parse_rotated(const std::string& file) {
     std::string prefix = ZVLog::PREFIX;
     std::string rest = file.substr(prefix.size(), file.size() - prefix.size() - 4);
     size_t dash = rest.size() > 19 ? 19 : std::string::npos;
-    if (dash != std::string::npos && rest[dash] == '-' && dash + 1 < rest.size() && rest.size() - dash - 1 <= 9 &&
-        rest.find_first_not_of("0123456789", dash + 1) == std::string::npos) {
+    if (dash != std::string::npos && rest[dash] == '-' && dash + 1 < rest.size() &&
+        rest.size() - dash - 1 <= 9 && rest.find_first_not_of("0123456789", dash + 1) == std::string::npos) {
         r.stamp = rest.substr(0, dash);
         r.suffix = std::stoll(rest.substr(dash + 1));
     } else {

@@ -70,7 +70,8 @@ bool ZVSystem::in_browser() {
 
 std::string ZVSystem::runtime_text() {
 #if defined(__clang__)
-    std::string text = "clang " ZV_TEXT(__clang_major__) "." ZV_TEXT(__clang_minor__) "." ZV_TEXT(__clang_patchlevel__);
+    std::string text =
+        "clang " ZV_TEXT(__clang_major__) "." ZV_TEXT(__clang_minor__) "." ZV_TEXT(__clang_patchlevel__);
 #elif defined(__GNUC__)
     std::string text = "g++ " ZV_TEXT(__GNUC__) "." ZV_TEXT(__GNUC_MINOR__) "." ZV_TEXT(__GNUC_PATCHLEVEL__);
 #elif defined(_MSC_VER)
@@ -79,7 +80,8 @@ std::string ZVSystem::runtime_text() {
     std::string text = "unknown compiler";
 #endif
 #if defined(__EMSCRIPTEN_major__)
-    text += ", emscripten " ZV_TEXT(__EMSCRIPTEN_major__) "." ZV_TEXT(__EMSCRIPTEN_minor__) "." ZV_TEXT(__EMSCRIPTEN_tiny__);
+    text += ", emscripten " ZV_TEXT(__EMSCRIPTEN_major__) "." ZV_TEXT(__EMSCRIPTEN_minor__) "." ZV_TEXT(
+        __EMSCRIPTEN_tiny__);
 #endif
     return text;
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "net/zv_host_endpoint.hpp"
 #include "host/zv_host_ladder.hpp"
+#include "net/zv_host_endpoint.hpp"
 #include "net/zv_match_server.hpp"
 #include "sim/zv_power.hpp"
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "net/zv_host_clock.hpp"
-#include "net/zv_merged_endpoint.hpp"
 #include "host/zv_net_host.hpp"
 #include "host/zv_server_loop.hpp"
+#include "net/zv_host_clock.hpp"
+#include "net/zv_merged_endpoint.hpp"
 
 class ZVHostService final : public ZVServedHost {
 public:

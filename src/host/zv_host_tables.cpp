@@ -3,8 +3,8 @@
 // their drafts, ranked tables through their ladder, closing, online replays.
 #include <algorithm>
 
-#include "host/zv_net_host.hpp"
 #include "base/zv_json.hpp"
+#include "host/zv_net_host.hpp"
 
 using Bye = ZVProtocol::Bye;
 using RunPhase = ZVRun::Phase;

@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "host/zv_host_duel.hpp"
-#include "net/zv_host_endpoint.hpp"
 #include "host/zv_host_ladder.hpp"
 #include "host/zv_host_queue.hpp"
 #include "host/zv_pairing.hpp"
+#include "net/zv_host_endpoint.hpp"
 #include "net/zv_protocol.hpp"
 #include "run/zv_catalogue.hpp"
 #include "run/zv_recorder.hpp"

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <ctime>
 
-#include "net/zv_command_line.hpp"
-#include "net/zv_match_server.hpp"
-#include "net/zv_protocol.hpp"
 #include "base/zv_format.hpp"
 #include "base/zv_log.hpp"
 #include "base/zv_system.hpp"
+#include "net/zv_command_line.hpp"
+#include "net/zv_match_server.hpp"
+#include "net/zv_protocol.hpp"
 #include "run/zv_recorder.hpp"
 
 // ---------------------------------------------------------------------------

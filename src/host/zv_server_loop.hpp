@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "net/zv_host_clock.hpp"
 #include "host/zv_tick_stats.hpp"
+#include "net/zv_host_clock.hpp"
 #include "sim/zv_config.hpp"
 
 // What the loop needs of the game host.

@@ -8,12 +8,12 @@
 #include <ostream>
 #include <span>
 
+#include "base/zv_format.hpp"
+#include "base/zv_parallel.hpp"
 #include "net/zv_link.hpp"
 #include "net/zv_match_client.hpp"
 #include "net/zv_match_server.hpp"
 #include "net/zv_protocol.hpp"
-#include "base/zv_format.hpp"
-#include "base/zv_parallel.hpp"
 #include "run/zv_super.hpp"
 #include "run/zv_tuning_file.hpp"
 #include "sim/zv_ai.hpp"

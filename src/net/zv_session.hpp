@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/zv_json.hpp"
 #include "net/zv_command_line.hpp"
 #include "net/zv_match_client.hpp"
 #include "net/zv_protocol.hpp"
-#include "base/zv_json.hpp"
 #include "sim/zv_config.hpp"
 #include "sim/zv_input.hpp"
 

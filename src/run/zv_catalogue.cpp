@@ -43,7 +43,8 @@ std::vector<ZVPower> ZVCatalogue::of_family(ZVPower::Family family) const {
     return out;
 }
 
-std::vector<ZVPower> ZVCatalogue::draw(ZVRng& rng, int64_t count, const std::vector<std::string>& excluded) const {
+std::vector<ZVPower> ZVCatalogue::draw(ZVRng& rng, int64_t count,
+                                       const std::vector<std::string>& excluded) const {
     std::vector<const ZVPower*> pool;
     for (const auto& p : _powers)
         if (std::find(excluded.begin(), excluded.end(), p.id) == excluded.end()) pool.push_back(&p);

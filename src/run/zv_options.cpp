@@ -8,8 +8,8 @@
 #include "base/zv_log.hpp"
 #include "base/zv_paths.hpp"
 #include "base/zv_system.hpp"
-#include "run/zv_text.hpp"
 #include "run/zv_font_choice.hpp"
+#include "run/zv_text.hpp"
 
 namespace {
 ZVDeviceFacts& facts() {

@@ -45,8 +45,10 @@ std::vector<ZVPower::Mod> scale_mods(const std::vector<ZVPower::Mod>& mods, doub
     std::vector<ZVPower::Mod> out = mods;
     if (factor == 1.0) return out;
     for (auto& m : out) {
-        if (m.op == ZVPower::Op::ADD) m.value = m.value * factor;
-        else if (m.op == ZVPower::Op::MUL && m.value > 0.0) m.value = ZVMath::pow(m.value, factor);
+        if (m.op == ZVPower::Op::ADD)
+            m.value = m.value * factor;
+        else if (m.op == ZVPower::Op::MUL && m.value > 0.0)
+            m.value = ZVMath::pow(m.value, factor);
     }
     return out;
 }
@@ -71,7 +73,8 @@ int64_t ZVPowerLevels::level(const ZVPower& power) {
 ZVPower ZVPowerLevels::scaled(const ZVPower& base, int64_t requested) {
     std::vector<double> f = factors(base.id);
     int64_t n = 1;
-    if (!f.empty()) n = zvnum::clamp(requested, int64_t{1}, zvnum::min(MAX_LEVEL, static_cast<int64_t>(f.size())));
+    if (!f.empty())
+        n = zvnum::clamp(requested, int64_t{1}, zvnum::min(MAX_LEVEL, static_cast<int64_t>(f.size())));
     double factor = n > 1 ? f[static_cast<size_t>(n - 1)] : 1.0;
     ZVPower p;
     p.id = base.id;
@@ -95,9 +98,12 @@ std::string ZVPowerLevels::description(const ZVPower& power) {
     std::string effects;
     for (const auto& m : power.mods) {
         double v;
-        if (m.op == ZVPower::Op::MUL) v = (m.value - 1.0) * 100.0;
-        else if (m.op == ZVPower::Op::ADD) v = m.value * 100.0;
-        else continue;
+        if (m.op == ZVPower::Op::MUL)
+            v = (m.value - 1.0) * 100.0;
+        else if (m.op == ZVPower::Op::ADD)
+            v = m.value * 100.0;
+        else
+            continue;
         if (!effects.empty()) effects += " / ";
         effects += ZVFormat::sprintf("%+.1f %%", v);
     }

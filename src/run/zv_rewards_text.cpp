@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "base/zv_format.hpp"
-#include "run/zv_rewards.hpp"
-#include "run/zv_text.hpp"
 #include "run/zv_impact_style.hpp"
+#include "run/zv_rewards.hpp"
 #include "run/zv_skin.hpp"
+#include "run/zv_text.hpp"
 #include "run/zv_trail_style.hpp"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/zv_json.hpp"
-#include "run/zv_style_table.hpp"
 #include "run/zv_color.hpp"
+#include "run/zv_style_table.hpp"
 
 // One part's description as read ("albedo", "roughness", "metallic", "energy", "glow").
 struct ZVSkinPart {

@@ -65,10 +65,12 @@ public:
     // --- lookups ---------------------------------------------------------------
     // The text of key. Only with arguments is it formatted (printf-style); a
     // text that does not format with them comes back unformatted.
-    template <class... A> static std::string t(std::string_view key, const A&... args);
+    template <class... A>
+    static std::string t(std::string_view key, const A&... args);
     // The plural form of key for count ("n.gold" -> "n.gold.one"...), with the
     // given arguments or, when there are none, the count alone.
-    template <class... A> static std::string n(std::string_view key, int64_t count, const A&... args);
+    template <class... A>
+    static std::string n(std::string_view key, int64_t count, const A&... args);
     // "one", "few", "many" or "other" for count in code (empty: the current
     // language).
     static std::string plural_form(int64_t count, std::string_view code = {});
@@ -90,7 +92,8 @@ private:
     static std::string _counted_key(std::string_view key, int64_t count);
 };
 
-template <class... A> std::string ZVText::t(std::string_view key, const A&... args) {
+template <class... A>
+std::string ZVText::t(std::string_view key, const A&... args) {
     if constexpr (sizeof...(A) == 0) {
         return _lookup(key);
     } else {
@@ -98,7 +101,8 @@ template <class... A> std::string ZVText::t(std::string_view key, const A&... ar
     }
 }
 
-template <class... A> std::string ZVText::n(std::string_view key, int64_t count, const A&... args) {
+template <class... A>
+std::string ZVText::n(std::string_view key, int64_t count, const A&... args) {
     std::string chosen = _counted_key(key, count);
     if constexpr (sizeof...(A) == 0) {
         return t(chosen, count);

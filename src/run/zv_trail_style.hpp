@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/zv_json.hpp"
-#include "run/zv_style_table.hpp"
 #include "run/zv_color.hpp"
+#include "run/zv_style_table.hpp"
 
 class ZVTrailStyle {
 public:

@@ -14,7 +14,8 @@ bool ZVTuningFile::parse(const std::string& text, ZVTuning& out) {
     if (!doc || !doc->is_object()) return false;
     std::vector<double> values = ZVTuning().to_array();
     for (int i = 0; i < ZVTuning::ARRAY_SIZE; ++i)
-        values[static_cast<size_t>(i)] = zvjson::number(*doc, ZVTuning::field_name(i), values[static_cast<size_t>(i)]);
+        values[static_cast<size_t>(i)] =
+            zvjson::number(*doc, ZVTuning::field_name(i), values[static_cast<size_t>(i)]);
     ZVTuning t;
     if (!t.from_array(values)) return false;
     out = t;

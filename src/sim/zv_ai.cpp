@@ -27,7 +27,6 @@ constexpr std::string_view STYLE_KEYS[ZVAi::STYLE_COUNT] = {
     "style.metronome", "style.eel",  "style.mirror",  "style.sleeper",
 };
 
-
 bool known_style(ZVAi::Style style) {
     int64_t v = static_cast<int64_t>(style);
     return v >= 0 && v < ZVAi::STYLE_COUNT;
@@ -125,7 +124,6 @@ std::string ZVAi::style_label(Style style) {
     std::string_view key = STYLE_KEYS[known_style(style) ? static_cast<size_t>(style) : 0];
     return ZVSimText::text(key);
 }
-
 
 // --- perception ----------------------------------------------------------------
 

@@ -70,7 +70,7 @@ struct ZVDoubleDouble {
 
     // The upper 26 bits of a (Veltkamp).
     static double split_high(double a) {
-        const double SPLITTER = 134217729.0;  // 2^27 + 1
+        const double SPLITTER = 134217729.0; // 2^27 + 1
         double c = SPLITTER * a;
         return c - (c - a);
     }

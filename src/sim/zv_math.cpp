@@ -136,7 +136,7 @@ bool exact_pow(double x, double y, double& out) {
         out = round_scaled(1, e, 0.0);
         return true;
     }
-    if (y < 0.0) return false;  // 1 / (odd m)^n is not dyadic
+    if (y < 0.0) return false; // 1 / (odd m)^n is not dyadic
     for (; ye < 0; ++ye) {
         if ((xe & 1) != 0) return false;
         uint64_t root = static_cast<uint64_t>(std::sqrt(static_cast<double>(xm)));
@@ -452,7 +452,8 @@ const DD SIXTH = {0x1.5555555555555p-3, 0x1.5555555555555p-57};
 // z^4 term down, each step in as many bits as the final sum still sees.
 DD log1p_small(DD z) {
     double a = z.hi;
-    double r5 = a * (0x1.999999999999ap-3 + a * (-0x1.5555555555555p-3 + a * (0x1.2492492492492p-3 - a * 0.125)));
+    double r5 =
+        a * (0x1.999999999999ap-3 + a * (-0x1.5555555555555p-3 + a * (0x1.2492492492492p-3 - a * 0.125)));
     DD c3 = DD::two_sum(THIRD.hi, -0.25 * a);
     c3.lo += THIRD.lo + a * r5;
     DD c3a = DD::two_prod(a, c3.hi);
@@ -488,7 +489,7 @@ DD log_dd(double x) {
 
     double jd = round_to_integer((z1 - z1 * z1) * 0x1p13);
     double c = jd * 0x1p-13;
-    double s = z1 - c;  // exact: a multiple of 2^-60 below 2^-13
+    double s = z1 - c; // exact: a multiple of 2^-60 below 2^-13
     DD zc = DD::two_prod_short(z1, c);
     DD z2 = DD::two_sum(s, -zc.hi);
     z2 = DD::fast_two_sum(z2.hi, z2.lo - zc.lo);
@@ -661,7 +662,8 @@ const DD EXP2_FINE[64] = {
 // exp(u) - 1 for |u| < 2^-13.5, absolute error below 2^-108.
 DD expm1_small(DD u) {
     double a = u.hi;
-    double r4 = a * (0x1.5555555555555p-5 + a * (0x1.1111111111111p-7 + a * (0x1.6c16c16c16c17p-10 + a * 0x1.a01a01a01a01ap-13)));
+    double r4 = a * (0x1.5555555555555p-5 +
+                     a * (0x1.1111111111111p-7 + a * (0x1.6c16c16c16c17p-10 + a * 0x1.a01a01a01a01ap-13)));
     DD c3a = DD::two_prod(a, SIXTH.hi);
     DD c2 = DD::fast_two_sum(0.5, c3a.hi);
     c2.lo += c3a.lo + a * (SIXTH.lo + r4);
@@ -738,7 +740,8 @@ struct Fixed {
 };
 
 // ln 2 rounded to 224 fraction bits.
-const Fixed LN2_FIXED = {{0x8a0d175c, 0x7298b62d, 0x40f34326, 0x03f2f6af, 0xc9e3b398, 0xd1cf79ab, 0xb17217f7, 0, 0, 0}};
+const Fixed LN2_FIXED = {
+    {0x8a0d175c, 0x7298b62d, 0x40f34326, 0x03f2f6af, 0xc9e3b398, 0xd1cf79ab, 0xb17217f7, 0, 0, 0}};
 const double INV_LN2 = 0x1.71547652b82fep+0;
 
 bool is_negative(const Fixed& a) { return (a.w[LIMBS - 1] >> 31) != 0; }
@@ -885,7 +888,7 @@ double slow_pow(double x, double y, DD l0) {
     return round_scaled(m, int64_t(low) - FRAC_BITS + k, sticky ? 1.0 : 0.0);
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- pow
 

@@ -71,9 +71,15 @@ ZVJson mods_to(const std::vector<ZVPower::Mod>& mods) {
 void apply_to_side(ZVSide& side, const ZVPower::Mod& mod, int index) {
     double v = side.get(index);
     switch (mod.op) {
-    case ZVPower::Op::ADD: v = v + mod.value; break;
-    case ZVPower::Op::MUL: v = v * mod.value; break;
-    case ZVPower::Op::SET: v = mod.value; break;
+    case ZVPower::Op::ADD:
+        v = v + mod.value;
+        break;
+    case ZVPower::Op::MUL:
+        v = v * mod.value;
+        break;
+    case ZVPower::Op::SET:
+        v = mod.value;
+        break;
     }
     side.set(index, v);
 }
@@ -81,9 +87,15 @@ void apply_to_side(ZVSide& side, const ZVPower::Mod& mod, int index) {
 void apply_to_tuning(ZVTuning& t, const ZVPower::Mod& mod, int index) {
     double v = t.get(index);
     switch (mod.op) {
-    case ZVPower::Op::ADD: v = v + mod.value; break;
-    case ZVPower::Op::MUL: v = v * mod.value; break;
-    case ZVPower::Op::SET: v = mod.value; break;
+    case ZVPower::Op::ADD:
+        v = v + mod.value;
+        break;
+    case ZVPower::Op::MUL:
+        v = v * mod.value;
+        break;
+    case ZVPower::Op::SET:
+        v = mod.value;
+        break;
     }
     t.set(index, v);
 }
@@ -128,7 +140,9 @@ bool ZVPower::is_team_field(std::string_view field) {
     return std::find(std::begin(TEAM_FIELDS), std::end(TEAM_FIELDS), field) != std::end(TEAM_FIELDS);
 }
 
-bool ZVPower::mod_is_team_wide(const Mod& mod) { return mod.scope != Scope::SELF || is_team_field(mod.field); }
+bool ZVPower::mod_is_team_wide(const Mod& mod) {
+    return mod.scope != Scope::SELF || is_team_field(mod.field);
+}
 
 void ZVPower::apply(ZVState& s, int64_t seat) const {
     for (const Mod& m : mods_for(s)) apply_mod(s, seat, m);
@@ -170,7 +184,9 @@ std::string_view ZVPower::family_key(Family f) {
 
 std::string ZVPower::title() const { return ZVSimText::text("power." + id + ".title"); }
 std::string ZVPower::description() const { return ZVSimText::text("power." + id + ".desc"); }
-std::string ZVPower::family_name() const { return ZVSimText::text("family." + std::string(family_key(family))); }
+std::string ZVPower::family_name() const {
+    return ZVSimText::text("family." + std::string(family_key(family)));
+}
 
 uint32_t ZVPower::family_color(Family f) {
     static const uint32_t COLORS[] = {0xff7a5c, 0x3ecbe3, 0x9b8cff, 0xffc95c, 0xff3f6e};

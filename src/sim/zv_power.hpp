@@ -36,7 +36,7 @@ public:
     std::string icon = "puck";
     Rarity rarity = Rarity::COMMON;
     std::vector<Mod> mods;
-    std::vector<Mod> duo_mods; // instead of mods with more than two seats, when not empty
+    std::vector<Mod> duo_mods;        // instead of mods with more than two seats, when not empty
     std::optional<int64_t> level_tag; // the upgrade level a run gave it; absent is level 1
 
     // Any JSON object; missing or mistyped keys take their defaults, names

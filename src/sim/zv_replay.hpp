@@ -26,9 +26,9 @@ public:
     static constexpr int64_t MAX_SEATS = 64;
 
     int64_t seed_value = 1;
-    std::optional<ZVTuning> tuning;          // none: defaults
+    std::optional<ZVTuning> tuning;           // none: defaults
     std::vector<std::optional<ZVSide>> sides; // none: from_tuning of the tuning
-    std::vector<double> inputs;              // tick-major: per seat x then y
+    std::vector<double> inputs;               // tick-major: per seat x then y
 
     // How the live match started (version 6): the generator state and the
     // serve's sideways speed at the start of recording. A live match set up

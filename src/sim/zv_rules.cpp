@@ -126,7 +126,8 @@ void ZVRules::on_goal(ZVState& s, int64_t scorer) {
                 ours ? zvnum::max(s.goal_shrink[i] * (1.0 - side.firewall), FIREWALL_FLOOR) : 1.0;
         }
         if (ours && side.ice_ticks > 0.0) {
-            s.ice_until = zvnum::max(s.ice_until, s.tick + s.tuning->goal_pause_ticks + zvnum::trunc(side.ice_ticks));
+            s.ice_until =
+                zvnum::max(s.ice_until, s.tick + s.tuning->goal_pause_ticks + zvnum::trunc(side.ice_ticks));
         }
         if (ours && side.pressure > 0.0) s.pressure *= 1.0 + side.pressure;
     }

@@ -5,34 +5,49 @@
 
 namespace {
 const char* const NAMES[ZVSide::ARRAY_SIZE] = {
-    "mallet_r",       "mallet_max_speed", "mallet_restitution", "strike_boost",
-    "strike_threshold", "goal_half_w",    "super_charge",       "super_power",
-    "super_span",     "spin_transfer",    "charge_boost",       "charge_gain",
-    "wall_boost",     "magnet",           "home_damping",       "counter_boost",
-    "approach_speed", "own_wall",         "foe_wall",           "quick_goal_points",
-    "rewinds",        "stakes",           "goal_charge",        "super_recoil",
-    "firewall",       "ice_ticks",        "foe_slow_ticks",     "pressure",
-    "super_clock",
+    "mallet_r",      "mallet_max_speed", "mallet_restitution", "strike_boost", "strike_threshold",
+    "goal_half_w",   "super_charge",     "super_power",        "super_span",   "spin_transfer",
+    "charge_boost",  "charge_gain",      "wall_boost",         "magnet",       "home_damping",
+    "counter_boost", "approach_speed",   "own_wall",           "foe_wall",     "quick_goal_points",
+    "rewinds",       "stakes",           "goal_charge",        "super_recoil", "firewall",
+    "ice_ticks",     "foe_slow_ticks",   "pressure",           "super_clock",
 };
 
 // Fields in array order; the one table both directions of the array form use.
-double ZVSide::* const FIELDS[ZVSide::ARRAY_SIZE] = {
-    &ZVSide::mallet_r,       &ZVSide::mallet_max_speed, &ZVSide::mallet_restitution,
-    &ZVSide::strike_boost,   &ZVSide::strike_threshold, &ZVSide::goal_half_w,
-    &ZVSide::super_charge,   &ZVSide::super_power,      &ZVSide::super_span,
-    &ZVSide::spin_transfer,  &ZVSide::charge_boost,     &ZVSide::charge_gain,
-    &ZVSide::wall_boost,     &ZVSide::magnet,           &ZVSide::home_damping,
-    &ZVSide::counter_boost,  &ZVSide::approach_speed,   &ZVSide::own_wall,
-    &ZVSide::foe_wall,       &ZVSide::quick_goal_points, &ZVSide::rewinds,
-    &ZVSide::stakes,         &ZVSide::goal_charge,      &ZVSide::super_recoil,
-    &ZVSide::firewall,       &ZVSide::ice_ticks,        &ZVSide::foe_slow_ticks,
-    &ZVSide::pressure,       &ZVSide::super_clock,
+double ZVSide::*const FIELDS[ZVSide::ARRAY_SIZE] = {
+    &ZVSide::mallet_r,
+    &ZVSide::mallet_max_speed,
+    &ZVSide::mallet_restitution,
+    &ZVSide::strike_boost,
+    &ZVSide::strike_threshold,
+    &ZVSide::goal_half_w,
+    &ZVSide::super_charge,
+    &ZVSide::super_power,
+    &ZVSide::super_span,
+    &ZVSide::spin_transfer,
+    &ZVSide::charge_boost,
+    &ZVSide::charge_gain,
+    &ZVSide::wall_boost,
+    &ZVSide::magnet,
+    &ZVSide::home_damping,
+    &ZVSide::counter_boost,
+    &ZVSide::approach_speed,
+    &ZVSide::own_wall,
+    &ZVSide::foe_wall,
+    &ZVSide::quick_goal_points,
+    &ZVSide::rewinds,
+    &ZVSide::stakes,
+    &ZVSide::goal_charge,
+    &ZVSide::super_recoil,
+    &ZVSide::firewall,
+    &ZVSide::ice_ticks,
+    &ZVSide::foe_slow_ticks,
+    &ZVSide::pressure,
+    &ZVSide::super_clock,
 };
 } // namespace
 
-const char* ZVSide::field_name(int index) {
-    return index >= 0 && index < ARRAY_SIZE ? NAMES[index] : "";
-}
+const char* ZVSide::field_name(int index) { return index >= 0 && index < ARRAY_SIZE ? NAMES[index] : ""; }
 
 int ZVSide::field_index(std::string_view name) {
     for (int i = 0; i < ARRAY_SIZE; ++i)
@@ -40,9 +55,7 @@ int ZVSide::field_index(std::string_view name) {
     return -1;
 }
 
-double ZVSide::get(int index) const {
-    return index >= 0 && index < ARRAY_SIZE ? this->*FIELDS[index] : 0.0;
-}
+double ZVSide::get(int index) const { return index >= 0 && index < ARRAY_SIZE ? this->*FIELDS[index] : 0.0; }
 
 void ZVSide::set(int index, double value) {
     if (index >= 0 && index < ARRAY_SIZE) this->*FIELDS[index] = value;
@@ -114,8 +127,7 @@ void ZVSide::sanitize(const ZVTuning& t) {
 
 bool ZVSide::uses_rules() const {
     return wall_boost != 1.0 || magnet != 0.0 || home_damping != 1.0 || counter_boost != 1.0 ||
-           approach_speed != 1.0 || own_wall != 1.0 || foe_wall != 1.0 ||
-           quick_goal_points != 1.0 || rewinds != 0.0 || stakes != 1.0 || goal_charge != 0.0 ||
-           super_recoil != 0.0 || firewall != 0.0 || ice_ticks != 0.0 ||
-           foe_slow_ticks != 0.0 || pressure != 0.0 || super_clock != 0.0;
+           approach_speed != 1.0 || own_wall != 1.0 || foe_wall != 1.0 || quick_goal_points != 1.0 ||
+           rewinds != 0.0 || stakes != 1.0 || goal_charge != 0.0 || super_recoil != 0.0 || firewall != 0.0 ||
+           ice_ticks != 0.0 || foe_slow_ticks != 0.0 || pressure != 0.0 || super_clock != 0.0;
 }

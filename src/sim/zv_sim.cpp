@@ -234,12 +234,15 @@ void ZVSim::score(ZVState& s, int64_t scorer) {
     int64_t before0 = s.score0;
     int64_t before1 = s.score1;
     int64_t points = ZVRules::goal_points(s, scorer);
-    if (scorer == 0) s.score0 += points;
-    else s.score1 += points;
+    if (scorer == 0)
+        s.score0 += points;
+    else
+        s.score1 += points;
     s.goal_event = scorer;
     ZVRules::on_goal(s, scorer);
     s.reset_positions(scorer);
-    if (s.score0 >= t.goals_to_win || s.score1 >= t.goals_to_win || ZVRules::sudden_death(s, before0, before1)) {
+    if (s.score0 >= t.goals_to_win || s.score1 >= t.goals_to_win ||
+        ZVRules::sudden_death(s, before0, before1)) {
         s.phase = Phase::FINISHED;
     } else {
         s.phase = Phase::GOAL_PAUSE;
@@ -361,7 +364,7 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
     if (s.phase == Phase::PLAY) {
         // Without ice, a centre band or a home damping the factor is the table's.
         double k = c.any_home_damping || t.center_damping != 1.0 || s.tick < s.ice_until ? ZVRules::damping(s)
-                                                                                        : t.puck_damping;
+                                                                                         : t.puck_damping;
         s.puck_vx *= k;
         s.puck_vy *= k;
         ZVRules::pulse(s);

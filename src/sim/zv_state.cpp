@@ -23,7 +23,8 @@ ZVState::ZVState(int64_t players) {
     tuning = std::make_shared<ZVTuning>();
     supers = ZVSuperTable::empty();
     sides.reserve(seats);
-    for (size_t i = 0; i < seats; ++i) sides.push_back(std::make_shared<ZVSide>(ZVSide::from_tuning(*tuning)));
+    for (size_t i = 0; i < seats; ++i)
+        sides.push_back(std::make_shared<ZVSide>(ZVSide::from_tuning(*tuning)));
 }
 
 ZVState ZVState::create(int64_t seed, const ZVTuning* t, int64_t players) {
@@ -175,24 +176,15 @@ uint32_t ZVState::fingerprint() const {
     for (double v : charges) f.real(v);
     f.real(super_vx);
     f.real(super_vy);
-    const int64_t ints[] = {tick,
-                            static_cast<int64_t>(phase),
-                            phase_timer,
-                            score0,
-                            score1,
-                            rally_hits,
-                            stall_ticks,
-                            static_cast<int64_t>(super_phase),
-                            super_owner,
-                            super_timer,
-                            super_fast,
-                            super_kind,
-                            super_span,
-                            super_used,
-                            super_next,
-                            super_after,
-                            super_third,
-                            super_ghost_seat,
+    const int64_t ints[] = {tick,        static_cast<int64_t>(phase),
+                            phase_timer, score0,
+                            score1,      rally_hits,
+                            stall_ticks, static_cast<int64_t>(super_phase),
+                            super_owner, super_timer,
+                            super_fast,  super_kind,
+                            super_span,  super_used,
+                            super_next,  super_after,
+                            super_third, super_ghost_seat,
                             rng.state};
     for (int64_t v : ints) f.integer(v);
     if (uses_rules()) {

@@ -2,8 +2,8 @@
 
 namespace {
 const char* const FIELD_NAMES[static_cast<size_t>(ZVSuperField::COUNT)] = {
-    "ticks", "speed", "cap",     "aim",     "rail_gain", "accel",  "brake",  "curve", "flips",
-    "slow",  "lock",  "ricochet", "ghost", "counter",   "knock",  "appeal", "hidden",
+    "ticks", "speed", "cap",      "aim",   "rail_gain", "accel", "brake",  "curve",  "flips",
+    "slow",  "lock",  "ricochet", "ghost", "counter",   "knock", "appeal", "hidden",
 };
 } // namespace
 

@@ -13,8 +13,24 @@
 // Fields the step reads, compiled once per entry so the step never looks a
 // name up.
 enum class ZVSuperField : int {
-    TICKS, SPEED, CAP, AIM, RAIL_GAIN, ACCEL, BRAKE, CURVE, FLIPS, SLOW,
-    LOCK, RICOCHET, GHOST, COUNTER, KNOCK, APPEAL, HIDDEN, COUNT
+    TICKS,
+    SPEED,
+    CAP,
+    AIM,
+    RAIL_GAIN,
+    ACCEL,
+    BRAKE,
+    CURVE,
+    FLIPS,
+    SLOW,
+    LOCK,
+    RICOCHET,
+    GHOST,
+    COUNTER,
+    KNOCK,
+    APPEAL,
+    HIDDEN,
+    COUNT
 };
 
 struct ZVSuperEntry {

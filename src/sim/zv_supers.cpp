@@ -29,7 +29,8 @@ void ZVSim::settle_gauges(ZVState& s) {
             launch_super(s, p);
             return;
         }
-        double gain = (ZVConfig::SUPER_CHARGE_FLOOR + drive * ZVConfig::SUPER_CHARGE_RATE) * s.side(p).super_charge;
+        double gain =
+            (ZVConfig::SUPER_CHARGE_FLOOR + drive * ZVConfig::SUPER_CHARGE_RATE) * s.side(p).super_charge;
         s.charges[i] = zvnum::min(s.charges[i] + gain, 1.0);
     }
 }
@@ -40,13 +41,15 @@ void ZVSim::launch_super(ZVState& s, int64_t p) {
     s.super_after = s.super_third >= 0 ? s.super_third : draw_kind(s);
     s.super_third = draw_kind(s);
     const ZVSide& side = s.side(p);
-    double ticks = s.super_value(s.super_kind, ZVSuperField::TICKS, static_cast<double>(ZVConfig::SUPER_FAST_TICKS));
+    double ticks =
+        s.super_value(s.super_kind, ZVSuperField::TICKS, static_cast<double>(ZVConfig::SUPER_FAST_TICKS));
     s.super_span = zvnum::trunc(ticks * side.super_span);
     s.super_used = 0;
     s.super_phase = Super::ARMING;
     s.super_owner = p;
     s.super_timer = ZVConfig::SUPER_ARM_TICKS;
-    double boost = s.super_value(s.super_kind, ZVSuperField::SPEED, ZVConfig::SUPER_SPEED_MULT) * side.super_power;
+    double boost =
+        s.super_value(s.super_kind, ZVSuperField::SPEED, ZVConfig::SUPER_SPEED_MULT) * side.super_power;
     s.super_vx = s.puck_vx * boost;
     s.super_vy = s.puck_vy * boost;
     s.puck_vx = 0.0;

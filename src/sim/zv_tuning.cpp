@@ -4,20 +4,42 @@
 
 namespace {
 const char* const NAMES[ZVTuning::ARRAY_SIZE] = {
-    "half_w",           "half_h",           "goal_half_w",      "puck_r",
-    "mallet_r",         "puck_damping",     "wall_restitution", "mallet_restitution",
-    "mallet_max_speed", "puck_max_speed",   "puck_sleep_speed", "strike_boost",
-    "strike_threshold", "goals_to_win",     "goal_pause_ticks", "serve_speed",
-    "rally_start_speed", "rally_ramp_hits", "rally_ramp_curve", "spin_force",
-    "spin_damping",     "serve_spread",     "puck_stall_speed", "spin_bank",
-    "heat_gain",        "spin_transfer",    "charge_boost",     "charge_gain",
-    "center_damping",   "pulse_ticks",      "pulse_gain",       "sudden_death_at",
+    "half_w",
+    "half_h",
+    "goal_half_w",
+    "puck_r",
+    "mallet_r",
+    "puck_damping",
+    "wall_restitution",
+    "mallet_restitution",
+    "mallet_max_speed",
+    "puck_max_speed",
+    "puck_sleep_speed",
+    "strike_boost",
+    "strike_threshold",
+    "goals_to_win",
+    "goal_pause_ticks",
+    "serve_speed",
+    "rally_start_speed",
+    "rally_ramp_hits",
+    "rally_ramp_curve",
+    "spin_force",
+    "spin_damping",
+    "serve_spread",
+    "puck_stall_speed",
+    "spin_bank",
+    "heat_gain",
+    "spin_transfer",
+    "charge_boost",
+    "charge_gain",
+    "center_damping",
+    "pulse_ticks",
+    "pulse_gain",
+    "sudden_death_at",
 };
 } // namespace
 
-const char* ZVTuning::field_name(int index) {
-    return index >= 0 && index < ARRAY_SIZE ? NAMES[index] : "";
-}
+const char* ZVTuning::field_name(int index) { return index >= 0 && index < ARRAY_SIZE ? NAMES[index] : ""; }
 
 int ZVTuning::field_index(std::string_view name) {
     for (int i = 0; i < ARRAY_SIZE; ++i)
@@ -37,7 +59,8 @@ double ZVTuning::get(int index) const {
 void ZVTuning::set(int index, double value) {
     if (index < 0 || index >= ARRAY_SIZE) return;
     std::vector<double> v = to_array();
-    v[static_cast<size_t>(index)] = is_integer_field(index) ? static_cast<double>(zvnum::round_half_away(value)) : value;
+    v[static_cast<size_t>(index)] =
+        is_integer_field(index) ? static_cast<double>(zvnum::round_half_away(value)) : value;
     from_array(v);
 }
 
@@ -79,25 +102,52 @@ std::vector<double> ZVTuning::to_array() const {
 bool ZVTuning::from_array(std::span<const double> v) {
     if (v.size() < static_cast<size_t>(FIELD_COUNT)) return false;
     double* const floats[ARRAY_SIZE] = {
-        &half_w,           &half_h,          &goal_half_w,      &puck_r,
-        &mallet_r,         &puck_damping,    &wall_restitution, &mallet_restitution,
-        &mallet_max_speed, &puck_max_speed,  &puck_sleep_speed, &strike_boost,
-        &strike_threshold, nullptr,          nullptr,           &serve_speed,
-        &rally_start_speed, nullptr,         &rally_ramp_curve, &spin_force,
-        &spin_damping,     &serve_spread,    &puck_stall_speed, &spin_bank,
-        &heat_gain,        &spin_transfer,   &charge_boost,     &charge_gain,
-        &center_damping,   nullptr,          &pulse_gain,       nullptr,
+        &half_w,
+        &half_h,
+        &goal_half_w,
+        &puck_r,
+        &mallet_r,
+        &puck_damping,
+        &wall_restitution,
+        &mallet_restitution,
+        &mallet_max_speed,
+        &puck_max_speed,
+        &puck_sleep_speed,
+        &strike_boost,
+        &strike_threshold,
+        nullptr,
+        nullptr,
+        &serve_speed,
+        &rally_start_speed,
+        nullptr,
+        &rally_ramp_curve,
+        &spin_force,
+        &spin_damping,
+        &serve_spread,
+        &puck_stall_speed,
+        &spin_bank,
+        &heat_gain,
+        &spin_transfer,
+        &charge_boost,
+        &charge_gain,
+        &center_damping,
+        nullptr,
+        &pulse_gain,
+        nullptr,
     };
     int64_t* const ints[ARRAY_SIZE] = {
-        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-        nullptr, nullptr, nullptr, nullptr, nullptr, &goals_to_win, &goal_pause_ticks, nullptr,
-        nullptr, &rally_ramp_hits, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-        nullptr, nullptr, nullptr, nullptr, nullptr, &pulse_ticks, nullptr, &sudden_death_at,
+        nullptr,           nullptr,      nullptr, nullptr,          nullptr, nullptr, nullptr,
+        nullptr,           nullptr,      nullptr, nullptr,          nullptr, nullptr, &goals_to_win,
+        &goal_pause_ticks, nullptr,      nullptr, &rally_ramp_hits, nullptr, nullptr, nullptr,
+        nullptr,           nullptr,      nullptr, nullptr,          nullptr, nullptr, nullptr,
+        nullptr,           &pulse_ticks, nullptr, &sudden_death_at,
     };
     size_t n = v.size() < static_cast<size_t>(ARRAY_SIZE) ? v.size() : ARRAY_SIZE;
     for (size_t i = 0; i < n; ++i) {
-        if (floats[i]) *floats[i] = v[i];
-        else *ints[i] = zvnum::trunc(v[i]);
+        if (floats[i])
+            *floats[i] = v[i];
+        else
+            *ints[i] = zvnum::trunc(v[i]);
     }
     return true;
 }

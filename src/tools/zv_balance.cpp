@@ -43,7 +43,8 @@ int outcome(const Score& s, int64_t team) {
 }
 
 std::string row(const std::string& id, const ZVBalance::Rate& r, double reference) {
-    return ZVFormat::pad_right(id, 22) + ZVFormat::sprintf(" %7.1f%% %+7.1f %7d", r.rate, r.rate - reference, r.decided);
+    return ZVFormat::pad_right(id, 22) +
+           ZVFormat::sprintf(" %7.1f%% %+7.1f %7d", r.rate, r.rate - reference, r.decided);
 }
 } // namespace
 
@@ -101,10 +102,14 @@ int ZVBalance::run(const std::vector<std::string>& args, std::ostream& out, int6
     std::vector<std::string> named;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "fin") duels = DUELS_FIN;
-        else if (a == "styles") styles = true;
-        else if (a == "duo") duo = true;
-        else if (a == "duo4") duo4 = true;
+        if (a == "fin")
+            duels = DUELS_FIN;
+        else if (a == "styles")
+            styles = true;
+        else if (a == "duo")
+            duo = true;
+        else if (a == "duo4")
+            duo4 = true;
         else if (a == "depuis") {
             if (i + 1 < args.size()) {
                 try {
@@ -113,11 +118,14 @@ int ZVBalance::run(const std::vector<std::string>& args, std::ostream& out, int6
                 }
                 ++i;
             }
-        } else if (a != "--") named.push_back(a);
+        } else if (a != "--")
+            named.push_back(a);
     }
 
     if (styles) {
-        out << "\n" << ZVFormat::sprintf("Styles — %d duels chacun contre Régulier, niveau %d", duels * 2, LEVEL) << "\n\n";
+        out << "\n"
+            << ZVFormat::sprintf("Styles — %d duels chacun contre Régulier, niveau %d", duels * 2, LEVEL)
+            << "\n\n";
         struct Entry {
             std::string label;
             Rate rate;
@@ -131,7 +139,8 @@ int ZVBalance::run(const std::vector<std::string>& args, std::ostream& out, int6
         std::stable_sort(entries.begin(), entries.end(),
                          [](const Entry& a, const Entry& b) { return a.rate.rate > b.rate.rate; });
         out << ZVFormat::pad_right("style", 22) << ZVFormat::sprintf(" %8s", "victoire") << "\n";
-        for (const auto& e : entries) out << ZVFormat::pad_right(e.label, 22) << ZVFormat::sprintf(" %7.1f%%", e.rate.rate) << "\n";
+        for (const auto& e : entries)
+            out << ZVFormat::pad_right(e.label, 22) << ZVFormat::sprintf(" %7.1f%%", e.rate.rate) << "\n";
         out << "\n";
         return 0;
     }
@@ -144,18 +153,22 @@ int ZVBalance::run(const std::vector<std::string>& args, std::ostream& out, int6
     out << ZVFormat::sprintf("Banc d'équilibrage — %d %s par pouvoir, camps inversés, niveau %d", duels * 2,
                              seats > 2 ? "matchs à quatre" : "duels", LEVEL)
         << "\n";
-    out << ZVFormat::sprintf("Référence sans pouvoir : %.1f %% sur %d décidés", reference.rate, reference.decided) << "\n";
-    out << ZVFormat::sprintf("Graines %d à %d — « -- depuis N » en donne d'autres, donc une mesure NEUVE", first,
-                             first + duels - 1)
+    out << ZVFormat::sprintf("Référence sans pouvoir : %.1f %% sur %d décidés", reference.rate,
+                             reference.decided)
+        << "\n";
+    out << ZVFormat::sprintf("Graines %d à %d — « -- depuis N » en donne d'autres, donc une mesure NEUVE",
+                             first, first + duels - 1)
         << "\n";
     out << ZVFormat::sprintf("MARGE D'ERREUR : ±%.1f points. En deçà, un écart ne veut RIEN dire.",
                              margin(reference.decided))
         << "\n";
     if (duels != DUELS_FIN)
-        out << ZVFormat::sprintf("(« -- fin » monte à %d duels et ramène la marge sous ±4 points)", DUELS_FIN) << "\n";
+        out << ZVFormat::sprintf("(« -- fin » monte à %d duels et ramène la marge sous ±4 points)", DUELS_FIN)
+            << "\n";
     out << "\n";
 
-    out << "au fil de l'eau (le tableau trié suit) :" << "\n";
+    out << "au fil de l'eau (le tableau trié suit) :"
+        << "\n";
     struct Entry {
         std::string id;
         Rate rate;
@@ -173,13 +186,16 @@ int ZVBalance::run(const std::vector<std::string>& args, std::ostream& out, int6
         out << "   " << row(p.id, r, reference.rate) << std::endl;
     }
     out << "\n";
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.rate.rate > b.rate.rate; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.rate.rate > b.rate.rate; });
     out << ZVFormat::pad_right("pouvoir", 22)
         << ZVFormat::sprintf(" %8s %8s %9s", "victoire", "écart", "décidés") << "\n";
     for (const auto& e : entries) {
         std::string mark;
-        if (e.rate.decided < duels) mark = "  ?";
-        else if (std::fabs(e.rate.rate - reference.rate) < margin(e.rate.decided)) mark = "  ~";
+        if (e.rate.decided < duels)
+            mark = "  ?";
+        else if (std::fabs(e.rate.rate - reference.rate) < margin(e.rate.decided))
+            mark = "  ~";
         out << row(e.id, e.rate, reference.rate) << mark << "\n";
     }
     out << "\n";

@@ -29,10 +29,11 @@ public:
 
     // The holder's rate with `powers` (empty: the reference) over duels seeds from
     // first, each played from both camps.
-    static Rate power_rate(const std::vector<ZVPower>& powers, ZVAi::Style style, int64_t level, int64_t seats,
-                           int64_t duels, int64_t first, int64_t workers = 0);
+    static Rate power_rate(const std::vector<ZVPower>& powers, ZVAi::Style style, int64_t level,
+                           int64_t seats, int64_t duels, int64_t first, int64_t workers = 0);
     // The rate of `style` against BALANCED on two seats.
-    static Rate style_rate(ZVAi::Style style, int64_t level, int64_t duels, int64_t first, int64_t workers = 0);
+    static Rate style_rate(ZVAi::Style style, int64_t level, int64_t duels, int64_t first,
+                           int64_t workers = 0);
 
     // The command-line tool; returns the exit status (always 0).
     static int run(const std::vector<std::string>& args, std::ostream& out, int64_t workers = 0);

@@ -56,10 +56,12 @@ ZVPhysicsFuzz::Match ZVPhysicsFuzz::play(int64_t i) {
                 m.line = ZVFormat::sprintf("  [ANOMALIE Vitesse] Match %d, spd=%.2f m/s", i, speed);
                 break;
             case Anomaly::BOUNDS:
-                m.line = ZVFormat::sprintf("  [ANOMALIE Limites] Match %d, pos=(%.2f, %.2f)", i, s.puck_x, s.puck_y);
+                m.line = ZVFormat::sprintf("  [ANOMALIE Limites] Match %d, pos=(%.2f, %.2f)", i, s.puck_x,
+                                           s.puck_y);
                 break;
             default:
-                m.line = ZVFormat::sprintf("  [ANOMALIE Softlock] Match %d, stall_ticks=%d", i, s.stall_ticks);
+                m.line =
+                    ZVFormat::sprintf("  [ANOMALIE Softlock] Match %d, stall_ticks=%d", i, s.stall_ticks);
             }
             break;
         }
@@ -111,16 +113,17 @@ std::string ZVPhysicsFuzz::report(const Totals& t) {
     }
     r += "\n## 3. Conclusion\n\n";
     if (t.anomalies() == 0)
-        r += ZVFormat::sprintf("✅ **100 %% de conformité**. Le moteur physique de simulation est parfaitement "
-                               "stable et déterministe.\n");
+        r +=
+            ZVFormat::sprintf("✅ **100 %% de conformité**. Le moteur physique de simulation est parfaitement "
+                              "stable et déterministe.\n");
     else
         r += ZVFormat::sprintf("❌ **%d anomalies détectées**. Nécessite inspection du code de collision.\n",
                                t.anomalies());
     return r;
 }
 
-int ZVPhysicsFuzz::run(const std::vector<std::string>& args, std::ostream& out, const std::string& report_path,
-                       int64_t workers) {
+int ZVPhysicsFuzz::run(const std::vector<std::string>& args, std::ostream& out,
+                       const std::string& report_path, int64_t workers) {
     int64_t matches = DEFAULT_MATCHES;
     const std::string flag = "--matches=";
     for (const auto& a : args) {
@@ -156,8 +159,8 @@ int ZVPhysicsFuzz::run(const std::vector<std::string>& args, std::ostream& out, 
         }
         t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         double rate = t.seconds > 0.0 ? static_cast<double>(t.ticks) / t.seconds : 0.0;
-        out << ZVFormat::sprintf("  [Progression] %d / %d matchs (%.1f s, %.0f ticks/s, %d buts)", last, matches,
-                                 t.seconds, rate, t.goals)
+        out << ZVFormat::sprintf("  [Progression] %d / %d matchs (%.1f s, %.0f ticks/s, %d buts)", last,
+                                 matches, t.seconds, rate, t.goals)
             << "\n";
     }
 
@@ -167,11 +170,12 @@ int ZVPhysicsFuzz::run(const std::vector<std::string>& args, std::ostream& out, 
     }
     out << "\n";
     if (t.anomalies() == 0) {
-        out << ZVFormat::sprintf("✅ Fuzzing réussi à 100 %% (0 anomalie sur %d ticks). Rapport -> %s", t.ticks,
-                                 report_path)
+        out << ZVFormat::sprintf("✅ Fuzzing réussi à 100 %% (0 anomalie sur %d ticks). Rapport -> %s",
+                                 t.ticks, report_path)
             << "\n";
         return 0;
     }
-    out << ZVFormat::sprintf("❌ ÉCHEC : %d anomalies détectées ! Rapport -> %s", t.anomalies(), report_path) << "\n";
+    out << ZVFormat::sprintf("❌ ÉCHEC : %d anomalies détectées ! Rapport -> %s", t.anomalies(), report_path)
+        << "\n";
     return 1;
 }

@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "run/zv_color.hpp"
+#include "run/zv_skin.hpp"
 #include "sim/zv_side.hpp"
 #include "sim/zv_tuning.hpp"
-#include "run/zv_color.hpp"
 #include "view/zv_material.hpp"
 #include "view/zv_scene.hpp"
-#include "run/zv_skin.hpp"
 
 class ZVArena {
 public:

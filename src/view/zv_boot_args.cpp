@@ -1,8 +1,8 @@
 #include "view/zv_boot_args.hpp"
 
-#include "net/zv_protocol.hpp"
 #include "base/zv_format.hpp"
 #include "base/zv_log.hpp"
+#include "net/zv_protocol.hpp"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/zv_gl_context.hpp"
 #include "base/zv_log.hpp"
+#include "platform/zv_gl_context.hpp"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION

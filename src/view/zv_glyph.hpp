@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "view_core/zv_glyph_shapes.hpp"
 #include "view/zv_render_math.hpp"
+#include "view_core/zv_glyph_shapes.hpp"
 
 class ZVDraw2D;
 

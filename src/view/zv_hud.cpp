@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "text/zv_text_shaper.hpp"
 #include "run/zv_power_levels.hpp"
 #include "run/zv_super.hpp"
 #include "run/zv_text.hpp"
 #include "sim/zv_state.hpp"
+#include "text/zv_text_shaper.hpp"
 #include "view/zv_glyph.hpp"
 #include "view_core/zv_hud_text.hpp"
 

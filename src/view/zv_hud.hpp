@@ -25,12 +25,12 @@
 
 #include "sim/zv_power.hpp"
 #include "view/zv_camera_fit.hpp"
-#include "view_core/zv_glyph_shapes.hpp"
-#include "view_core/zv_powers_layout.hpp"
 #include "view/zv_ui_button.hpp"
 #include "view/zv_ui_label.hpp"
 #include "view/zv_ui_stack.hpp"
 #include "view/zv_ui_widget.hpp"
+#include "view_core/zv_glyph_shapes.hpp"
+#include "view_core/zv_powers_layout.hpp"
 
 class ZVState;
 class ZVTextShaper;

@@ -9,12 +9,12 @@
 #include "base/zv_files.hpp"
 #include "base/zv_log.hpp"
 #include "platform/zv_platform.hpp"
-#include "text/zv_text_shaper.hpp"
 #include "run/zv_rewards.hpp"
 #include "run/zv_super.hpp"
 #include "run/zv_text.hpp"
 #include "run/zv_tuning_file.hpp"
 #include "sim/zv_state.hpp"
+#include "text/zv_text_shaper.hpp"
 #include "view/zv_renderer.hpp"
 
 namespace {

@@ -20,18 +20,18 @@
 #include <vector>
 
 #include "run/zv_catalogue.hpp"
+#include "run/zv_controls.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_profile.hpp"
+#include "run/zv_skin.hpp"
 #include "view/zv_arena.hpp"
 #include "view/zv_camera.hpp"
-#include "run/zv_controls.hpp"
-#include "view_core/zv_frame_clock.hpp"
 #include "view/zv_hud.hpp"
 #include "view/zv_input_source.hpp"
 #include "view/zv_match_flow.hpp"
 #include "view/zv_scene.hpp"
 #include "view/zv_screen.hpp"
-#include "run/zv_skin.hpp"
+#include "view_core/zv_frame_clock.hpp"
 
 class ZVMatchController final : public ZVSeatReader {
 public:

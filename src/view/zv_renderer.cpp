@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/zv_log.hpp"
 #include "platform/zv_gl_context.hpp"
 #include "text/zv_glyph_atlas.hpp"
-#include "base/zv_log.hpp"
 
 // Contents
 //   shaders        lit, unlit additive, 2D, bloom (bright pass, blur, compose)

@@ -45,7 +45,8 @@ bool ZVSplashClock::update(double dt) {
 void ZVSplashClock::observe(const ZVInputEvent& e) {
     if (_prompt && e.kind != ZVEventKind::MOUSE_MOTION && e.kind != ZVEventKind::TOUCH_DRAG) ++_counted;
     bool gesture = (e.kind == ZVEventKind::MOUSE_BUTTON && e.button == 1 && e.pressed) ||
-                   e.kind == ZVEventKind::TOUCH_DOWN || (e.kind == ZVEventKind::KEY && e.pressed && !e.repeat) ||
+                   e.kind == ZVEventKind::TOUCH_DOWN ||
+                   (e.kind == ZVEventKind::KEY && e.pressed && !e.repeat) ||
                    (e.kind == ZVEventKind::PAD_BUTTON && e.pressed);
     if (gesture) leave();
 }

@@ -14,9 +14,9 @@
 
 #include "run/zv_font_choice.hpp"
 #include "run/zv_impact_style.hpp"
-#include "view/zv_render_math.hpp"
 #include "run/zv_skin.hpp"
 #include "run/zv_trail_style.hpp"
+#include "view/zv_render_math.hpp"
 
 class ZVDraw2D;
 class ZVTextShaper;

@@ -64,7 +64,8 @@ public:
         return px >= x && px < x + width && py >= y && py < y + height;
     }
 
-    template <class T, class... A> T& add(A&&... args) {
+    template <class T, class... A>
+    T& add(A&&... args) {
         auto child = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *child;
         _children.push_back(std::move(child));

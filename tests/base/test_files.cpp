@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -19,7 +19,9 @@ std::vector<std::string> entries(const fs::path& folder) {
     return out;
 }
 
-void write_plain(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write_plain(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 TEST(Files, TextRoundTripsByteForByte) {
     ZVTempDir dir;
@@ -44,7 +46,7 @@ TEST(Files, WriteAtomicCreatesParentsReplacesAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(ZVFiles::write_atomic(path, "{\"v\":1}"));
     ASSERT_TRUE(ZVFiles::write_atomic(path, "{\"v\":2}"));
     EXPECT_EQ(ZVFiles::read_text(path), "{\"v\":2}");
-    EXPECT_EQ(entries(dir.path / "a/b/c"), std::vector<std::string> {"profile.json"});
+    EXPECT_EQ(entries(dir.path / "a/b/c"), std::vector<std::string>{"profile.json"});
 }
 
 TEST(Files, WriteAtomicKeepsTheModeOfTheFileItReplaces) {
@@ -83,16 +85,16 @@ TEST_P(WriteAtomicFailure, ReturnsFalseAndLeavesEverythingAsItWas) {
     EXPECT_FALSE(ZVFiles::write_atomic(dir.file(GetParam().target), "new"));
 
     EXPECT_EQ(entries(dir.path), before);
-    EXPECT_EQ(entries(dir.path / "folder"), std::vector<std::string> {"inside"});
+    EXPECT_EQ(entries(dir.path / "folder"), std::vector<std::string>{"inside"});
     EXPECT_EQ(ZVFiles::read_text(dir.file("blocker")), "plain file");
     EXPECT_EQ(ZVFiles::read_text(dir.file("keep.json")), "old");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, WriteAtomicFailure,
-                         ::testing::Values(FailingWrite {"ParentIsAFile", "blocker/keep.json"},
-                                           FailingWrite {"DeepParentIsAFile", "blocker/a/b/keep.json"},
-                                           FailingWrite {"TargetIsAFolder", "folder"},
-                                           FailingWrite {"NoFileName", "folder/"}),
+                         ::testing::Values(FailingWrite{"ParentIsAFile", "blocker/keep.json"},
+                                           FailingWrite{"DeepParentIsAFile", "blocker/a/b/keep.json"},
+                                           FailingWrite{"TargetIsAFolder", "folder"},
+                                           FailingWrite{"NoFileName", "folder/"}),
                          [](const auto& test) { return std::string(test.param.label); });
 
 // Without the disk syncs the file is still whole or absent for the program:

@@ -11,10 +11,10 @@ TEST(Format, PrintfConversions) {
     EXPECT_EQ(ZVFormat::sprintf("%-8d|", 42), "42      |");
     EXPECT_EQ(ZVFormat::sprintf("%8d|", -42), "     -42|");
     EXPECT_EQ(ZVFormat::sprintf("%016x", 255u), "00000000000000ff");
-    EXPECT_EQ(ZVFormat::sprintf("%016x", uint64_t {0xDEADBEEFCAFEULL}), "0000deadbeefcafe");
+    EXPECT_EQ(ZVFormat::sprintf("%016x", uint64_t{0xDEADBEEFCAFEULL}), "0000deadbeefcafe");
     EXPECT_EQ(ZVFormat::sprintf("%s gagne %d-%d", std::string("Éloïse"), 3, 1), "Éloïse gagne 3-1");
     EXPECT_EQ(ZVFormat::sprintf("%d", std::numeric_limits<int64_t>::min()), "-9223372036854775808");
-    EXPECT_EQ(ZVFormat::sprintf("%d", int64_t {9000000000}), "9000000000");
+    EXPECT_EQ(ZVFormat::sprintf("%d", int64_t{9000000000}), "9000000000");
     EXPECT_EQ(ZVFormat::sprintf("%.2f %%", 12.345), "12.35 %");
     EXPECT_EQ(ZVFormat::sprintf("sans argument"), "sans argument");
 }
@@ -44,18 +44,19 @@ TEST_P(Length, CountsCodePointsAndEachInvalidByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Format, Length,
-                         ::testing::Values(std::pair {std::string(""), 0u}, std::pair {std::string("abc"), 3u},
-                                           std::pair {std::string("é"), 1u}, std::pair {std::string("日本"), 2u},
-                                           std::pair {std::string("\xF0\x9F\x98\x80"), 1u},
-                                           std::pair {std::string("e\xCC\x81"), 2u}, // e + combining acute
-                                           std::pair {std::string("caf\xE9"), 4u},   // Latin-1 é
-                                           std::pair {std::string("\xE2\x82"), 2u},  // truncated €
-                                           std::pair {std::string("a\xF0\x9F\x98"), 4u},
-                                           std::pair {std::string("\xC0\xAF"), 2u},         // overlong "/"
-                                           std::pair {std::string("\xED\xA0\x80"), 3u},     // surrogate
-                                           std::pair {std::string("\xF4\x90\x80\x80"), 4u}, // beyond U+10FFFF
-                                           std::pair {std::string("\xFF\xBF\x80"), 3u},
-                                           std::pair {std::string("\0\0", 2), 2u}));
+                         ::testing::Values(std::pair{std::string(""), 0u}, std::pair{std::string("abc"), 3u},
+                                           std::pair{std::string("é"), 1u},
+                                           std::pair{std::string("日本"), 2u},
+                                           std::pair{std::string("\xF0\x9F\x98\x80"), 1u},
+                                           std::pair{std::string("e\xCC\x81"), 2u}, // e + combining acute
+                                           std::pair{std::string("caf\xE9"), 4u},   // Latin-1 é
+                                           std::pair{std::string("\xE2\x82"), 2u},  // truncated €
+                                           std::pair{std::string("a\xF0\x9F\x98"), 4u},
+                                           std::pair{std::string("\xC0\xAF"), 2u},         // overlong "/"
+                                           std::pair{std::string("\xED\xA0\x80"), 3u},     // surrogate
+                                           std::pair{std::string("\xF4\x90\x80\x80"), 4u}, // beyond U+10FFFF
+                                           std::pair{std::string("\xFF\xBF\x80"), 3u},
+                                           std::pair{std::string("\0\0", 2), 2u}));
 
 TEST(Format, PaddingCountsCodePointsAndNeverCuts) {
     EXPECT_EQ(ZVFormat::pad_right("é", 3), "é  ");

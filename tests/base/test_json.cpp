@@ -16,12 +16,12 @@ TEST_P(JsonParse, AcceptsOnlyWholeValidText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Json, JsonParse,
-                         ::testing::Values(std::pair {"{}", true}, std::pair {" [1, 2.5, \"é\"]\n", true},
-                                           std::pair {"null", true}, std::pair {"\"[[[[\"", true},
-                                           std::pair {"", false}, std::pair {"{", false},
-                                           std::pair {"[1,]", false}, std::pair {"nul", false},
-                                           std::pair {"{\"a\":1} x", false}, std::pair {"{'a':1}", false},
-                                           std::pair {"[\"\xFF\"]", false}));
+                         ::testing::Values(std::pair{"{}", true}, std::pair{" [1, 2.5, \"é\"]\n", true},
+                                           std::pair{"null", true}, std::pair{"\"[[[[\"", true},
+                                           std::pair{"", false}, std::pair{"{", false},
+                                           std::pair{"[1,]", false}, std::pair{"nul", false},
+                                           std::pair{"{\"a\":1} x", false}, std::pair{"{'a':1}", false},
+                                           std::pair{"[\"\xFF\"]", false}));
 
 TEST(Json, ARawNulEndsNothing) {
     // The parser would stop at the NUL and accept what came before it.
@@ -32,7 +32,9 @@ TEST(Json, ARawNulEndsNothing) {
 }
 
 TEST(Json, NestingIsLimitedWithoutCountingBracketsInStrings) {
-    auto nested = [](int depth) { return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']'); };
+    auto nested = [](int depth) {
+        return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+    };
     EXPECT_TRUE(ZVJsonIO::parse(nested(ZVJsonIO::MAX_DEPTH)).has_value());
     EXPECT_FALSE(ZVJsonIO::parse(nested(ZVJsonIO::MAX_DEPTH + 1)).has_value());
     EXPECT_FALSE(ZVJsonIO::parse_ordered(std::string(1000000, '[')).has_value());
@@ -44,7 +46,8 @@ TEST(Json, OrderedKeepsFileOrderAndPlainSortsKeys) {
     const char* text = "{\"zeta\": 1, \"alpha\": [true, null]}";
     EXPECT_EQ(ZVJsonIO::dump(*ZVJsonIO::parse_ordered(text), -1), "{\"zeta\":1,\"alpha\":[true,null]}");
     EXPECT_EQ(ZVJsonIO::dump(*ZVJsonIO::parse(text), -1), "{\"alpha\":[true,null],\"zeta\":1}");
-    EXPECT_EQ(ZVJsonIO::dump(*ZVJsonIO::parse(text)), "{\n  \"alpha\": [\n    true,\n    null\n  ],\n  \"zeta\": 1\n}");
+    EXPECT_EQ(ZVJsonIO::dump(*ZVJsonIO::parse(text)),
+              "{\n  \"alpha\": [\n    true,\n    null\n  ],\n  \"zeta\": 1\n}");
 }
 
 TEST(Json, DumpReplacesInvalidUtf8InsteadOfThrowing) {
@@ -59,7 +62,8 @@ TEST(Json, ReadFileNeedsAnExistingValidFile) {
     ZVTempDir dir;
     std::ofstream(dir.path / "good.json") << "{\"b\": 1, \"a\": 2}";
     std::ofstream(dir.path / "bad.json") << "{\"b\": ";
-    EXPECT_EQ(ZVJsonIO::dump(ZVJsonIO::read_file_ordered(dir.file("good.json")).value(), -1), "{\"b\":1,\"a\":2}");
+    EXPECT_EQ(ZVJsonIO::dump(ZVJsonIO::read_file_ordered(dir.file("good.json")).value(), -1),
+              "{\"b\":1,\"a\":2}");
     EXPECT_EQ(ZVJsonIO::read_file(dir.file("good.json")).value().size(), 2u);
     EXPECT_FALSE(ZVJsonIO::read_file(dir.file("bad.json")).has_value());
     EXPECT_FALSE(ZVJsonIO::read_file_ordered(dir.file("missing.json")).has_value());

@@ -1,16 +1,16 @@
+#include "base/zv_files.hpp"
 #include "base/zv_log.hpp"
 #include "support/zv_env_guard.hpp"
-#include "base/zv_files.hpp"
 #include "support/zv_temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -24,7 +24,7 @@ constexpr long long STAMPED_AT = 1798607741;
 class LogTest : public ::testing::Test {
 protected:
     ZVTempDir _user;
-    ZVEnvGuard _env {"ZV_USER_DIR", _user.path.c_str()};
+    ZVEnvGuard _env{"ZV_USER_DIR", _user.path.c_str()};
 
     void SetUp() override {
         ZVLog::close();
@@ -43,10 +43,13 @@ protected:
             utimensat(AT_FDCWD, path.c_str(), times, 0);
         }
     }
-    std::string read(const fs::path& path) const { return ZVFiles::read_text(path.string()).value_or("<missing>"); }
+    std::string read(const fs::path& path) const {
+        return ZVFiles::read_text(path.string()).value_or("<missing>");
+    }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const auto& entry : fs::directory_iterator(logs())) out.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(logs()))
+            out.push_back(entry.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -99,18 +102,23 @@ TEST_F(LogTest, AFileDatedBeforeTheYear2000StillGetsARotatedNameStartingWith2) {
 TEST_F(LogTest, PruningKeepsTheNewestRotatedFilesAndLeavesOthersAlone) {
     // The three oldest share a second: by plain name order "-10" and "-2"
     // would sort before the first of them.
-    std::vector<std::string> rotated = {"zelvorant_2025-01-01_00-00-00.log", "zelvorant_2025-01-01_00-00-00-2.log",
+    std::vector<std::string> rotated = {"zelvorant_2025-01-01_00-00-00.log",
+                                        "zelvorant_2025-01-01_00-00-00-2.log",
                                         "zelvorant_2025-01-01_00-00-00-10.log"};
-    for (int day = 1; day <= 8; ++day) rotated.push_back("zelvorant_2026-01-0" + std::to_string(day) + "_12-00-00.log");
+    for (int day = 1; day <= 8; ++day)
+        rotated.push_back("zelvorant_2026-01-0" + std::to_string(day) + "_12-00-00.log");
     for (const std::string& name : rotated) write_file(logs() / name, name);
-    for (const char* other : {"zelvorant_notes.log", "other.log", "zelvorant_2026.txt"}) write_file(logs() / other, "x");
+    for (const char* other : {"zelvorant_notes.log", "other.log", "zelvorant_2026.txt"})
+        write_file(logs() / other, "x");
     write_file(logs() / "zelvorant.log", "dernier", STAMPED_AT);
 
     ZVLog::open();
 
     // 11 older files plus the one just rotated: the two oldest go.
-    std::vector<std::string> expected = {"other.log", "zelvorant.log", "zelvorant_2025-01-01_00-00-00-10.log"};
-    for (int day = 1; day <= 8; ++day) expected.push_back("zelvorant_2026-01-0" + std::to_string(day) + "_12-00-00.log");
+    std::vector<std::string> expected = {"other.log", "zelvorant.log",
+                                         "zelvorant_2025-01-01_00-00-00-10.log"};
+    for (int day = 1; day <= 8; ++day)
+        expected.push_back("zelvorant_2026-01-0" + std::to_string(day) + "_12-00-00.log");
     expected.push_back("zelvorant_2026-12-30_05-15-41.log");
     expected.push_back("zelvorant_2026.txt");
     expected.push_back("zelvorant_notes.log");
@@ -154,7 +162,8 @@ TEST_F(LogTest, LinesFromSeveralThreadsNeverInterleave) {
     std::vector<std::thread> threads;
     for (int t = 0; t < THREADS; ++t)
         threads.emplace_back([t] {
-            for (int i = 0; i < LINES; ++i) ZVLog::warnf("fil %d, ligne %d : ééééééééééééééééééééééééé", t, i);
+            for (int i = 0; i < LINES; ++i)
+                ZVLog::warnf("fil %d, ligne %d : ééééééééééééééééééééééééé", t, i);
         });
     for (std::thread& thread : threads) thread.join();
     std::ifstream in(logs() / "zelvorant.log");

@@ -26,11 +26,11 @@ TEST_P(UserDirTest, FollowsTheEnvironmentInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, UserDirTest,
-                         ::testing::Values(UserDirCase {"/u/mine", "/x", "/h", "/u/mine"},
-                                           UserDirCase {"", "/x", "/h", "/x/zelvorant"},
-                                           UserDirCase {nullptr, "/x/", "/h", "/x/zelvorant"},
-                                           UserDirCase {nullptr, "", "/h", "/h/.local/share/zelvorant"},
-                                           UserDirCase {nullptr, nullptr, "/h", "/h/.local/share/zelvorant"}));
+                         ::testing::Values(UserDirCase{"/u/mine", "/x", "/h", "/u/mine"},
+                                           UserDirCase{"", "/x", "/h", "/x/zelvorant"},
+                                           UserDirCase{nullptr, "/x/", "/h", "/x/zelvorant"},
+                                           UserDirCase{nullptr, "", "/h", "/h/.local/share/zelvorant"},
+                                           UserDirCase{nullptr, nullptr, "/h", "/h/.local/share/zelvorant"}));
 
 TEST(Paths, DataDirComesFromTheEnvironmentFirst) {
     ZVEnvGuard data("ZV_DATA_DIR", "/somewhere/data");

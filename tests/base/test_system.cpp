@@ -18,8 +18,8 @@ TEST(System, NamesTheMachineThisRunsOn) {
 
 TEST(System, RuntimeTextNamesTheCompilerAndItsFullVersion) {
 #if defined(__clang__)
-    std::string expected = "clang " + std::to_string(__clang_major__) + "." + std::to_string(__clang_minor__) + "." +
-                           std::to_string(__clang_patchlevel__);
+    std::string expected = "clang " + std::to_string(__clang_major__) + "." +
+                           std::to_string(__clang_minor__) + "." + std::to_string(__clang_patchlevel__);
 #else
     std::string expected = "g++ " + std::to_string(__GNUC__) + "." + std::to_string(__GNUC_MINOR__) + "." +
                            std::to_string(__GNUC_PATCHLEVEL__);

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <set>
 
-#include "host/zv_fake_endpoint.hpp"
-#include "net/zv_match_client.hpp"
-#include "host/zv_net_host.hpp"
 #include "base/zv_files.hpp"
+#include "host/zv_fake_endpoint.hpp"
+#include "host/zv_net_host.hpp"
+#include "net/zv_match_client.hpp"
 #include "run/zv_recorder.hpp"
 #include "sim/zv_ai.hpp"
 #include "sim/zv_replay.hpp"

@@ -6,11 +6,11 @@
 #include <chrono>
 #include <thread>
 
-#include "net/zv_enet_host.hpp"
-#include "host/zv_host_service.hpp"
-#include "net/zv_net_client.hpp"
 #include "base/zv_files.hpp"
 #include "base/zv_log.hpp"
+#include "host/zv_host_service.hpp"
+#include "net/zv_enet_host.hpp"
+#include "net/zv_net_client.hpp"
 #include "support/zv_env_guard.hpp"
 #include "support/zv_temp_dir.hpp"
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "host/zv_fake_endpoint.hpp"
-#include "host/zv_net_host.hpp"
 #include "base/zv_files.hpp"
 #include "base/zv_json.hpp"
 #include "base/zv_log.hpp"
+#include "host/zv_fake_endpoint.hpp"
+#include "host/zv_net_host.hpp"
 #include "run/zv_recorder.hpp"
 #include "sim/zv_rng.hpp"
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "net/zv_host_clock.hpp"
-#include "net/zv_match_server.hpp"
-#include "host/zv_server_loop.hpp"
-#include "host/zv_tick_stats.hpp"
 #include "base/zv_files.hpp"
 #include "base/zv_log.hpp"
 #include "base/zv_system.hpp"
+#include "host/zv_server_loop.hpp"
+#include "host/zv_tick_stats.hpp"
+#include "net/zv_host_clock.hpp"
+#include "net/zv_match_server.hpp"
 
 namespace {
 using Args = std::vector<std::string>;

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "net/zv_discovery.hpp"
 #include "base/zv_log.hpp"
+#include "net/zv_discovery.hpp"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/zv_log.hpp"
 #include "net/zv_http.hpp"
 #include "net/zv_http_stub.hpp"
 #include "net/zv_region.hpp"
-#include "base/zv_log.hpp"
 
 namespace {
 

@@ -110,9 +110,9 @@ TEST_F(EnetTest, DisconnectLaterSendsWhatWasQueuedThenCloses) {
     host.disconnect_later(peer);
     EXPECT_FALSE(host.alive(peer));
     EXPECT_FALSE(host.send_sure(peer, bye));
-    ASSERT_TRUE(
-        zv_pump([&] { both(); },
-             [&] { return !client.connected && !events.empty() && events.back().type == Type::DISCONNECT; }));
+    ASSERT_TRUE(zv_pump(
+        [&] { both(); },
+        [&] { return !client.connected && !events.empty() && events.back().type == Type::DISCONNECT; }));
     EXPECT_TRUE(got(bye));
     EXPECT_EQ(events.back().peer, peer);
     EXPECT_EQ(host.peer_count(), 0);

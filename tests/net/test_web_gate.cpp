@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/zv_files.hpp"
+#include "base/zv_log.hpp"
 #include "net/zv_host_clock.hpp"
 #include "net/zv_protocol.hpp"
 #include "net/zv_web_client.hpp"
 #include "net/zv_web_gate.hpp"
-#include "base/zv_files.hpp"
-#include "base/zv_log.hpp"
 #include "zv_socket_pump.hpp"
 
 namespace {

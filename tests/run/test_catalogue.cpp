@@ -45,7 +45,8 @@ TEST(Catalogue, FailuresLeaveItEmptyWithTheirError) {
     ZVDataDirCase dir;
     ZVCatalogue missing = ZVCatalogue::load_default();
     EXPECT_TRUE(missing.powers().empty());
-    EXPECT_EQ(missing.errors, std::vector<std::string>{"catalogue introuvable : " + dir.data.file("powers.json")});
+    EXPECT_EQ(missing.errors,
+              std::vector<std::string>{"catalogue introuvable : " + dir.data.file("powers.json")});
     for (const char* bad : {R"({"id": "a"})", "[{", ""}) {
         dir.put("powers.json", bad);
         ZVCatalogue c = ZVCatalogue::load_default();
@@ -66,15 +67,16 @@ TEST(Catalogue, DrawTakesDistinctPowersFromWhatIsLeft) {
         std::vector<std::string> excluded;
         size_t got;
     };
-    for (const Case& k : {Case{2, {}, 2}, Case{3, {"b"}, 2}, Case{5, {}, 3}, Case{2, {"a", "b", "c"}, 0},
-                          Case{0, {}, 0}}) {
+    for (const Case& k :
+         {Case{2, {}, 2}, Case{3, {"b"}, 2}, Case{5, {}, 3}, Case{2, {"a", "b", "c"}, 0}, Case{0, {}, 0}}) {
         ZVRng r(77), mirror(77);
         std::vector<ZVPower> got = c.draw(r, k.count, k.excluded);
         EXPECT_EQ(got.size(), k.got);
         // Replay the draws by hand: the pool in file order, an index per pick.
         std::vector<std::string> pool;
         for (const auto& p : c.powers())
-            if (std::find(k.excluded.begin(), k.excluded.end(), p.id) == k.excluded.end()) pool.push_back(p.id);
+            if (std::find(k.excluded.begin(), k.excluded.end(), p.id) == k.excluded.end())
+                pool.push_back(p.id);
         for (const auto& p : got) {
             int64_t i = mirror.next_range(0, int64_t(pool.size()) - 1);
             EXPECT_EQ(p.id, pool[size_t(i)]);

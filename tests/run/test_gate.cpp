@@ -83,9 +83,13 @@ TEST(Gate, ComparesEverySeedAndReportsEachDivergence) {
          "Aucune référence à comparer. Lancez « -- write » sur la machine\n"
          "de référence, puis relancez ceci ailleurs.\n"},
         {"not an object", [] { return std::string("[1, 2, 3]"); }, 2, "Référence illisible : %PATH%\n"},
-        {"not json", [] { return std::string("{\"fingerprints\": [1,"); }, 2, "Référence illisible : %PATH%\n"},
+        {"not json", [] { return std::string("{\"fingerprints\": [1,"); }, 2,
+         "Référence illisible : %PATH%\n"},
         {"four prints",
-         [] { return "{\"fingerprints\": " + ZVJson(std::vector<uint32_t>(prints().begin(), prints().end() - 1)).dump() + "}"; },
+         [] {
+             return "{\"fingerprints\": " +
+                    ZVJson(std::vector<uint32_t>(prints().begin(), prints().end() - 1)).dump() + "}";
+         },
          2, "La référence porte 4 graines, l'épreuve en joue 5.\n"},
         {"no prints", [] { return std::string("{\"platform\": \"X\"}"); }, 2,
          "La référence porte 0 graines, l'épreuve en joue 5.\n"},
@@ -98,9 +102,9 @@ TEST(Gate, ComparesEverySeedAndReportsEachDivergence) {
              return doc.dump();
          },
          1,
-         "  DIVERGENCE graine 31337\n    attendu " + hex(prints()[1] ^ 1) + "\n    obtenu  " + hex(prints()[1]) +
-             "\n  DIVERGENCE graine 424242\n    attendu " + hex(prints()[4] + 7) + "\n    obtenu  " +
-             hex(prints()[4]) +
+         "  DIVERGENCE graine 31337\n    attendu " + hex(prints()[1] ^ 1) + "\n    obtenu  " +
+             hex(prints()[1]) + "\n  DIVERGENCE graine 424242\n    attendu " + hex(prints()[4] + 7) +
+             "\n    obtenu  " + hex(prints()[4]) +
              "\n\n2 graine(s) sur 5 divergent de la référence (Autre arm64).\n"
              "Le déterminisme entre plateformes est CASSÉ : ni rejeu ni\n"
              "netcode autoritatif ne tiennent dans ces conditions.\n"},
@@ -109,7 +113,9 @@ TEST(Gate, ComparesEverySeedAndReportsEachDivergence) {
              ZVJson doc = {{"fingerprints", {prints()[0], "x", prints()[2], prints()[3], prints()[4]}}};
              return doc.dump();
          },
-         1, "  DIVERGENCE graine 31337\n    attendu ?\n    obtenu  " + hex(prints()[1]) + "\n\n1 graine(s) sur 5"},
+         1,
+         "  DIVERGENCE graine 31337\n    attendu ?\n    obtenu  " + hex(prints()[1]) +
+             "\n\n1 graine(s) sur 5"},
     };
     for (const auto& c : cases) {
         GateCase dir;
@@ -117,7 +123,8 @@ TEST(Gate, ComparesEverySeedAndReportsEachDivergence) {
         GateRun r = gate();
         EXPECT_EQ(r.status, c.status) << c.name;
         std::string tail = c.tail;
-        if (auto at = tail.find("%PATH%"); at != std::string::npos) tail.replace(at, 6, dir.data.file("gate.json"));
+        if (auto at = tail.find("%PATH%"); at != std::string::npos)
+            tail.replace(at, 6, dir.data.file("gate.json"));
         EXPECT_EQ(r.out.rfind(header(), 0), 0u) << c.name << "\n" << r.out;
         EXPECT_EQ(r.out.substr(header().size(), tail.size()), tail) << c.name << "\n" << r.out;
     }

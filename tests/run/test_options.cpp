@@ -8,9 +8,9 @@
 #include "base/zv_files.hpp"
 #include "base/zv_json.hpp"
 #include "base/zv_paths.hpp"
+#include "run/zv_font_choice.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_text.hpp"
-#include "run/zv_font_choice.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/zv_json.hpp"
-#include "run/zv_rewards.hpp"
-#include "run/zv_text.hpp"
 #include "run/zv_impact_style.hpp"
+#include "run/zv_rewards.hpp"
 #include "run/zv_skin.hpp"
+#include "run/zv_text.hpp"
 #include "run/zv_trail_style.hpp"
 #include "zv_run_fixtures.hpp"
 

@@ -39,8 +39,8 @@ TEST_F(SuperTable, PackagedTableKeepsTheFileOrder) {
 TEST_F(SuperTable, PackagedSupersAreDistinctAndComplete) {
     ZVSuper::load_table();
     std::set<std::string> used;
-    const std::vector<std::string> ideas = {"curve", "accel", "ghost", "counter", "knock", "lock",
-                                            "ricochet", "slow", "aim", "hidden", "rail_gain"};
+    const std::vector<std::string> ideas = {"curve",    "accel", "ghost", "counter", "knock",    "lock",
+                                            "ricochet", "slow",  "aim",   "hidden",  "rail_gain"};
     for (int i = 0; i < ZVSuper::count(); ++i) {
         ZVOrderedJson entry = ZVSuper::of(i);
         EXPECT_TRUE(entry["title"].is_string()) << ZVSuper::name_of(i);
@@ -102,7 +102,8 @@ TEST_F(SuperTable, MissingOrUnreadableFilesLeaveAnEmptyTableAndWarnOnce) {
         const char* content; // nullptr: no file
         const char* warning;
     };
-    for (Case c : {Case{nullptr, "Fichier des supers introuvable : "}, Case{"[1, 2]", "Fichier des supers illisible : "},
+    for (Case c : {Case{nullptr, "Fichier des supers introuvable : "},
+                   Case{"[1, 2]", "Fichier des supers illisible : "},
                    Case{"{\"a\": ", "Fichier des supers illisible : "}}) {
         ZVSuper::install();
         ZVDataDirCase dir;

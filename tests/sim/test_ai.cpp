@@ -10,8 +10,8 @@
 
 #include "run/zv_super.hpp"
 #include "sim/zv_ai.hpp"
-#include "sim/zv_sim_text.hpp"
 #include "sim/zv_sim.hpp"
+#include "sim/zv_sim_text.hpp"
 #include "sim/zv_state.hpp"
 #include "zv_sim_fixtures.hpp"
 

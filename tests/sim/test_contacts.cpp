@@ -240,8 +240,8 @@ TEST(Contact, KnockSendsThePuckBackAtHalfTheLaunch) {
 
 TEST(Overlap, APinchedPuckEndsOnACrossingOfBothContactCircles) {
     ZVState s = table(4);
-    place_mallet(s, 0, 0.0, -0.07);  // team 0
-    place_mallet(s, 1, 0.05, 0.07);  // team 1, the foe
+    place_mallet(s, 0, 0.0, -0.07); // team 0
+    place_mallet(s, 1, 0.05, 0.07); // team 1, the foe
     place_puck(s, 0.02, 0.0);
     ZVSim::free_from_pinch(s);
     EXPECT_NEAR(dist_to_mallet(s, 0), RSUM, 1e-12);

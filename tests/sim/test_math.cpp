@@ -236,32 +236,32 @@ TEST(ZVMathPow, CorrectlyRoundedBeyondSimulationInputs) {
     int64_t drawn = 0;
     int64_t mismatches = count_mismatches(120000, [&](double& x, double& y) {
         switch (drawn++ % 4) {
-            case 0:
-                // bases up to 1e6, negative exponents too
-                x = sampler.between(0.0, 1e6);
-                y = sampler.between(-6.0, 6.0);
-                break;
-            case 1: {
-                // any base, with |y log2 x| up to 1100: overflow, underflow, subnormals
-                x = sampler.any_positive();
-                uint64_t b;
-                std::memcpy(&b, &x, sizeof b);
-                double binade = std::fabs(static_cast<double>(int64_t(b >> 52) - 1023)) + 1.0;
-                y = sampler.between(-1100.0, 1100.0) / binade;
-                break;
-            }
-            case 2: {
-                // bases near 1 with large exponents: y log x up to 750 in size
-                double d = sampler.between(-0.5, 0.5) * std::ldexp(1.0, -static_cast<int>(sampler.below(50)));
-                x = 1.0 + d;
-                y = sampler.between(-750.0, 750.0) / std::fabs(x - 1.0 == 0.0 ? 1.0 : x - 1.0);
-                break;
-            }
-            default:
-                // small exponents
-                x = sampler.between(0.0, 4.0);
-                y = sampler.between(-1.0, 1.0) * std::ldexp(1.0, -static_cast<int>(sampler.below(60)));
-                break;
+        case 0:
+            // bases up to 1e6, negative exponents too
+            x = sampler.between(0.0, 1e6);
+            y = sampler.between(-6.0, 6.0);
+            break;
+        case 1: {
+            // any base, with |y log2 x| up to 1100: overflow, underflow, subnormals
+            x = sampler.any_positive();
+            uint64_t b;
+            std::memcpy(&b, &x, sizeof b);
+            double binade = std::fabs(static_cast<double>(int64_t(b >> 52) - 1023)) + 1.0;
+            y = sampler.between(-1100.0, 1100.0) / binade;
+            break;
+        }
+        case 2: {
+            // bases near 1 with large exponents: y log x up to 750 in size
+            double d = sampler.between(-0.5, 0.5) * std::ldexp(1.0, -static_cast<int>(sampler.below(50)));
+            x = 1.0 + d;
+            y = sampler.between(-750.0, 750.0) / std::fabs(x - 1.0 == 0.0 ? 1.0 : x - 1.0);
+            break;
+        }
+        default:
+            // small exponents
+            x = sampler.between(0.0, 4.0);
+            y = sampler.between(-1.0, 1.0) * std::ldexp(1.0, -static_cast<int>(sampler.below(60)));
+            break;
         }
     });
     EXPECT_EQ(mismatches, 0);
@@ -298,4 +298,4 @@ TEST(ZVMathPow, CorrectlyRoundedNearExactAndHalfwayResults) {
     EXPECT_EQ(mismatches, 0);
 }
 
-}  // namespace
+} // namespace

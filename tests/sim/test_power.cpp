@@ -55,10 +55,12 @@ TEST(Power, FromDictReadsAnyCaseAndFallsBack) {
 
 TEST(Power, ModifiersActInOrderOnTheCurrentValueWithoutClamping) {
     ZVState a = ZVState::create(1);
-    power({{S::SELF, "mallet_max_speed", O::ADD, 2.0}, {S::SELF, "mallet_max_speed", O::MUL, 10.0}}).apply(a, 0);
+    power({{S::SELF, "mallet_max_speed", O::ADD, 2.0}, {S::SELF, "mallet_max_speed", O::MUL, 10.0}})
+        .apply(a, 0);
     EXPECT_EQ(a.sides[0]->mallet_max_speed, 100.0); // not yet clamped to 40
     ZVState b = ZVState::create(1);
-    power({{S::SELF, "mallet_max_speed", O::MUL, 10.0}, {S::SELF, "mallet_max_speed", O::ADD, 2.0}}).apply(b, 0);
+    power({{S::SELF, "mallet_max_speed", O::MUL, 10.0}, {S::SELF, "mallet_max_speed", O::ADD, 2.0}})
+        .apply(b, 0);
     EXPECT_EQ(b.sides[0]->mallet_max_speed, 82.0);
     a.settle();
     EXPECT_EQ(a.sides[0]->mallet_max_speed, 40.0);
@@ -94,7 +96,8 @@ TEST(Power, UnknownFieldsAreSkippedWithAWarning) {
     ZVLog::set_stderr(false);
     ZVState s = ZVState::create(1);
     ZVState fresh = ZVState::create(1);
-    power({{S::SELF, "warp_drive", O::ADD, 1.0}, {S::TABLE, "magnet", O::ADD, 1.0},
+    power({{S::SELF, "warp_drive", O::ADD, 1.0},
+           {S::TABLE, "magnet", O::ADD, 1.0},
            {S::FOE, "half_w", O::ADD, 1.0}})
         .apply(s, 0);
     EXPECT_EQ(s.tuning->to_array(), fresh.tuning->to_array());
@@ -123,8 +126,10 @@ TEST(Power, GoalFieldsBelongToTheTeamsKeeper) {
 
 TEST(Power, TeamListsApplyTeamWideModifiersOncePerTeam) {
     ZVState s = ZVState::create(1, nullptr, 4);
-    ZVPower p = power({{S::FOE, "mallet_max_speed", O::MUL, 0.5}, {S::SELF, "magnet", O::ADD, 1.0},
-                       {S::TABLE, "serve_speed", O::ADD, 0.1}, {S::SELF, "goal_half_w", O::ADD, 0.02}});
+    ZVPower p = power({{S::FOE, "mallet_max_speed", O::MUL, 0.5},
+                       {S::SELF, "magnet", O::ADD, 1.0},
+                       {S::TABLE, "serve_speed", O::ADD, 0.1},
+                       {S::SELF, "goal_half_w", O::ADD, 0.02}});
     s.apply_powers_teams({{p}, {}});
     EXPECT_EQ(s.sides[1]->mallet_max_speed, 4.0);
     EXPECT_EQ(s.sides[3]->mallet_max_speed, 4.0);
@@ -145,7 +150,8 @@ TEST(Power, WithTwoSeatsTeamListsEqualSeatLists) {
     ZVState seats = ZVState::create(3);
     seats.apply_powers({a, b}, {b});
     EXPECT_EQ(teams.tuning->to_array(), seats.tuning->to_array());
-    for (int p = 0; p < 2; ++p) EXPECT_EQ(teams.sides[size_t(p)]->to_array(), seats.sides[size_t(p)]->to_array());
+    for (int p = 0; p < 2; ++p)
+        EXPECT_EQ(teams.sides[size_t(p)]->to_array(), seats.sides[size_t(p)]->to_array());
     EXPECT_EQ(teams.fingerprint(), seats.fingerprint());
     EXPECT_EQ(teams.tuning->goals_to_win, 11);
 }

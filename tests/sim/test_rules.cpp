@@ -121,7 +121,8 @@ TEST(Rules, SuperClockFillsTheGaugeOnItsMultiplesButNotAtTickZero) {
 }
 
 TEST(Rules, HomeDampingActsOnlyInsideTheSeatsHalf) {
-    for (auto [y, k] : {std::pair{0.0, ZVConfig::PUCK_DAMPING}, {-0.5, ZVConfig::PUCK_DAMPING * 0.95},
+    for (auto [y, k] : {std::pair{0.0, ZVConfig::PUCK_DAMPING},
+                        {-0.5, ZVConfig::PUCK_DAMPING * 0.95},
                         {0.5, ZVConfig::PUCK_DAMPING}}) {
         ZVState s = table();
         s.sides[0]->home_damping = 0.95;

@@ -21,8 +21,8 @@ TEST(State, CreateServesTowardTeamZeroFromHome) {
     EXPECT_EQ(s.puck_vy, -ZVConfig::SERVE_SPEED);
     EXPECT_EQ(s.puck_vx, 0.0);
     const double hw = ZVConfig::HALF_W, hh = ZVConfig::HALF_H;
-    const double expected[4][2] = {{-0.42 * hw, -0.68 * hh}, {-0.42 * hw, 0.68 * hh}, {0.42 * hw, -0.68 * hh},
-                                   {0.42 * hw, 0.68 * hh}};
+    const double expected[4][2] = {
+        {-0.42 * hw, -0.68 * hh}, {-0.42 * hw, 0.68 * hh}, {0.42 * hw, -0.68 * hh}, {0.42 * hw, 0.68 * hh}};
     for (int p = 0; p < 4; ++p) {
         EXPECT_EQ(s.mallets[size_t(p) * 4], expected[p][0]);
         EXPECT_EQ(s.mallets[size_t(p) * 4 + 1], expected[p][1]);

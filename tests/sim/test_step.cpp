@@ -11,7 +11,8 @@ namespace {
 // Inputs that keep every mallet where it is.
 std::vector<ZVInput> holding(const ZVState& s) {
     std::vector<ZVInput> in;
-    for (int p = 0; p < s.player_count(); ++p) in.push_back({s.mallets[size_t(p) * 4], s.mallets[size_t(p) * 4 + 1]});
+    for (int p = 0; p < s.player_count(); ++p)
+        in.push_back({s.mallets[size_t(p) * 4], s.mallets[size_t(p) * 4 + 1]});
     return in;
 }
 
@@ -172,7 +173,8 @@ TEST_P(EndWall, MouthIsOpenStrictlyInsideItsHalfWidth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, EndWall,
-                         ::testing::Values(MouthCase{"centre", 0.0, true}, MouthCase{"just inside", 0.1799, true},
+                         ::testing::Values(MouthCase{"centre", 0.0, true},
+                                           MouthCase{"just inside", 0.1799, true},
                                            MouthCase{"on the edge", 0.18, false},
                                            MouthCase{"outside", 0.3, false},
                                            MouthCase{"edge, other side", -0.18, false}));
@@ -355,7 +357,8 @@ TEST(Step, SameSeedTuningSidesAndInputsGiveTheSameMatch) {
             Recorded a = play(2026, spin, players, 6000, with_rules ? +rules : nullptr);
             // Replay the recorded inputs on a state created afresh.
             ZVState s = ZVState::create(2026, &spin, players);
-            s.supers = make_supers({{"a", {{"curve", 4}, {"flips", 2}}}, {"b", {{"ghost", 1}}}, {"c", {{"aim", 1}}}});
+            s.supers = make_supers(
+                {{"a", {{"curve", 4}, {"flips", 2}}}, {"b", {{"ghost", 1}}}, {"c", {{"aim", 1}}}});
             if (with_rules) rules(s);
             size_t n = size_t(s.player_count());
             std::vector<uint32_t> prints;

@@ -87,7 +87,8 @@ TEST(Launch, FiredTimeIsTicksTimesSpanTruncatedAndAtLeastOne) {
         double ticks, span;
         int64_t super_span, fired;
     };
-    for (Case c : {Case{90, 0.4, 36, 36}, Case{1, 0.4, 0, 1}, Case{90, 2.5, 225, 225}, Case{10.9, 1.0, 10, 10}}) {
+    for (Case c :
+         {Case{90, 0.4, 36, 36}, Case{1, 0.4, 0, 1}, Case{90, 2.5, 225, 225}, Case{10.9, 1.0, 10, 10}}) {
         ZVState s = table(make_supers({{"a", {{"ticks", c.ticks}}}}));
         s.sides[1]->super_span = c.span;
         ZVSim::launch_super(s, 1);

@@ -120,8 +120,15 @@ TEST(Side, FromTuningCopiesTheNineSharedFields) {
     ZVSide s = ZVSide::from_tuning(t);
     std::vector<double> v = s.to_array();
     std::vector<double> expected = ZVSide().to_array();
-    for (auto [i, x] : {std::pair{0, 0.06}, {1, 9.0}, {2, 0.8}, {3, 1.5}, {4, 2.0}, {5, 0.2}, {9, 0.3},
-                        {10, 0.4}, {11, 0.5}})
+    for (auto [i, x] : {std::pair{0, 0.06},
+                        {1, 9.0},
+                        {2, 0.8},
+                        {3, 1.5},
+                        {4, 2.0},
+                        {5, 0.2},
+                        {9, 0.3},
+                        {10, 0.4},
+                        {11, 0.5}})
         expected[static_cast<size_t>(i)] = x;
     EXPECT_EQ(v, expected);
     EXPECT_FALSE(s.uses_rules());
@@ -145,12 +152,13 @@ TEST(Side, SanitizeUsesTheTableRoomAndLeavesChargeFieldsAlone) {
     std::vector<double> v(29, 100.0);
     ASSERT_TRUE(s.from_array(v));
     s.sanitize(t);
-    std::vector<double> expected = {0.05, 40.0, 1.0, 4.0, 100.0, 0.15, 3.0, 1.8, 2.5, 100.0, 100.0, 100.0,
-                                    1.5,  6.0,  1.0, 3.0, 2.0,   1.5,  1.5, 3.0, 3.0, 3.0,   1.0,   100.0,
-                                    0.3,  100.0, 100.0, 0.3, 100.0};
+    std::vector<double> expected = {0.05,  40.0,  1.0, 4.0,   100.0, 0.15,  3.0,   1.8, 2.5,  100.0,
+                                    100.0, 100.0, 1.5, 6.0,   1.0,   3.0,   2.0,   1.5, 1.5,  3.0,
+                                    3.0,   3.0,   1.0, 100.0, 0.3,   100.0, 100.0, 0.3, 100.0};
     std::vector<double> got = s.to_array();
     ASSERT_EQ(got.size(), expected.size());
-    for (size_t i = 0; i < got.size(); ++i) EXPECT_DOUBLE_EQ(got[i], expected[i]) << ZVSide::field_name(int(i));
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_DOUBLE_EQ(got[i], expected[i]) << ZVSide::field_name(int(i));
     s.strike_threshold = 0.0;
     s.sanitize(t);
     EXPECT_EQ(s.strike_threshold, 0.1);

@@ -9,7 +9,8 @@
 #include "sim/zv_state.hpp"
 
 inline std::shared_ptr<const ZVSuperTable> make_supers(
-    std::initializer_list<std::pair<std::string, std::initializer_list<std::pair<std::string, double>>>> entries) {
+    std::initializer_list<std::pair<std::string, std::initializer_list<std::pair<std::string, double>>>>
+        entries) {
     auto t = std::make_shared<ZVSuperTable>();
     for (const auto& [name, fields] : entries) {
         ZVSuperEntry e;

@@ -9,12 +9,16 @@ class ZVEnvGuard {
 public:
     ZVEnvGuard(const char* name, const char* value) : _name(name) {
         if (const char* old = std::getenv(name)) _old = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ZVEnvGuard() {
-        if (_old) setenv(_name.c_str(), _old->c_str(), 1);
-        else unsetenv(_name.c_str());
+        if (_old)
+            setenv(_name.c_str(), _old->c_str(), 1);
+        else
+            unsetenv(_name.c_str());
     }
     ZVEnvGuard(const ZVEnvGuard&) = delete;
     ZVEnvGuard& operator=(const ZVEnvGuard&) = delete;

@@ -3,8 +3,8 @@
 #include <unicode/uscript.h>
 
 #include "base/zv_files.hpp"
-#include "text/zv_font_chain.hpp"
 #include "base/zv_log.hpp"
+#include "text/zv_font_chain.hpp"
 #include "text/zv_text_fixture.hpp"
 
 namespace {

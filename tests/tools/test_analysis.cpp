@@ -8,7 +8,6 @@
 
 #include "base/zv_format.hpp"
 #include "base/zv_json.hpp"
-#include "tools/zv_analysis.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_power.hpp"
 #include "sim/zv_replay.hpp"
@@ -17,6 +16,7 @@
 #include "sim/zv_state.hpp"
 #include "support/zv_env_guard.hpp"
 #include "support/zv_temp_dir.hpp"
+#include "tools/zv_analysis.hpp"
 
 namespace fs = std::filesystem;
 

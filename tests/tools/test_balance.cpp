@@ -4,9 +4,9 @@
 #include <regex>
 #include <sstream>
 
-#include "tools/zv_balance.hpp"
-#include "run/zv_super.hpp"
 #include "run/zv_run_fixtures.hpp"
+#include "run/zv_super.hpp"
+#include "tools/zv_balance.hpp"
 
 TEST(Balance, MarginOfErrorForARateNearOneHalf) {
     EXPECT_EQ(ZVBalance::margin(0), 100.0);
@@ -39,24 +39,24 @@ TEST(Balance, RatesDoNotDependOnTheThreadCount) {
 TEST(Balance, PowerBenchPrintsItsHeaderLiveRowsAndSortedTable) {
     ZVSuper::install();
     ZVDataDirCase dir;
-    dir.put("powers.json", R"([{"id": "vitesse", "mods": [{"field": "mallet_max_speed", "op": "MUL", "value": 1.25}]},
+    dir.put("powers.json",
+            R"([{"id": "vitesse", "mods": [{"field": "mallet_max_speed", "op": "MUL", "value": 1.25}]},
                                {"id": "lourd", "mods": [{"field": "mallet_max_speed", "op": "MUL", "value": 0.7}]}])");
     std::ostringstream out;
     EXPECT_EQ(ZVBalance::run({"lourd", "depuis", "500"}, out, 4), 0);
     std::string text = out.str();
-    std::regex expected(
-        "\nBanc d'équilibrage — 80 duels par pouvoir, camps inversés, niveau 3\n"
-        "Référence sans pouvoir : 50\\.0 % sur \\d+ décidés\n"
-        "Graines 500 à 539 — « -- depuis N » en donne d'autres, donc une mesure NEUVE\n"
-        "MARGE D'ERREUR : ±\\d+\\.\\d points\\. En deçà, un écart ne veut RIEN dire\\.\n"
-        "\\(« -- fin » monte à 300 duels et ramène la marge sous ±4 points\\)\n"
-        "\n"
-        "au fil de l'eau \\(le tableau trié suit\\) :\n"
-        "   lourd +[ \\d]{4}\\.\\d% [ +-]{1,4}\\d+\\.\\d +\\d+\n"
-        "\n"
-        "pouvoir                victoire    écart   décidés\n"
-        "lourd +[ \\d]{4}\\.\\d% [ +-]{1,4}\\d+\\.\\d +\\d+(  ~|  \\?)?\n"
-        "\n");
+    std::regex expected("\nBanc d'équilibrage — 80 duels par pouvoir, camps inversés, niveau 3\n"
+                        "Référence sans pouvoir : 50\\.0 % sur \\d+ décidés\n"
+                        "Graines 500 à 539 — « -- depuis N » en donne d'autres, donc une mesure NEUVE\n"
+                        "MARGE D'ERREUR : ±\\d+\\.\\d points\\. En deçà, un écart ne veut RIEN dire\\.\n"
+                        "\\(« -- fin » monte à 300 duels et ramène la marge sous ±4 points\\)\n"
+                        "\n"
+                        "au fil de l'eau \\(le tableau trié suit\\) :\n"
+                        "   lourd +[ \\d]{4}\\.\\d% [ +-]{1,4}\\d+\\.\\d +\\d+\n"
+                        "\n"
+                        "pouvoir                victoire    écart   décidés\n"
+                        "lourd +[ \\d]{4}\\.\\d% [ +-]{1,4}\\d+\\.\\d +\\d+(  ~|  \\?)?\n"
+                        "\n");
     EXPECT_TRUE(std::regex_match(text, expected)) << text;
     EXPECT_EQ(text.find("vitesse"), std::string::npos);
 }

@@ -4,10 +4,10 @@
 #include <sstream>
 
 #include "base/zv_files.hpp"
-#include "tools/zv_physics_fuzz.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_state.hpp"
 #include "support/zv_temp_dir.hpp"
+#include "tools/zv_physics_fuzz.hpp"
 
 namespace {
 struct FuzzRun {
@@ -33,24 +33,27 @@ TEST(PhysicsFuzz, PrintsItsBannerProgressAndVerdict) {
     std::string report = dir.file("audit.md");
     FuzzRun r = fuzz({"--matches=12"}, report, 2);
     EXPECT_EQ(r.status, 0) << r.out;
-    std::string banner = "\n" + std::string(70, '=') + "\n Zelvorant — Grand Fuzzing Physique (12 matchs headless)\n" +
+    std::string banner = "\n" + std::string(70, '=') +
+                         "\n Zelvorant — Grand Fuzzing Physique (12 matchs headless)\n" +
                          std::string(70, '=') + "\n\n";
     EXPECT_EQ(r.out.rfind(banner, 0), 0u) << r.out;
-    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(  \[Progression\] 12 / 12 matchs \(\d+\.\d s, \d+ ticks/s, \d+ buts\)\n)")))
+    EXPECT_TRUE(std::regex_search(
+        r.out, std::regex(R"(  \[Progression\] 12 / 12 matchs \(\d+\.\d s, \d+ ticks/s, \d+ buts\)\n)")))
         << r.out;
     EXPECT_TRUE(std::regex_search(
-        r.out, std::regex(R"(\n✅ Fuzzing réussi à 100 % \(0 anomalie sur \d+ ticks\)\. Rapport -> .*audit\.md\n$)")))
+        r.out,
+        std::regex(R"(\n✅ Fuzzing réussi à 100 % \(0 anomalie sur \d+ ticks\)\. Rapport -> .*audit\.md\n$)")))
         << r.out;
     std::string text = ZVFiles::read_text(report).value_or("");
-    for (const char* part : {"# Rapport d'audit — Grand Fuzzing Physique Headless\n", "\nDate : ", "\nMoteur : ",
-                             "## 1. Métriques d'exécution", "| Métrique | Valeur |", "| Matchs simulés | 12 |",
-                             "## 2. Détection d'anomalies physiques", "| Type d'anomalie | Occurrences | Statut |",
-                             "| Valeurs non finies (NaN / Inf) | 0 | ✓ ZÉRO |",
-                             "| Franchissement hors limites | 0 | ✓ ZÉRO |",
-                             "| Vitesse anormale (> 42 m/s) | 0 | ✓ ZÉRO |",
-                             "| Enlisement ou softlock (> 6s) | 0 | ✓ ZÉRO |", "## 3. Conclusion",
-                             "✅ **100 % de conformité**. Le moteur physique de simulation est parfaitement stable et "
-                             "déterministe."})
+    for (const char* part :
+         {"# Rapport d'audit — Grand Fuzzing Physique Headless\n",
+          "\nDate : ", "\nMoteur : ", "## 1. Métriques d'exécution", "| Métrique | Valeur |",
+          "| Matchs simulés | 12 |", "## 2. Détection d'anomalies physiques",
+          "| Type d'anomalie | Occurrences | Statut |", "| Valeurs non finies (NaN / Inf) | 0 | ✓ ZÉRO |",
+          "| Franchissement hors limites | 0 | ✓ ZÉRO |", "| Vitesse anormale (> 42 m/s) | 0 | ✓ ZÉRO |",
+          "| Enlisement ou softlock (> 6s) | 0 | ✓ ZÉRO |", "## 3. Conclusion",
+          "✅ **100 % de conformité**. Le moteur physique de simulation est parfaitement stable et "
+          "déterministe."})
         EXPECT_NE(text.find(part), std::string::npos) << part;
 }
 
@@ -77,20 +80,21 @@ TEST(PhysicsFuzz, ProgressEveryFiveThousandAndAtTheEnd) {
 
 TEST(PhysicsFuzz, InspectionFindsTheFirstBrokenRule) {
     using A = ZVPhysicsFuzz::Anomaly;
-    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
     struct Case {
         const char* name;
         double x, y, vx, vy;
         int64_t stall;
         A expected;
     };
-    for (const Case& c : {Case{"calm", 0.1, 0.2, 3.0, 4.0, 0, A::NONE}, Case{"nan speed", 0, 0, nan, 0, 0, A::NON_FINITE},
-                          Case{"inf x", inf, 0, 0, 0, 0, A::NON_FINITE}, Case{"fast", 0, 0, 30.0, 30.0, 0, A::SPEED},
-                          Case{"off the side", 0.76, 0, 0, 0, 0, A::BOUNDS},
-                          Case{"beyond a goal", 0, -1.46, 0, 0, 0, A::BOUNDS},
-                          Case{"just inside", 0.749, 1.449, 0, 0, 360, A::NONE},
-                          Case{"stuck", 0, 0, 0, 0, 361, A::SOFTLOCK},
-                          Case{"fast and outside", 2.0, 0, 50.0, 0, 400, A::SPEED}}) {
+    for (const Case& c :
+         {Case{"calm", 0.1, 0.2, 3.0, 4.0, 0, A::NONE}, Case{"nan speed", 0, 0, nan, 0, 0, A::NON_FINITE},
+          Case{"inf x", inf, 0, 0, 0, 0, A::NON_FINITE}, Case{"fast", 0, 0, 30.0, 30.0, 0, A::SPEED},
+          Case{"off the side", 0.76, 0, 0, 0, 0, A::BOUNDS},
+          Case{"beyond a goal", 0, -1.46, 0, 0, 0, A::BOUNDS},
+          Case{"just inside", 0.749, 1.449, 0, 0, 360, A::NONE}, Case{"stuck", 0, 0, 0, 0, 361, A::SOFTLOCK},
+          Case{"fast and outside", 2.0, 0, 50.0, 0, 400, A::SPEED}}) {
         ZVState s = ZVState::create(1);
         s.puck_x = c.x;
         s.puck_y = c.y;
@@ -109,5 +113,6 @@ TEST(PhysicsFuzz, AReportWithAnomaliesSaysSo) {
     std::string text = ZVPhysicsFuzz::report(t);
     EXPECT_NE(text.find("| Vitesse anormale (> 42 m/s) | 2 | ✗ ÉCHEC |"), std::string::npos);
     EXPECT_NE(text.find("| Enlisement ou softlock (> 6s) | 1 | ✗ ÉCHEC |"), std::string::npos);
-    EXPECT_NE(text.find("❌ **3 anomalies détectées**. Nécessite inspection du code de collision."), std::string::npos);
+    EXPECT_NE(text.find("❌ **3 anomalies détectées**. Nécessite inspection du code de collision."),
+              std::string::npos);
 }

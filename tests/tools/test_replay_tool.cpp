@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "base/zv_format.hpp"
-#include "tools/zv_replay_tool.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_replay.hpp"
 #include "sim/zv_scripted_player.hpp"
 #include "sim/zv_sim.hpp"
 #include "sim/zv_state.hpp"
 #include "support/zv_temp_dir.hpp"
+#include "tools/zv_replay_tool.hpp"
 
 namespace {
 using Bytes = std::vector<uint8_t>;

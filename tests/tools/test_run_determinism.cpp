@@ -6,9 +6,9 @@
 #include "run/zv_catalogue.hpp"
 #include "run/zv_power_levels.hpp"
 #include "run/zv_run.hpp"
-#include "tools/zv_run_trace.hpp"
-#include "run/zv_text.hpp"
 #include "run/zv_run_fixtures.hpp"
+#include "run/zv_text.hpp"
+#include "tools/zv_run_trace.hpp"
 
 namespace {
 using Kind = ZVRun::NodeKind;

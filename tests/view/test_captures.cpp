@@ -14,9 +14,9 @@
 
 #include "run/zv_gate.hpp"
 #include "run/zv_options.hpp"
+#include "run/zv_skin.hpp"
 #include "support/zv_temp_dir.hpp"
 #include "view/zv_gate_screen.hpp"
-#include "run/zv_skin.hpp"
 #include "view/zv_splash.hpp"
 #include "view/zv_studio_splash.hpp"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "text/zv_text_shaper.hpp"
 #include "run/zv_catalogue.hpp"
 #include "run/zv_text.hpp"
 #include "sim/zv_state.hpp"
+#include "text/zv_text_shaper.hpp"
 #include "view/zv_camera_fit.hpp"
 #include "view/zv_hud.hpp"
 

@@ -5,10 +5,10 @@
 #include <atomic>
 
 #include "platform/zv_platform.hpp"
-#include "text/zv_text_shaper.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_text.hpp"
 #include "sim/zv_state.hpp"
+#include "text/zv_text_shaper.hpp"
 #include "view/zv_draw2d.hpp"
 #include "view/zv_match_controller.hpp"
 #include "view/zv_renderer.hpp"

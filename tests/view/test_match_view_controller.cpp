@@ -11,10 +11,10 @@
 #include "support/zv_temp_dir.hpp"
 
 #include "platform/zv_platform.hpp"
-#include "text/zv_text_shaper.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_text.hpp"
 #include "sim/zv_state.hpp"
+#include "text/zv_text_shaper.hpp"
 #include "view/match_view.hpp"
 #include "view/zv_match_controller.hpp"
 #include "view/zv_renderer.hpp"

@@ -24,7 +24,10 @@ int frames_to_done(ZVSplashClock& c, int limit = 2000) {
 } // namespace
 
 TEST(SplashClock, StudioAndGameHoldThenFadeOut) {
-    struct Case { ZVSplashTiming timing; double total; };
+    struct Case {
+        ZVSplashTiming timing;
+        double total;
+    };
     for (Case k : {Case{ZVSplashTiming::studio(), 1.3 + 0.28}, Case{ZVSplashTiming::game(), 2.2 + 0.3}}) {
         ZVSplashClock c(k.timing);
         int frames = frames_to_done(c);
@@ -54,7 +57,10 @@ TEST(SplashClock, OvershootingPulsePassesOne) {
 }
 
 TEST(SplashClock, GesturesLeaveAtOnceEvenDuringTheFadeIn) {
-    struct Case { ZVInputEvent e; bool leaves; };
+    struct Case {
+        ZVInputEvent e;
+        bool leaves;
+    };
     const Case cases[] = {
         {event(ZVEventKind::KEY), true},
         {event(ZVEventKind::MOUSE_BUTTON), true},

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "text/zv_text_shaper.hpp"
 #include "run/zv_run_fixtures.hpp"
+#include "text/zv_text_shaper.hpp"
 #include "view/zv_draw2d.hpp"
 #include "view/zv_style_preview.hpp"
 
