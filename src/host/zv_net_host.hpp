@@ -30,6 +30,7 @@
 #include "host/zv_host_queue.hpp"
 #include "host/zv_pairing.hpp"
 #include "net/zv_host_endpoint.hpp"
+#include "net/zv_ports.hpp"
 #include "net/zv_protocol.hpp"
 #include "run/zv_catalogue.hpp"
 #include "run/zv_recorder.hpp"
@@ -45,7 +46,7 @@ public:
     using SeriesPhase = ZVHostDuel::SeriesPhase;
 
     // --- constants ---------------------------------------------------------
-    static constexpr int64_t DEFAULT_PORT = 27060;
+    static constexpr int64_t DEFAULT_PORT = ZVPorts::GAME_UDP;
     static constexpr int64_t MAX_PEERS = ZVHostEndpoint::MAX_PEERS;
     // A seat silent for more than this is absent (2 s).
     static constexpr int64_t TIMEOUT_TICKS = 120;

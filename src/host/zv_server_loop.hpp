@@ -12,6 +12,7 @@
 
 #include "host/zv_tick_stats.hpp"
 #include "net/zv_host_clock.hpp"
+#include "net/zv_ports.hpp"
 #include "sim/zv_config.hpp"
 
 // What the loop needs of the game host.
@@ -62,7 +63,7 @@ public:
     static constexpr int64_t STATUS_EVERY = 1800;
     static constexpr int64_t TICK_RATE = ZVConfig::TICK_RATE;
     static constexpr int64_t MAX_FRAME_NS = 250'000'000;
-    static constexpr int64_t DEFAULT_WEB_PORT = 27061;
+    static constexpr int64_t DEFAULT_WEB_PORT = ZVPorts::WEB_TCP;
 
     using Print = std::function<void(const std::string&)>;
 

@@ -1,4 +1,5 @@
 #include "net/zv_protocol.hpp"
+#include "net/zv_ports.hpp"
 
 #include <openssl/rand.h>
 
@@ -413,4 +414,6 @@ ZVBytes ZVProtocol::new_token() {
     return token;
 }
 
-int64_t ZVProtocol::udp_port(int64_t compat) { return 27060 + 10 * (std::max<int64_t>(compat, 1) - 1); }
+int64_t ZVProtocol::udp_port(int64_t compat) {
+    return ZVPorts::GAME_UDP + ZVPorts::COMPAT_STRIDE * (std::max<int64_t>(compat, 1) - 1);
+}

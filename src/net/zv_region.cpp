@@ -1,4 +1,5 @@
 #include "net/zv_region.hpp"
+#include "net/zv_ports.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -22,8 +23,8 @@ constexpr BuiltIn BUILT_IN[] = {
     {"ap-asia", "Asie (Tokyo)", "provisioning"},
     {"af-south", "Afrique (Le Cap)", "provisioning"},
 };
-constexpr int64_t BUILT_IN_UDP_PORT = 27060;
-constexpr int64_t BUILT_IN_WS_PORT = 27061;
+constexpr int64_t BUILT_IN_UDP_PORT = ZVPorts::GAME_UDP;
+constexpr int64_t BUILT_IN_WS_PORT = ZVPorts::WEB_TCP;
 constexpr const char* BUILT_IN_WS_PATH = "/duel";
 constexpr const char* REGIONS_PATH = "/api/regions";
 constexpr const char* PING_PATH = "/api/ping";

@@ -18,6 +18,7 @@
 #include "base/zv_json.hpp"
 #include "net/zv_command_line.hpp"
 #include "net/zv_match_client.hpp"
+#include "net/zv_ports.hpp"
 #include "net/zv_protocol.hpp"
 #include "sim/zv_config.hpp"
 #include "sim/zv_input.hpp"
@@ -35,7 +36,7 @@ public:
     // The host's forfeit limit: after this long lost there is no seat left.
     static constexpr int64_t GIVE_UP_TICKS = 45 * 60;
     // The host's own default port (local-network hosting).
-    static constexpr int64_t DEFAULT_PORT = 27060;
+    static constexpr int64_t DEFAULT_PORT = ZVPorts::GAME_UDP;
     // Frame time taken per poll, and ticks run per poll at most.
     static constexpr double MAX_FRAME_SECONDS = 0.25;
     static constexpr int64_t MAX_TICKS_PER_POLL = 8;

@@ -10,12 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "net/zv_ports.hpp"
 #include "net/zv_protocol.hpp"
 
 class ZVWebClient {
 public:
     static constexpr std::string_view PATH = "/duel";
-    static constexpr int64_t DEFAULT_PORT = 27061;
+    static constexpr int64_t DEFAULT_PORT = ZVPorts::WEB_TCP;
 
     bool connected = false;
     // Set when the connection could not be started.

@@ -19,10 +19,11 @@
 
 #include "net/zv_host_clock.hpp"
 #include "net/zv_host_endpoint.hpp"
+#include "net/zv_ports.hpp"
 
 class ZVWebGate final : public ZVHostEndpoint {
 public:
-    static constexpr int64_t DEFAULT_PORT = 27061;
+    static constexpr int64_t DEFAULT_PORT = ZVPorts::WEB_TCP;
     static constexpr std::size_t MAX_MESSAGE_BYTES = 64 * 1024;
     static constexpr int64_t HANDSHAKE_TIMEOUT_NS = 5'000'000'000;
     // A closing handshake the other side leaves unanswered ends this much later.
