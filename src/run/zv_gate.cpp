@@ -87,10 +87,12 @@ int ZVGate::run_tool(const std::vector<std::string>& args, std::ostream& out) {
 
     std::string path = reference_path();
     auto text = ZVFiles::read_text(path);
+    // A build that finds nothing to compare with has proved nothing: it fails.
     if (!text) {
-        out << "Aucune référence à comparer. Lancez « -- write » sur la machine\n";
-        out << "de référence, puis relancez ceci ailleurs.\n";
-        return 0;
+        out << ZVFormat::sprintf("Aucune référence à comparer : %s est introuvable.", path) << "\n";
+        out << "Épreuve ÉCHOUÉE. Lancez « gate write » sur la machine de référence,\n";
+        out << "puis relancez ceci ailleurs.\n";
+        return 2;
     }
     auto doc = ZVJsonIO::parse(*text);
     if (!doc || !doc->is_object()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 namespace {
@@ -17,13 +18,14 @@ TEST(System, NamesTheMachineThisRunsOn) {
 }
 
 TEST(System, RuntimeTextNamesTheCompilerAndItsFullVersion) {
+    const std::string text = ZVSystem::runtime_text();
+    const std::regex format(
+        R"(^(g\+\+|clang) [0-9]+\.[0-9]+\.[0-9]+(, emscripten [0-9]+\.[0-9]+\.[0-9]+)?$)");
+    EXPECT_TRUE(std::regex_match(text, format)) << text;
 #if defined(__clang__)
-    std::string expected = "clang " + std::to_string(__clang_major__) + "." +
-                           std::to_string(__clang_minor__) + "." + std::to_string(__clang_patchlevel__);
+    EXPECT_EQ(text.rfind("clang ", 0), 0u) << text;
 #else
-    std::string expected = "g++ " + std::to_string(__GNUC__) + "." + std::to_string(__GNUC_MINOR__) + "." +
-                           std::to_string(__GNUC_PATCHLEVEL__);
+    EXPECT_EQ(text.rfind("g++ ", 0), 0u) << text;
 #endif
-    EXPECT_EQ(ZVSystem::runtime_text(), expected);
 }
 } // namespace

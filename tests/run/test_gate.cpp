@@ -79,9 +79,10 @@ TEST(Gate, ComparesEverySeedAndReportsEachDivergence) {
          "Identique à la référence (" + ZVGate::platform_text() + ").\n"},
         {"no platform", [] { return "{\"fingerprints\": " + ZVJson(prints()).dump() + "}"; }, 0,
          "Identique à la référence (?).\n"},
-        {"none", nullptr, 0,
-         "Aucune référence à comparer. Lancez « -- write » sur la machine\n"
-         "de référence, puis relancez ceci ailleurs.\n"},
+        {"no gate.json in the data folder", nullptr, 2,
+         "Aucune référence à comparer : %PATH% est introuvable.\n"
+         "Épreuve ÉCHOUÉE. Lancez « gate write » sur la machine de référence,\n"
+         "puis relancez ceci ailleurs.\n"},
         {"not an object", [] { return std::string("[1, 2, 3]"); }, 2, "Référence illisible : %PATH%\n"},
         {"not json", [] { return std::string("{\"fingerprints\": [1,"); }, 2,
          "Référence illisible : %PATH%\n"},

@@ -1,43 +1,9 @@
 // Layout cache and alignment: a repeated label costs a lookup, no shaping,
 // no rasterising and no allocation.
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 
+#include "support/zv_alloc_counter.hpp"
 #include "text/zv_text_fixture.hpp"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// GCC cannot tell that these replacements pair malloc with free themselves.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-// Counting allocator for the whole test program (every variant that plain
-// new and delete expressions reach, so sanitizer builds stay consistent).
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    ++g_allocations;
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 class ZVTextCache : public ZVTextCase {};
 
@@ -47,10 +13,13 @@ TEST_F(ZVTextCache, HitReturnsTheSameLayoutWithoutWork) {
     const ZVTextLayout* first = &s.layout(text, 34, 200, ZVTextAlign::CENTER);
     std::uint64_t generation = s.atlas().generation();
     std::uint64_t hits = s.cache_hits(), misses = s.cache_misses();
-    long before = g_allocations.load();
     const ZVTextLayout* again = nullptr;
-    for (int i = 0; i < 100; ++i) again = &s.layout(text, 34, 200, ZVTextAlign::CENTER);
-    long allocated = g_allocations.load() - before;
+    long allocated = 0;
+    {
+        ZVAllocCounter counter;
+        for (int i = 0; i < 100; ++i) again = &s.layout(text, 34, 200, ZVTextAlign::CENTER);
+        allocated = counter.allocations();
+    }
     EXPECT_EQ(again, first);
     EXPECT_EQ(allocated, 0);
     EXPECT_EQ(s.atlas().generation(), generation);

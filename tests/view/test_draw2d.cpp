@@ -1,45 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "support/zv_alloc_counter.hpp"
 #include "text/zv_text_shaper.hpp"
 #include "view/zv_draw2d.hpp"
-
-// Counts heap allocations while armed, to check that a frame of 2D drawing makes none.
-// The one replacement of the suite: other test files read the same counters.
-namespace zv_alloc_count {
-std::atomic<bool> g_counting{false};
-std::atomic<int> g_allocations{0};
-} // namespace zv_alloc_count
-using zv_alloc_count::g_allocations;
-using zv_alloc_count::g_counting;
-
-void* operator new(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The replaced pair is malloc and free, which g++ cannot see through.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-// The non-throwing pair too (temporary buffers of stable_sort), or a sanitizer
-// build sees its own allocation freed by the replaced delete.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 constexpr float PI = 3.14159265358979323846f;
@@ -315,10 +281,12 @@ TEST(Draw2D, AFrameOfDrawingAllocatesNothing) {
         d.flush();
     };
     frame();
-    g_allocations = 0;
-    g_counting = true;
-    frame();
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    long allocated = 0;
+    {
+        ZVAllocCounter counter;
+        frame();
+        allocated = counter.allocations();
+    }
+    EXPECT_EQ(allocated, 0);
     EXPECT_GT(d.flushes(), 1);
 }

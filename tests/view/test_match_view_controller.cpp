@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "support/zv_env_guard.hpp"
+#include "support/zv_fake_platform.hpp"
 #include "support/zv_temp_dir.hpp"
 
-#include "platform/zv_platform.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_text.hpp"
 #include "sim/zv_state.hpp"
@@ -21,50 +21,6 @@
 
 namespace {
 
-class FakePlatform final : public ZVPlatform {
-public:
-    ZVWindowState state;
-    std::vector<bool> captures; // every set_mouse_captured call
-    double clock = 100.0;
-
-    FakePlatform(int w, int h) {
-        state.width = state.drawable_width = w;
-        state.height = state.drawable_height = h;
-        state.focused = true;
-    }
-    bool open(const ZVWindowConfig&) override { return true; }
-    bool is_open() const override { return true; }
-    void close() override {}
-    ZVWindowState window() const override { return state; }
-    void set_fullscreen(bool on) override { state.fullscreen = on; }
-    void set_vsync(bool on) override { state.vsync = on; }
-    void set_portrait(bool on) override {
-        state.portrait = on;
-        if (on != state.is_portrait()) {
-            std::swap(state.width, state.height);
-            std::swap(state.drawable_width, state.drawable_height);
-        }
-    }
-    void set_title(const char*) override {}
-    void swap_buffers() override {}
-    ZVGlContextInfo gl_info() const override { return {}; }
-    bool poll_event(ZVInputEvent&) override { return false; }
-    void set_motion_coalescing(bool) override {}
-    void set_mouse_captured(bool on) override { captures.push_back(on); }
-    bool mouse_captured() const override { return !captures.empty() && captures.back(); }
-    double action_strength(ZVAction) const override { return 0.0; }
-    int pad_count() const override { return 0; }
-    void rumble(int, double, double, double) override {}
-    void vibrate(int) override {}
-    double now() const override { return clock; }
-    ZVPlatformFacts facts() const override {
-        ZVPlatformFacts f;
-        f.renderer_name = "llvmpipe";
-        return f;
-    }
-    bool start_audio_driver() override { return false; }
-};
-
 ZVInputEvent key(int code) {
     ZVInputEvent e;
     e.kind = ZVEventKind::KEY;
@@ -74,7 +30,7 @@ ZVInputEvent key(int code) {
 }
 
 struct Controller : ::testing::Test {
-    FakePlatform platform{1280, 720};
+    ZVFakePlatform platform{1280, 720};
     ZVRenderer renderer; // never initialised: the controller draws nothing
     ZVTextShaper shaper;
     ZVOptions options;
@@ -270,7 +226,7 @@ TEST(MatchControllerReload, ChangedFilesReloadAndUnreadableOnesNever) {
     ZVTempDir data;
     fs::copy(ZV_SOURCE_DATADIR, data.path, fs::copy_options::recursive);
     ZVEnvGuard data_env("ZV_DATA_DIR", data.path.c_str());
-    FakePlatform platform{1280, 720};
+    ZVFakePlatform platform{1280, 720};
     ZVRenderer renderer;
     ZVTextShaper shaper;
     ZVOptions options;
@@ -311,7 +267,7 @@ TEST(MatchControllerReload, ChangedFilesReloadAndUnreadableOnesNever) {
 }
 
 TEST(MatchView, RunsFramesWithoutARenderer) {
-    FakePlatform platform{1280, 720};
+    ZVFakePlatform platform{1280, 720};
     ZVRenderer renderer;
     ZVTextShaper shaper;
     ZVOptions options;
