@@ -321,10 +321,10 @@ ZVBytes ZVLadderServer::hello_for(int64_t player) {
     return server ? server->hello_for(side_of(player)) : ZVBytes();
 }
 
-ZVBytes ZVLadderServer::snapshot_for(int64_t player) {
+std::span<const uint8_t> ZVLadderServer::snapshot_view(int64_t player) {
     if (!_valid(player)) return {};
     ZVMatchServer* server = _server_for(player);
-    return server ? server->snapshot_for(side_of(player)) : ZVBytes();
+    return server ? server->snapshot_view(side_of(player)) : std::span<const uint8_t>();
 }
 
 // ---------------------------------------------------------------------------
