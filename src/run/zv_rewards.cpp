@@ -256,9 +256,7 @@ int64_t items_up_to(const PerLevel& per_level, int64_t level) {
     return total;
 }
 
-int64_t level_of(int64_t xp, const J& cfg) {
-    return zvjson::integer(ZVRewards::level_for(xp, cfg), "level", 1);
-}
+int64_t level_of(int64_t xp, const J& cfg) { return ZVRewards::level_for(xp, cfg).level; }
 
 // Track items owned at the level of xp, at most the track's length.
 size_t track_owned(int64_t xp, const J& cfg, size_t track_size) {
@@ -358,7 +356,7 @@ int64_t ZVRewards::xp_to_next(int64_t level, const ZVOrderedJson& cfg) {
 
 int64_t ZVRewards::max_level(const ZVOrderedJson& cfg) { return curve_of(cfg).max; }
 
-ZVOrderedJson ZVRewards::level_for(int64_t xp, const ZVOrderedJson& cfg) {
+ZVLevelInfo ZVRewards::level_for(int64_t xp, const ZVOrderedJson& cfg) {
     Curve c = curve_of(cfg);
     int64_t left = std::max<int64_t>(xp, 0);
     int64_t level = 1;
@@ -366,7 +364,7 @@ ZVOrderedJson ZVRewards::level_for(int64_t xp, const ZVOrderedJson& cfg) {
         left -= ::xp_to_next(c, level);
         ++level;
     }
-    return J{{"level", level}, {"into", left}, {"need", ::xp_to_next(c, level)}, {"max", level >= c.max}};
+    return ZVLevelInfo{level, left, ::xp_to_next(c, level), level >= c.max};
 }
 
 int64_t ZVRewards::items_for_level(int64_t level, const ZVOrderedJson& cfg) {
@@ -482,35 +480,37 @@ ZVOwnedItems ZVRewards::owned(int64_t xp, const ZVOrderedJson& stats, const ZVOr
     return out;
 }
 
-ZVOrderedJson ZVRewards::next_reward(int64_t xp, const ZVOrderedJson& cfg, const ZVRewardCatalog& catalog) {
+std::optional<ZVNextReward> ZVRewards::next_reward(int64_t xp, const ZVOrderedJson& cfg,
+                                                   const ZVRewardCatalog& catalog) {
     std::vector<ZVRewardItem> t = track(cfg, catalog);
     size_t n = track_owned(xp, cfg, t.size());
-    if (n >= t.size()) return J::object();
-    return J{{"kind", t[n].kind}, {"id", t[n].id}, {"at_level", add_sat(level_of(xp, cfg), 1)}};
+    if (n >= t.size()) return std::nullopt;
+    return ZVNextReward{t[n], add_sat(level_of(xp, cfg), 1)};
 }
 
-ZVOrderedJson ZVRewards::source_of(std::string_view kind, std::string_view id, const ZVOrderedJson& cfg,
-                                   const ZVRewardCatalog& catalog) {
+ZVItemSource ZVRewards::source_of(std::string_view kind, std::string_view id, const ZVOrderedJson& cfg,
+                                  const ZVRewardCatalog& catalog) {
     ZVRewardItem wanted{std::string(kind), std::string(id)};
     for (const ZVRewardItem& s : starters_of(cfg))
-        if (s == wanted) return J{{"starter", true}};
+        if (s == wanted) return ZVItemSource{ZVItemSource::Kind::STARTER, "", 0, 0};
     for (const J& achievement : achievements_of(cfg)) {
         for (const TierReward& r : tier_rewards(achievement))
             if (r.item == wanted)
-                return J{{"achievement", zvjson::string(achievement, "id", "")}, {"target", r.target}};
+                return ZVItemSource{ZVItemSource::Kind::ACHIEVEMENT, zvjson::string(achievement, "id", ""),
+                                    r.target, 0};
     }
     std::vector<ZVRewardItem> t = track(cfg, catalog);
     auto at = std::find(t.begin(), t.end(), wanted);
-    if (at == t.end()) return J::object();
+    if (at == t.end()) return ZVItemSource{};
     int64_t index = at - t.begin();
     int64_t max = curve_of(cfg).max;
     PerLevel per_level(cfg);
     int64_t items = 0;
     for (int64_t level = 2; level <= max; ++level) {
         items = add_sat(items, per_level.granted_at(level));
-        if (items > index) return J{{"level", level}};
+        if (items > index) return ZVItemSource{ZVItemSource::Kind::LEVEL, "", 0, level};
     }
-    return J{{"level", max}};
+    return ZVItemSource{ZVItemSource::Kind::LEVEL, "", 0, max};
 }
 
 // --- days --------------------------------------------------------------------------
@@ -524,8 +524,8 @@ int64_t ZVRewards::daily_hash(std::string_view text) {
     return static_cast<int64_t>(h & 0x7fffffffu);
 }
 
-ZVOrderedJson ZVRewards::daily_quests(std::string_view date, const ZVOrderedJson& cfg) {
-    J out = J::array();
+std::vector<ZVQuest> ZVRewards::daily_quests(std::string_view date, const ZVOrderedJson& cfg) {
+    std::vector<ZVQuest> out;
     const J& daily = member(cfg, "daily");
     const J& pool = member(daily, "pool");
     if (!pool.is_array()) return out;
@@ -536,7 +536,9 @@ ZVOrderedJson ZVRewards::daily_quests(std::string_view date, const ZVOrderedJson
     for (int64_t i = 0; i < count; ++i) {
         h = daily_hash(std::string(date) + std::to_string(h));
         size_t index = static_cast<size_t>(h) % left.size();
-        out.push_back(left[index]);
+        const J& quest = left[index];
+        out.push_back(ZVQuest{zvjson::string(quest, "id", ""), zvjson::string(quest, "stat", ""),
+                              zvjson::integer(quest, "target", 0)});
         left.erase(left.begin() + static_cast<std::ptrdiff_t>(index));
     }
     return out;
@@ -554,10 +556,9 @@ void ZVRewards::ensure_day(ZVOrderedJson& state, std::string_view date) {
     state["daily"] = std::move(fresh);
 }
 
-int64_t ZVRewards::quest_progress(const ZVOrderedJson& state, const ZVOrderedJson& quest) {
-    std::string stat = zvjson::string(quest, "stat", "");
-    int64_t now = stat_of(member(state, "stats"), stat);
-    int64_t base = stat_of(member(member(state, "daily"), "base"), stat);
+int64_t ZVRewards::quest_progress(const ZVOrderedJson& state, const ZVQuest& quest) {
+    int64_t now = stat_of(member(state, "stats"), quest.stat);
+    int64_t base = stat_of(member(member(state, "daily"), "base"), quest.stat);
     return sub_sat(now, base);
 }
 
@@ -650,10 +651,10 @@ ZVOrderedJson ZVRewards::record(ZVOrderedJson& state, const ZVOrderedJson& event
     J quests = J::array();
     J& claimed = daily["claimed"];
     if (!claimed.is_array()) claimed = J::array();
-    for (const J& quest : daily_quests(date, cfg)) {
-        std::string id = zvjson::string(quest, "id", "");
+    for (const ZVQuest& quest : daily_quests(date, cfg)) {
+        const std::string& id = quest.id;
         if (contains_string(claimed, id)) continue;
-        if (quest_progress(state, quest) < zvjson::integer(quest, "target", 0)) continue;
+        if (quest_progress(state, quest) < quest.target) continue;
         claimed.push_back(id);
         stats["daily_quests"] = add_sat(stat_of(stats, "daily_quests"), 1);
         quests.push_back(id);

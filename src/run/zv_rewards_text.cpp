@@ -57,14 +57,16 @@ std::string ZVRewardsText::achievement_title(std::string_view id) {
 }
 
 std::string ZVRewardsText::source_text(std::string_view kind, std::string_view id) {
-    J source = ZVRewards::source_of(kind, id, ZVRewards::config(), ZVRewards::catalog());
-    if (zvjson::find(source, "level"))
+    const ZVItemSource source = ZVRewards::source_of(kind, id, ZVRewards::config(), ZVRewards::catalog());
+    switch (source.kind) {
+    case ZVItemSource::Kind::LEVEL:
+        return ZVText::t("ui.rewards.locked", ZVText::t("ui.rewards.rank", source.level));
+    case ZVItemSource::Kind::ACHIEVEMENT:
         return ZVText::t("ui.rewards.locked",
-                         ZVText::t("ui.rewards.rank", zvjson::integer(source, "level", 1)));
-    if (zvjson::find(source, "achievement")) {
-        std::string title = achievement_title(zvjson::string(source, "achievement", ""));
-        return ZVText::t("ui.rewards.locked",
-                         ZVFormat::sprintf("%s : %d", title, zvjson::integer(source, "target", 0)));
+                         ZVFormat::sprintf("%s : %d", achievement_title(source.achievement), source.target));
+    case ZVItemSource::Kind::STARTER:
+    case ZVItemSource::Kind::NONE:
+        break;
     }
     return "";
 }

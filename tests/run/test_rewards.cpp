@@ -29,9 +29,9 @@ std::vector<std::string> ids_of(const std::vector<ZVRewardItem>& items) {
     return out;
 }
 
-std::vector<std::string> quest_ids(const J& quests) {
+std::vector<std::string> quest_ids(const std::vector<ZVQuest>& quests) {
     std::vector<std::string> out;
-    for (const J& q : quests) out.push_back(zvjson::string(q, "id", ""));
+    for (const ZVQuest& q : quests) out.push_back(q.id);
     return out;
 }
 
@@ -90,11 +90,7 @@ TEST(RewardsLevels, DefaultCurve) {
     };
     const J none = J::object();
     for (const Row& r : rows) {
-        J info = ZVRewards::level_for(r.xp, none);
-        EXPECT_EQ(info["level"], r.level) << r.xp;
-        EXPECT_EQ(info["into"], r.into) << r.xp;
-        EXPECT_EQ(info["need"], r.need) << r.xp;
-        EXPECT_EQ(info["max"], r.max) << r.xp;
+        EXPECT_EQ(ZVRewards::level_for(r.xp, none), (ZVLevelInfo{r.level, r.into, r.need, r.max})) << r.xp;
     }
     EXPECT_EQ(ZVRewards::xp_to_next(0, none), 250);
     EXPECT_EQ(ZVRewards::xp_to_next(3, none), 280);
@@ -102,15 +98,14 @@ TEST(RewardsLevels, DefaultCurve) {
 
 TEST(RewardsLevels, ConfiguredCurveAndHostileValues) {
     J flat = parse(R"({"levels": {"first": 100, "step": 0, "max": 3}})");
-    EXPECT_EQ(ZVRewards::level_for(1000, flat)["level"], 3);
-    EXPECT_EQ(ZVRewards::level_for(1000, flat)["into"], 800);
+    EXPECT_EQ(ZVRewards::level_for(1000, flat).level, 3);
+    EXPECT_EQ(ZVRewards::level_for(1000, flat).into, 800);
     // Wrong types fall back to the defaults; a huge cap is bounded and huge
     // experience stays finite.
-    EXPECT_EQ(ZVRewards::level_for(250, parse(R"({"levels": {"first": "x", "step": null}})"))["level"], 2);
+    EXPECT_EQ(ZVRewards::level_for(250, parse(R"({"levels": {"first": "x", "step": null}})")).level, 2);
     J free = parse(R"({"levels": {"first": 0, "step": 0, "max": 1e12}})");
-    EXPECT_EQ(ZVRewards::level_for(0, free)["level"], ZVRewards::MAX_LEVEL_LIMIT);
-    J info = ZVRewards::level_for(std::numeric_limits<int64_t>::max(), J::object());
-    EXPECT_EQ(info["level"], 150);
+    EXPECT_EQ(ZVRewards::level_for(0, free).level, ZVRewards::MAX_LEVEL_LIMIT);
+    EXPECT_EQ(ZVRewards::level_for(std::numeric_limits<int64_t>::max(), J::object()).level, 150);
 }
 
 TEST(RewardsLevels, ItemsPerLevel) {
@@ -176,30 +171,31 @@ TEST(RewardsItems, ExclusivesTiersAndOwnership) {
 
 TEST(RewardsItems, NextRewardAndSource) {
     J cfg = parse(TRACK_CONFIG);
-    EXPECT_EQ(ZVRewards::next_reward(0, cfg, CATALOG),
-              (J{{"kind", "skin"}, {"id", "bleu"}, {"at_level", 2}}));
-    EXPECT_EQ(ZVRewards::next_reward(250, cfg, CATALOG)["id"], "ebene");
-    EXPECT_TRUE(ZVRewards::next_reward(10000000, cfg, CATALOG).empty());
+    EXPECT_EQ(ZVRewards::next_reward(0, cfg, CATALOG), (ZVNextReward{{"skin", "bleu"}, 2}));
+    EXPECT_EQ(ZVRewards::next_reward(250, cfg, CATALOG)->item.id, "ebene");
+    EXPECT_FALSE(ZVRewards::next_reward(10000000, cfg, CATALOG).has_value());
 
     struct Row {
         const char* kind;
         const char* id;
-        J source;
+        ZVItemSource source;
     };
+    using K = ZVItemSource::Kind;
     const std::vector<Row> rows = {
-        {"skin", "neon", J{{"starter", true}}},
-        {"skin", "magma_vif", J{{"achievement", "buteur"}, {"target", 100}}},
-        {"trail", "comete", J{{"achievement", "buteur"}, {"target", 50}}},
-        {"skin", "bleu", J{{"level", 2}}},
-        {"impact", "eclat", J{{"level", 8}}},
-        {"skin", "unknown", J::object()},
-        {"hat", "neon", J::object()},
+        {"skin", "neon", {K::STARTER, "", 0, 0}},
+        {"skin", "magma_vif", {K::ACHIEVEMENT, "buteur", 100, 0}},
+        {"trail", "comete", {K::ACHIEVEMENT, "buteur", 50, 0}},
+        {"skin", "bleu", {K::LEVEL, "", 0, 2}},
+        {"impact", "eclat", {K::LEVEL, "", 0, 8}},
+        {"skin", "unknown", {}},
+        {"hat", "neon", {}},
     };
     for (const Row& r : rows) EXPECT_EQ(ZVRewards::source_of(r.kind, r.id, cfg, CATALOG), r.source) << r.id;
 
     // A track longer than the levels pay out: the rest is placed at the last level.
     J short_levels = parse(R"({"levels": {"max": 3}, "per_level": {"2": 1}})");
-    EXPECT_EQ(ZVRewards::source_of("skin", "bleu", short_levels, CATALOG), (J{{"level", 3}}));
+    EXPECT_EQ(ZVRewards::source_of("skin", "bleu", short_levels, CATALOG),
+              (ZVItemSource{K::LEVEL, "", 0, 3}));
 }
 
 // --- days ------------------------------------------------------------------------
@@ -293,7 +289,7 @@ TEST(RewardsDays, QuestProgressCountsFromTheStartOfTheDay) {
                                  {"base", J{{"goals", 40}}},
                                  {"claimed", J::array()},
                                  {"first_win", false}}));
-    J goals_quest = J{{"id", "q_goals"}, {"stat", "goals"}, {"target", 4}};
+    const ZVQuest goals_quest{"q_goals", "goals", 4};
     EXPECT_EQ(ZVRewards::quest_progress(state, goals_quest), 0) << "40 goals before the day do not count";
 
     J report = ZVRewards::record(state, events(R"({"stats": {"goals": 3}})"), "2026-12-30", cfg, CATALOG);
@@ -455,7 +451,7 @@ TEST_F(RewardsTables, CatalogueReadsEveryTableInFileOrder) {
     EXPECT_EQ(c.at("impact"), (std::vector<std::string>{"classique", "onde"}));
     EXPECT_EQ(c.at("trail"), (std::vector<std::string>{"filet"}));
     EXPECT_EQ(c.at("music"), (std::vector<std::string>{"nerveux", "calme"}));
-    EXPECT_EQ(ZVRewards::level_for(10, ZVRewards::config())["level"], 2);
+    EXPECT_EQ(ZVRewards::level_for(10, ZVRewards::config()).level, 2);
     EXPECT_EQ(dir.warnings(), "");
 }
 
