@@ -206,8 +206,8 @@ ZVRewardContext ZVProfile::reward_context() const {
                            zvjson::integer(member(rewards, "streak"), "count", 0), tiers};
 }
 
-ZVOrderedJson ZVProfile::record_rewards(const ZVOrderedJson& events, std::string_view date) {
-    J report =
+ZVRewardsReport ZVProfile::record_rewards(const ZVOrderedJson& events, std::string_view date) {
+    ZVRewardsReport report =
         ZVRewards::record(rewards, events, day_or_today(date), ZVRewards::config(), ZVRewards::catalog());
     rewards_changed();
     save();

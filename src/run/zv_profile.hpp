@@ -107,7 +107,7 @@ public:
     ZVRewardContext reward_context() const;
     // Records the events (ZVRewards::record) on date (empty: today), saves, and
     // returns the report.
-    ZVOrderedJson record_rewards(const ZVOrderedJson& events, std::string_view date = {});
+    ZVRewardsReport record_rewards(const ZVOrderedJson& events, std::string_view date = {});
     // The day's quests; starts the day in memory if needed.
     std::vector<ZVQuestStatus> todays_quests(std::string_view date = {});
     // The rewards page has something the player has not seen.

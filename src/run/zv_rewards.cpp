@@ -320,8 +320,6 @@ bool contains_string(const J& list, std::string_view id) {
 }
 } // namespace
 
-ZVOrderedJson ZVRewardItem::to_json() const { return J{{"kind", kind}, {"id", id}}; }
-
 // --- tables ------------------------------------------------------------------------
 
 const ZVOrderedJson& ZVRewards::config() {
@@ -583,8 +581,8 @@ std::string ZVRewards::local_date(int64_t unix_seconds) {
 
 // --- recording ---------------------------------------------------------------------
 
-ZVOrderedJson ZVRewards::record(ZVOrderedJson& state, const ZVOrderedJson& events, std::string_view date,
-                                const ZVOrderedJson& cfg, const ZVRewardCatalog& catalog) {
+ZVRewardsReport ZVRewards::record(ZVOrderedJson& state, const ZVOrderedJson& events, std::string_view date,
+                                  const ZVOrderedJson& cfg, const ZVRewardCatalog& catalog) {
     // Every member exists before any reference into the state is taken: adding
     // a key to an ordered object moves its other members.
     if (!state.is_object()) state = J::object();
@@ -607,7 +605,8 @@ ZVOrderedJson ZVRewards::record(ZVOrderedJson& state, const ZVOrderedJson& event
 
     const J& xp_values = member(cfg, "xp");
     auto xp_value = [&](std::string_view key) { return zvjson::integer(xp_values, key, 0); };
-    J lines = J::array();
+    ZVRewardsReport report;
+    std::vector<ZVXpLine>& lines = report.xp_lines;
 
     bool won = false;
     const J& xp_events = member(events, "xp");
@@ -620,7 +619,7 @@ ZVOrderedJson ZVRewards::record(ZVOrderedJson& state, const ZVOrderedJson& event
             if (it.key() == "run_won")
                 gained = add_sat(gained, mul_sat(xp_value("run_won_per_ascension"),
                                                  zvjson::integer(events, "ascension", 0)));
-            lines.push_back(J::array({it.key(), gained}));
+            lines.push_back(ZVXpLine{it.key(), gained});
             if (it.key() == "duel_won" || it.key() == "run_won" || it.key() == "online_won") won = true;
         }
     }
@@ -641,14 +640,12 @@ ZVOrderedJson ZVRewards::record(ZVOrderedJson& state, const ZVOrderedJson& event
         }
     }
 
-    bool first_win = false;
     if (won && !zvjson::boolean(daily, "first_win", false)) {
         daily["first_win"] = true;
-        first_win = true;
-        lines.push_back(J::array({"first_win_of_day", xp_value("first_win_of_day")}));
+        report.first_win = true;
+        lines.push_back(ZVXpLine{"first_win_of_day", xp_value("first_win_of_day")});
     }
 
-    J quests = J::array();
     J& claimed = daily["claimed"];
     if (!claimed.is_array()) claimed = J::array();
     for (const ZVQuest& quest : daily_quests(date, cfg)) {
@@ -657,11 +654,10 @@ ZVOrderedJson ZVRewards::record(ZVOrderedJson& state, const ZVOrderedJson& event
         if (quest_progress(state, quest) < quest.target) continue;
         claimed.push_back(id);
         stats["daily_quests"] = add_sat(stat_of(stats, "daily_quests"), 1);
-        quests.push_back(id);
-        lines.push_back(J::array({"daily_quest", xp_value("daily_quest")}));
+        report.quests.push_back(id);
+        lines.push_back(ZVXpLine{"daily_quest", xp_value("daily_quest")});
     }
 
-    J reached = J::array();
     for (size_t a = 0; a < achievements.size(); ++a) {
         const J& achievement = achievements[a];
         const J& tiers = tiers_of(achievement);
@@ -669,35 +665,29 @@ ZVOrderedJson ZVRewards::record(ZVOrderedJson& state, const ZVOrderedJson& event
         int64_t now = tier_of(achievement, stats);
         for (int64_t t = tiers_before[a]; t < now; ++t) {
             size_t i = static_cast<size_t>(t);
-            reached.push_back(J{{"id", zvjson::string(achievement, "id", "")},
-                                {"tier", t + 1},
-                                {"target", integer_at(tiers, i)}});
-            lines.push_back(J::array({"achievement", integer_at(pays, i)}));
+            report.achievements.push_back(
+                ZVAchievementTier{zvjson::string(achievement, "id", ""), t + 1, integer_at(tiers, i)});
+            lines.push_back(ZVXpLine{"achievement", integer_at(pays, i)});
         }
     }
 
     int64_t gain = 0;
-    for (const J& line : lines) gain = add_sat(gain, as_integer(line[1]).value_or(0));
+    for (const ZVXpLine& line : lines) gain = add_sat(gain, line.xp);
     const int64_t xp_after = add_sat(xp_before, gain);
     state["xp"] = xp_after;
 
-    J unlocks = J::array();
     ZVOwnedItems owned_after = owned(xp_after, stats, cfg, catalog);
     for (std::string_view kind : KINDS) {
         const std::vector<std::string>& before = owned_before.find(kind)->second;
         for (const std::string& id : owned_after.find(kind)->second)
             if (std::find(before.begin(), before.end(), id) == before.end())
-                unlocks.push_back(ZVRewardItem{std::string(kind), id}.to_json());
+                report.unlocks.push_back(ZVRewardItem{std::string(kind), id});
     }
 
-    return J{{"xp_lines", lines},
-             {"xp", gain},
-             {"level_before", level_of(xp_before, cfg)},
-             {"level_after", level_of(xp_after, cfg)},
-             {"unlocks", unlocks},
-             {"achievements", reached},
-             {"quests", quests},
-             {"first_win", first_win}};
+    report.xp = gain;
+    report.level_before = level_of(xp_before, cfg);
+    report.level_after = level_of(xp_after, cfg);
+    return report;
 }
 
 ZVOrderedJson ZVRewards::migrate(int64_t runs_played, int64_t runs_won, int64_t duels_won,

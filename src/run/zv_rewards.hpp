@@ -32,8 +32,6 @@ struct ZVRewardItem {
     std::string id;
 
     auto operator<=>(const ZVRewardItem&) const = default;
-    // {"kind", "id"}
-    ZVOrderedJson to_json() const;
 };
 
 // Where experience stands: the level, the experience into it and what the
@@ -74,6 +72,41 @@ struct ZVQuest {
     int64_t target = 0;
 
     bool operator==(const ZVQuest&) const = default;
+};
+
+// One source of experience in a report: the event's key ("duel_won",
+// "first_win_of_day", "daily_quest", "achievement", ...) and what it paid.
+struct ZVXpLine {
+    std::string key;
+    int64_t xp = 0;
+
+    bool operator==(const ZVXpLine&) const = default;
+};
+
+// An achievement tier reached (tier counts from 1).
+struct ZVAchievementTier {
+    std::string id;
+    int64_t tier = 0;
+    int64_t target = 0;
+
+    bool operator==(const ZVAchievementTier&) const = default;
+};
+
+// What one recording gave: the experience lines in order and their sum, the
+// levels before and after, the items unlocked (kind by kind, each in ownership
+// order), the tiers reached, the quests claimed and whether it was the day's
+// first win.
+struct ZVRewardsReport {
+    std::vector<ZVXpLine> xp_lines;
+    int64_t xp = 0;
+    int64_t level_before = 1;
+    int64_t level_after = 1;
+    std::vector<ZVRewardItem> unlocks;
+    std::vector<ZVAchievementTier> achievements;
+    std::vector<std::string> quests;
+    bool first_win = false;
+
+    bool operator==(const ZVRewardsReport&) const = default;
 };
 
 class ZVRewards {
@@ -138,10 +171,9 @@ public:
 
     // --- recording ---------------------------------------------------------------
     // Applies events {"xp": {key: count}, "stats": {stat: amount}, "max": {stat:
-    // value}, "ascension"} to state and reports {"xp_lines", "xp", "level_before",
-    // "level_after", "unlocks", "achievements", "quests", "first_win"}.
-    static ZVOrderedJson record(ZVOrderedJson& state, const ZVOrderedJson& events, std::string_view date,
-                                const ZVOrderedJson& cfg, const ZVRewardCatalog& catalog);
+    // value}, "ascension"} to state and reports what they gave.
+    static ZVRewardsReport record(ZVOrderedJson& state, const ZVOrderedJson& events, std::string_view date,
+                                  const ZVOrderedJson& cfg, const ZVRewardCatalog& catalog);
     // {"xp", "stats"} for a profile written before rewards existed.
     static ZVOrderedJson migrate(int64_t runs_played, int64_t runs_won, int64_t duels_won,
                                  int64_t best_cleared, const ZVOrderedJson& cfg);

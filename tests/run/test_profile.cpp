@@ -233,7 +233,7 @@ TEST_F(Profile, DamagedAndWrongTypedFilesGiveUsableProfiles) {
     EXPECT_EQ(ZVProfile::load_or_new().unlocked, 0);
 
     // A damaged profile still records and saves.
-    EXPECT_GT(p.record_rewards(J{{"xp", J{{"duel_won", 1}}}})["xp"], 0);
+    EXPECT_GT(p.record_rewards(J{{"xp", J{{"duel_won", 1}}}}).xp, 0);
     EXPECT_EQ(ZVProfile::load_or_new().xp(), p.xp());
 }
 
@@ -267,8 +267,8 @@ TEST_F(Profile, AFailedWriteWarnsAndKeepsTheOldFileAndTheMemory) {
 
     ZVProfile p = ZVProfile::load_or_new();
     ZVProfile::PATH = file("bloc/profile.json");
-    J report = p.record_rewards(J{{"xp", J{{"run_won", 1}}}});
-    EXPECT_EQ(report["xp"], 150);
+    const ZVRewardsReport report = p.record_rewards(J{{"xp", J{{"run_won", 1}}}});
+    EXPECT_EQ(report.xp, 150);
     EXPECT_EQ(p.xp(), 190) << "the profile in memory keeps the change";
     EXPECT_NE(dir->warnings().find("Profil non enregistré : " + file("bloc/profile.json")), std::string::npos)
         << dir->warnings();
@@ -339,9 +339,9 @@ TEST_F(Profile, RecordRewardsSavesAndRefreshesOwnership) {
     ZVProfile p;
     EXPECT_FALSE(p.owns("skin", "glacier"));
     EXPECT_EQ(p.owned_total(), 1);
-    J report = p.record_rewards(J{{"xp", J{{"duel_won", 3}}}});
-    EXPECT_EQ(report["xp_lines"], parse(R"([["duel_won", 60], ["first_win_of_day", 50]])"));
-    EXPECT_EQ(report["unlocks"], parse(R"([{"kind": "skin", "id": "glacier"}])"));
+    const ZVRewardsReport report = p.record_rewards(J{{"xp", J{{"duel_won", 3}}}});
+    EXPECT_EQ(report.xp_lines, (std::vector<ZVXpLine>{{"duel_won", 60}, {"first_win_of_day", 50}}));
+    EXPECT_EQ(report.unlocks, (std::vector<ZVRewardItem>{{"skin", "glacier"}}));
     EXPECT_TRUE(p.owns("skin", "glacier"));
     EXPECT_EQ(p.owned_total(), 2);
     EXPECT_EQ(p.rewards["daily"]["date"], DAY) << "today comes from the clock";

@@ -29,6 +29,8 @@ std::vector<std::string> ids_of(const std::vector<ZVRewardItem>& items) {
     return out;
 }
 
+using Lines = std::vector<ZVXpLine>;
+
 std::vector<std::string> quest_ids(const std::vector<ZVQuest>& quests) {
     std::vector<std::string> out;
     for (const ZVQuest& q : quests) out.push_back(q.id);
@@ -292,15 +294,16 @@ TEST(RewardsDays, QuestProgressCountsFromTheStartOfTheDay) {
     const ZVQuest goals_quest{"q_goals", "goals", 4};
     EXPECT_EQ(ZVRewards::quest_progress(state, goals_quest), 0) << "40 goals before the day do not count";
 
-    J report = ZVRewards::record(state, events(R"({"stats": {"goals": 3}})"), "2026-12-30", cfg, CATALOG);
+    ZVRewardsReport report =
+        ZVRewards::record(state, events(R"({"stats": {"goals": 3}})"), "2026-12-30", cfg, CATALOG);
     EXPECT_EQ(ZVRewards::quest_progress(state, goals_quest), 3);
-    EXPECT_TRUE(report["quests"].empty());
+    EXPECT_TRUE(report.quests.empty());
     report = ZVRewards::record(state, events(R"({"stats": {"goals": 1}})"), "2026-12-30", cfg, CATALOG);
-    EXPECT_EQ(report["quests"], J::array({"q_goals"}));
+    EXPECT_EQ(report.quests, std::vector<std::string>{"q_goals"});
     EXPECT_EQ(state["stats"]["daily_quests"], 1);
     EXPECT_EQ(state["daily"]["claimed"], J::array({"q_goals"}));
     report = ZVRewards::record(state, events(R"({"stats": {"goals": 5}})"), "2026-12-30", cfg, CATALOG);
-    EXPECT_TRUE(report["quests"].empty()) << "a claimed quest pays once";
+    EXPECT_TRUE(report.quests.empty()) << "a claimed quest pays once";
 
     // The same date again changes nothing; a new day starts afresh.
     ZVRewards::ensure_day(state, "2026-12-30");
@@ -321,50 +324,48 @@ TEST(RewardsRecord, LinesInOrderAndTheFirstWinOfTheDay) {
     // Two losses: no bonus. Keys absent from the configuration, or with a count
     // of 0 or less, pay nothing and are no win.
     J loss = events(R"({"xp": {"duel_lost": 1, "goal": 2, "clean_sheet": 1, "duel_won": 0, "run_won": -1}})");
-    J report = ZVRewards::record(state, loss, day, cfg, CATALOG);
-    EXPECT_EQ(report["xp_lines"], parse(R"([["duel_lost", 5], ["goal", 4]])"));
-    EXPECT_EQ(report["xp"], 9);
-    EXPECT_EQ(report["first_win"], false);
+    ZVRewardsReport report = ZVRewards::record(state, loss, day, cfg, CATALOG);
+    EXPECT_EQ(report.xp_lines, (Lines{{"duel_lost", 5}, {"goal", 4}}));
+    EXPECT_EQ(report.xp, 9);
+    EXPECT_FALSE(report.first_win);
     report = ZVRewards::record(state, loss, day, cfg, CATALOG);
-    EXPECT_EQ(report["first_win"], false);
+    EXPECT_FALSE(report.first_win);
     EXPECT_EQ(state["xp"], 18);
 
     // The first win pays the bonus once; "run_won" adds the ascension's share.
     J win = events(R"({"xp": {"goal": 1, "run_won": 1}, "ascension": 3})");
     report = ZVRewards::record(state, win, day, cfg, CATALOG);
-    EXPECT_EQ(report["xp_lines"], parse(R"([["goal", 2], ["run_won", 190], ["first_win_of_day", 40]])"));
-    EXPECT_EQ(report["xp"], 232);
-    EXPECT_EQ(report["first_win"], true);
+    EXPECT_EQ(report.xp_lines, (Lines{{"goal", 2}, {"run_won", 190}, {"first_win_of_day", 40}}));
+    EXPECT_EQ(report.xp, 232);
+    EXPECT_TRUE(report.first_win);
     EXPECT_EQ(state["daily"]["first_win"], true);
     report = ZVRewards::record(state, events(R"({"xp": {"duel_won": 1}})"), day, cfg, CATALOG);
-    EXPECT_EQ(report["xp_lines"], parse(R"([["duel_won", 20]])"));
-    EXPECT_EQ(report["first_win"], false);
+    EXPECT_EQ(report.xp_lines, (Lines{{"duel_won", 20}}));
+    EXPECT_FALSE(report.first_win);
 
     // A configured value of 0 still counts as a win; the next day pays again.
     report = ZVRewards::record(state, events(R"({"xp": {"online_won": 1}})"), "2026-12-31", cfg, CATALOG);
-    EXPECT_EQ(report["xp_lines"],
-              parse(R"([["online_won", 0], ["first_win_of_day", 40], ["achievement", 30]])"));
+    EXPECT_EQ(report.xp_lines, (Lines{{"online_won", 0}, {"first_win_of_day", 40}, {"achievement", 30}}));
 }
 
 TEST(RewardsRecord, TiersCrossedAtOnceAreAllReportedAndPaid) {
     J cfg = parse(RECORD_CONFIG);
     J state = J{{"xp", 0}, {"stats", J{{"goals", 1}}}};
-    J report = ZVRewards::record(state, events(R"({"stats": {"goals": 5}, "max": {"best_rally": 12}})"),
-                                 "2026-12-30", cfg, CATALOG);
-    EXPECT_EQ(report["achievements"], parse(R"([{"id": "buteur", "tier": 1, "target": 3},
-                                                {"id": "buteur", "tier": 2, "target": 5}])"));
-    EXPECT_EQ(report["xp_lines"], parse(R"([["daily_quest", 25], ["achievement", 7], ["achievement", 11]])"));
-    EXPECT_EQ(report["xp"], 43);
-    EXPECT_EQ(report["level_before"], 1);
-    EXPECT_EQ(report["level_after"], 1);
-    EXPECT_EQ(report["unlocks"], parse(R"([{"kind": "trail", "id": "comete"}])"));
+    ZVRewardsReport report = ZVRewards::record(
+        state, events(R"({"stats": {"goals": 5}, "max": {"best_rally": 12}})"), "2026-12-30", cfg, CATALOG);
+    EXPECT_EQ(report.achievements, (std::vector<ZVAchievementTier>{{"buteur", 1, 3}, {"buteur", 2, 5}}));
+    EXPECT_EQ(report.xp_lines, (Lines{{"daily_quest", 25}, {"achievement", 7}, {"achievement", 11}}));
+    EXPECT_EQ(report.xp, 43);
+    EXPECT_EQ(report.level_before, 1);
+    EXPECT_EQ(report.level_after, 1);
+    EXPECT_EQ(report.unlocks, (std::vector<ZVRewardItem>{{"trail", "comete"}}));
     EXPECT_EQ(state["stats"]["goals"], 6);
     EXPECT_EQ(state["stats"]["best_rally"], 12);
 
     report = ZVRewards::record(state, events(R"({"max": {"best_rally": 9}, "stats": {"goals": 1}})"),
                                "2026-12-30", cfg, CATALOG);
     EXPECT_EQ(state["stats"]["best_rally"], 12) << "a maximum never falls";
-    EXPECT_TRUE(report["achievements"].empty());
+    EXPECT_TRUE(report.achievements.empty());
 }
 
 TEST(RewardsRecord, UnlocksFollowKindsThenOwnershipOrder) {
@@ -373,25 +374,22 @@ TEST(RewardsRecord, UnlocksFollowKindsThenOwnershipOrder) {
     // 200 xp reach level 3: two track items (a skin, then an impact), and two
     // days in a row the streak achievement's music; reported kind by kind.
     ZVRewards::record(state, J::object(), "2026-12-29", cfg, CATALOG);
-    J report = ZVRewards::record(state, events(R"({"xp": {"run_won": 1}, "ascension": 1})"), "2026-12-30",
-                                 cfg, CATALOG);
-    EXPECT_EQ(report["level_before"], 1);
-    EXPECT_EQ(report["level_after"], 3);
-    EXPECT_EQ(report["unlocks"],
-              parse(R"([{"kind": "skin", "id": "ebene"}, {"kind": "impact", "id": "classique"},
-                                           {"kind": "music", "id": "nerveux"}])"));
-    EXPECT_EQ(report["achievements"], parse(R"([{"id": "fidele", "tier": 1, "target": 2}])"))
+    ZVRewardsReport report = ZVRewards::record(state, events(R"({"xp": {"run_won": 1}, "ascension": 1})"),
+                                               "2026-12-30", cfg, CATALOG);
+    EXPECT_EQ(report.level_before, 1);
+    EXPECT_EQ(report.level_after, 3);
+    EXPECT_EQ(report.unlocks,
+              (std::vector<ZVRewardItem>{{"skin", "ebene"}, {"impact", "classique"}, {"music", "nerveux"}}));
+    EXPECT_EQ(report.achievements, (std::vector<ZVAchievementTier>{{"fidele", 1, 2}}))
         << "a streak achievement reached by today's activity is reported";
-    EXPECT_EQ(report["xp_lines"],
-              parse(R"([["run_won", 130], ["first_win_of_day", 40], ["achievement", 30]])"));
+    EXPECT_EQ(report.xp_lines, (Lines{{"run_won", 130}, {"first_win_of_day", 40}, {"achievement", 30}}));
 }
 
 TEST(RewardsRecord, DamagedStateAndHugeValuesStayUsable) {
     J cfg = parse(RECORD_CONFIG);
     J state = parse(R"({"xp": "beaucoup", "stats": [1], "daily": 3, "streak": "x"})");
-    J report = ZVRewards::record(
-        state, events(R"({"xp": {"duel_won": 1}, "stats": {"goals": "x", "duels_won": 1}})"), "2026-12-30",
-        cfg, CATALOG);
+    ZVRewards::record(state, events(R"({"xp": {"duel_won": 1}, "stats": {"goals": "x", "duels_won": 1}})"),
+                      "2026-12-30", cfg, CATALOG);
     EXPECT_EQ(state["xp"], 60);
     EXPECT_EQ(state["stats"]["duels_won"], 1);
     EXPECT_FALSE(state["stats"].contains("goals"));
@@ -399,8 +397,9 @@ TEST(RewardsRecord, DamagedStateAndHugeValuesStayUsable) {
 
     const int64_t top = std::numeric_limits<int64_t>::max();
     J rich = J{{"xp", top - 5}, {"stats", J{{"goals", top}}}};
-    report = ZVRewards::record(rich, J{{"xp", J{{"goal", top}}}, {"stats", J{{"goals", 9}}}}, "2026-12-30",
-                               cfg, CATALOG);
+    const ZVRewardsReport report = ZVRewards::record(
+        rich, J{{"xp", J{{"goal", top}}}, {"stats", J{{"goals", 9}}}}, "2026-12-30", cfg, CATALOG);
+    EXPECT_EQ(report.xp, top) << "the sum saturates";
     EXPECT_EQ(rich["xp"], top);
     EXPECT_EQ(rich["stats"]["goals"], top);
 
