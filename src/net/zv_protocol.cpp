@@ -93,6 +93,24 @@ uint64_t charge_byte(double c) {
 }
 
 uint64_t clamped(int64_t v, int64_t lo, int64_t hi) { return static_cast<uint64_t>(std::clamp(v, lo, hi)); }
+
+// Writes at fixed offsets of a buffer already checked to hold the packet.
+struct FixedWriter {
+    std::span<uint8_t> out;
+    size_t next = 0; // where the next float or trailing byte goes
+
+    void put_le(size_t at, size_t width, uint64_t v) {
+        for (size_t k = 0; k < width; ++k) out[at + k] = static_cast<uint8_t>(v >> (8 * k));
+    }
+    void put_f32(double v) {
+        float f = static_cast<float>(v);
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        put_le(next, 4, bits);
+        next += 4;
+    }
+    void put_u8(uint64_t v) { put_le(next++, 1, v); }
+};
 } // namespace
 
 int64_t ZVProtocol::kind_of(std::span<const uint8_t> packet) {
@@ -212,6 +230,20 @@ ZVBytes ZVProtocol::encode_input(int64_t last_tick, std::span<const double> targ
     return w.bytes;
 }
 
+size_t ZVProtocol::encode_input_into(std::span<uint8_t> out, int64_t last_tick,
+                                     std::span<const double> targets) {
+    const size_t count = targets.size() / 2;
+    const size_t size = INPUT_HEADER_SIZE + 8 * count;
+    if (out.size() < size) return 0;
+    FixedWriter w{out.first(size), INPUT_HEADER_SIZE};
+    w.put_le(0, 4, MAGIC);
+    w.put_le(4, 1, static_cast<uint64_t>(Kind::INPUT));
+    w.put_le(5, 4, static_cast<uint64_t>(last_tick));
+    w.put_le(9, 4, count);
+    for (size_t i = 0; i < 2 * count; ++i) w.put_f32(targets[i]);
+    return size;
+}
+
 std::optional<ZVInputPacket> ZVProtocol::decode_input(std::span<const uint8_t> packet) {
     ZVInputTargets read;
     if (!decode_input_into(packet, read)) return std::nullopt;
@@ -291,26 +323,9 @@ constexpr size_t snap_floats(size_t seats) { return 4 + 4 * seats + 2; }
 static_assert(SNAP_FLOATS_AT == 41 && snap_at(Snap::SEATS) == 37 && snap_at(Snap::CHARGE0) == 27,
               "the snapshot's fixed part as clients read it");
 
-// Writes at fixed offsets of a buffer already checked to hold the packet.
-struct SnapWriter {
-    std::span<uint8_t> out;
-    size_t floats_at = SNAP_FLOATS_AT;
-
-    void put_le(size_t at, size_t width, uint64_t v) {
-        for (size_t k = 0; k < width; ++k) out[at + k] = static_cast<uint8_t>(v >> (8 * k));
-    }
-    void put(Snap field, uint64_t v) {
-        put_le(snap_at(field), SNAP_FIELDS[static_cast<size_t>(field)].width, v);
-    }
-    void put_f32(double v) {
-        float f = static_cast<float>(v);
-        uint32_t bits = 0;
-        std::memcpy(&bits, &f, sizeof bits);
-        put_le(floats_at, 4, bits);
-        floats_at += 4;
-    }
-    void put_u8(uint64_t v) { put_le(floats_at++, 1, v); }
-};
+void snap_put(FixedWriter& w, Snap field, uint64_t v) {
+    w.put_le(snap_at(field), SNAP_FIELDS[static_cast<size_t>(field)].width, v);
+}
 
 int64_t snap_get(std::span<const uint8_t> p, Snap field) {
     const SnapField f = SNAP_FIELDS[static_cast<size_t>(field)];
@@ -345,31 +360,31 @@ size_t ZVProtocol::encode_snapshot_into(std::span<uint8_t> out, const ZVState& s
         const size_t i = static_cast<size_t>(seat);
         return i < state.charges.size() ? charge_byte(state.charges[i]) : 0;
     };
-    SnapWriter w{out.first(size)};
+    FixedWriter w{out.first(size), SNAP_FLOATS_AT};
     w.put_le(0, 4, MAGIC);
     w.put_le(4, 1, static_cast<uint64_t>(Kind::SNAPSHOT));
-    w.put(Snap::TICK, static_cast<uint64_t>(state.tick));
-    w.put(Snap::SCORE0, static_cast<uint64_t>(state.score0));
-    w.put(Snap::SCORE1, static_cast<uint64_t>(state.score1));
-    w.put(Snap::PHASE, static_cast<uint64_t>(state.phase));
-    w.put(Snap::RALLY_HITS, clamped(state.rally_hits, 0, 255));
-    w.put(Snap::PHASE_TIMER, static_cast<uint64_t>(std::max<int64_t>(state.phase_timer, 0)));
-    w.put(Snap::GOAL_EVENT, static_cast<uint64_t>(state.goal_event));
-    w.put(Snap::LEAD, clamped(lead, 0, 255) | (reset ? 256 : 0));
-    w.put(Snap::SUPER_PHASE, static_cast<uint64_t>(state.super_phase));
-    w.put(Snap::SUPER_OWNER, static_cast<uint64_t>(state.super_owner));
-    w.put(Snap::SUPER_TIMER, clamped(state.super_timer, 0, 65535));
-    w.put(Snap::SUPER_FAST, clamped(state.super_fast, 0, 65535));
-    w.put(Snap::CHARGE0, charge(0));
-    w.put(Snap::CHARGE1, charge(1));
-    w.put(Snap::SUPER_KIND, clamped(state.super_kind, 0, 255));
-    w.put(Snap::SUPER_SPAN, clamped(state.super_span, 0, 65535));
-    w.put(Snap::SUPER_NEXT, clamped(state.super_next, -1, 127));
-    w.put(Snap::SUPER_USED, clamped(state.super_used, 0, 65535));
-    w.put(Snap::SUPER_AFTER, clamped(state.super_after, -1, 127));
-    w.put(Snap::SUPER_THIRD, clamped(state.super_third, -1, 127));
-    w.put(Snap::SEATS, static_cast<uint64_t>(seats));
-    w.put(Snap::PADDING, 0);
+    snap_put(w, Snap::TICK, static_cast<uint64_t>(state.tick));
+    snap_put(w, Snap::SCORE0, static_cast<uint64_t>(state.score0));
+    snap_put(w, Snap::SCORE1, static_cast<uint64_t>(state.score1));
+    snap_put(w, Snap::PHASE, static_cast<uint64_t>(state.phase));
+    snap_put(w, Snap::RALLY_HITS, clamped(state.rally_hits, 0, 255));
+    snap_put(w, Snap::PHASE_TIMER, static_cast<uint64_t>(std::max<int64_t>(state.phase_timer, 0)));
+    snap_put(w, Snap::GOAL_EVENT, static_cast<uint64_t>(state.goal_event));
+    snap_put(w, Snap::LEAD, clamped(lead, 0, 255) | (reset ? 256 : 0));
+    snap_put(w, Snap::SUPER_PHASE, static_cast<uint64_t>(state.super_phase));
+    snap_put(w, Snap::SUPER_OWNER, static_cast<uint64_t>(state.super_owner));
+    snap_put(w, Snap::SUPER_TIMER, clamped(state.super_timer, 0, 65535));
+    snap_put(w, Snap::SUPER_FAST, clamped(state.super_fast, 0, 65535));
+    snap_put(w, Snap::CHARGE0, charge(0));
+    snap_put(w, Snap::CHARGE1, charge(1));
+    snap_put(w, Snap::SUPER_KIND, clamped(state.super_kind, 0, 255));
+    snap_put(w, Snap::SUPER_SPAN, clamped(state.super_span, 0, 65535));
+    snap_put(w, Snap::SUPER_NEXT, clamped(state.super_next, -1, 127));
+    snap_put(w, Snap::SUPER_USED, clamped(state.super_used, 0, 65535));
+    snap_put(w, Snap::SUPER_AFTER, clamped(state.super_after, -1, 127));
+    snap_put(w, Snap::SUPER_THIRD, clamped(state.super_third, -1, 127));
+    snap_put(w, Snap::SEATS, static_cast<uint64_t>(seats));
+    snap_put(w, Snap::PADDING, 0);
     for (double v : {state.puck_x, state.puck_y, state.puck_vx, state.puck_vy}) w.put_f32(v);
     for (int64_t seat = 0; seat < seats; ++seat)
         for (size_t k = 0; k < 4; ++k) w.put_f32(mallet(seat, k));

@@ -120,6 +120,7 @@ public:
     static constexpr size_t BYE_SIZE = 6;
     static constexpr size_t WAIT_SIZE = 10;
     static constexpr size_t PICK_SIZE = 8;
+    static constexpr size_t INPUT_HEADER_SIZE = 13;
     // Counts a decoder accepts.
     static constexpr int64_t MAX_SEATS = 64;
     static constexpr int64_t MAX_TARGETS = 64;
@@ -169,6 +170,10 @@ public:
 
     // targets: x0, y0, x1, y1, ... as binary32; an odd last value is left out.
     static ZVBytes encode_input(int64_t last_tick, std::span<const double> targets);
+    // The same packet written into out: its length (INPUT_HEADER_SIZE + 8 per
+    // target), or 0 (nothing written) when out is shorter.
+    static size_t encode_input_into(std::span<uint8_t> out, int64_t last_tick,
+                                    std::span<const double> targets);
     static std::optional<ZVInputPacket> decode_input(std::span<const uint8_t> packet);
     // The same checks without allocating; false leaves out unspecified.
     static bool decode_input_into(std::span<const uint8_t> packet, ZVInputTargets& out);

@@ -301,6 +301,19 @@ TEST(Protocol, InputNeedsACountOfOneToSixtyFourAndAllItsTargets) {
     }
 }
 
+TEST(Protocol, InputIntoACallersBufferWritesTheSameBytesOrNothing) {
+    const std::vector<double> targets = {0.1, -0.2, 0.3, 0.4, 9.0}; // the odd last value is left out
+    const Bytes expected = P::encode_input(77, targets);
+    ASSERT_EQ(expected.size(), P::INPUT_HEADER_SIZE + 16);
+    Bytes room(expected.size() + 2, 0xAB);
+    ASSERT_EQ(P::encode_input_into(room, 77, targets), expected.size());
+    EXPECT_EQ(Bytes(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_EQ(room.back(), 0xAB);
+    Bytes short_room(expected.size() - 1, 0xAB);
+    EXPECT_EQ(P::encode_input_into(short_room, 77, targets), 0u);
+    EXPECT_EQ(short_room, Bytes(expected.size() - 1, 0xAB));
+}
+
 // --- SNAPSHOT ----------------------------------------------------------------
 
 TEST(Protocol, TwoSeatSnapshotIsOneHundredAndOneBytes) {
