@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "host/zv_net_host.hpp"
@@ -100,7 +101,7 @@ struct Steady {
     ZVNetHost host{ep};
     std::vector<ZVPeerId> peers;
 
-    Steady(int64_t tables, P::Lobby lobby, int64_t seats) {
+    Steady(int64_t tables, P::Lobby lobby, int64_t seats, const std::string& room) {
         host.set_catalogue(ZVCatalogue::load_default());
         ZVTuning tuning;
         tuning.goals_to_win = 30; // no table ends during the measure
@@ -108,7 +109,7 @@ struct Steady {
         host.reseed(4242);
         for (int64_t i = 0; i < tables * seats; ++i) {
             const ZVPeerId peer = ep.connect();
-            ep.receive(peer, P::encode_join({}, static_cast<int64_t>(lobby)));
+            ep.receive(peer, P::encode_join({}, static_cast<int64_t>(lobby), room));
             peers.push_back(peer);
         }
     }
@@ -140,6 +141,8 @@ struct AllocCase {
     P::Lobby lobby;
     int64_t seats;
     int64_t tables;
+    const char* room = ""; // a private room's table, which watchers can join
+    int64_t watchers = 0;
 };
 
 inline void PrintTo(const AllocCase& c, std::ostream* os) { *os << c.name; }
@@ -148,8 +151,11 @@ class HostAlloc : public ::testing::TestWithParam<AllocCase> {};
 
 TEST_P(HostAlloc, SteadyPlayAllocatesNothingPerTick) {
     const AllocCase& c = GetParam();
-    Steady s(c.tables, c.lobby, c.seats);
-    for (int i = 0; i < 600; ++i) s.tick(); // pairing, greetings, the first serves
+    Steady s(c.tables, c.lobby, c.seats, c.room);
+    for (int i = 0; i < 300; ++i) s.tick(); // pairing, greetings, the first serves
+    for (int64_t w = 0; w < c.watchers; ++w)
+        s.ep.receive(s.ep.connect(), P::encode_join({}, static_cast<int64_t>(P::Lobby::WATCH), c.room));
+    for (int i = 0; i < 300; ++i) s.tick();
     ASSERT_EQ(static_cast<int64_t>(s.host.duels().size()), c.tables);
     for (const auto& duel : s.host.duels()) ASSERT_TRUE(duel->server && !duel->server->paused());
     const int64_t start_tick = s.host.duels()[0]->server->state().tick;
@@ -159,13 +165,14 @@ TEST_P(HostAlloc, SteadyPlayAllocatesNothingPerTick) {
     for (int64_t i = 0; i < TICKS; ++i) s.tick();
     const int64_t allocations = g_allocations.load();
     EXPECT_EQ(s.host.duels()[0]->server->state().tick, start_tick + TICKS) << "the tables played throughout";
-    EXPECT_EQ(s.ep.snapshots, TICKS * c.tables * c.seats);
+    EXPECT_EQ(s.ep.snapshots, TICKS * c.tables * (c.seats + c.watchers));
     EXPECT_EQ(allocations, 0) << static_cast<double>(allocations) / TICKS << " par tick";
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, HostAlloc,
-                         ::testing::Values(AllocCase{"duel", P::Lobby::DUEL, 2, 1},
-                                           AllocCase{"doubles", P::Lobby::DOUBLES, 4, 1},
-                                           AllocCase{"three duels", P::Lobby::DUEL, 2, 3}));
+INSTANTIATE_TEST_SUITE_P(
+    Tables, HostAlloc,
+    ::testing::Values(AllocCase{"duel", P::Lobby::DUEL, 2, 1}, AllocCase{"doubles", P::Lobby::DOUBLES, 4, 1},
+                      AllocCase{"three duels", P::Lobby::DUEL, 2, 3},
+                      AllocCase{"a room with two watchers", P::Lobby::DUEL, 2, 1, "KQ7RZX", 2}));
 
 } // namespace
