@@ -57,7 +57,8 @@ struct ZVTuning {
     // take the value truncated toward zero.
     bool from_array(std::span<const double> values);
     ZVTuning copy() const;
-    // Clamps every field into its range, each clamp seeing the earlier ones.
+    // Clamps every field into its range: the fixed ranges of the field list
+    // first, then the ranges that depend on fields already clamped.
     void sanitize();
 
     // Field names in array order (the packaged tuning record is keyed by them).
