@@ -57,8 +57,13 @@ public:
     // The current match's HELLO for the player's seat, without a token; empty
     // when the player has no match.
     virtual ZVBytes hello_for(int64_t player) = 0;
-    // Empty when the player has no match.
-    virtual ZVBytes snapshot_for(int64_t player) = 0;
+    // Empty when the player has no match. The view lives in the ladder's
+    // buffers until its next call.
+    virtual std::span<const uint8_t> snapshot_view(int64_t player) = 0;
+    ZVBytes snapshot_for(int64_t player) {
+        const std::span<const uint8_t> view = snapshot_view(player);
+        return ZVBytes(view.begin(), view.end());
+    }
 
     // The host is shutting down: write what is still being recorded.
     virtual void finish_replays() {}

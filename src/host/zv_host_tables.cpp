@@ -64,7 +64,7 @@ void ZVNetHost::_greet_watcher(Duel& duel, ZVPeerId watcher) {
     if (!duel.server) return;
     // Watchers see the table from seat 0.
     _send_sure(watcher, duel.server->hello_for(0));
-    _send(watcher, duel.server->snapshot_for(0));
+    _send(watcher, duel.server->snapshot_view(0));
 }
 
 // ---------------------------------------------------------------------------
@@ -100,13 +100,13 @@ void ZVNetHost::_advance_plain(Duel& duel) {
     if (server.step()) {
         for (int64_t s = 0; s < duel.seats; ++s) {
             const ZVPeerId peer = duel.peers[static_cast<size_t>(s)];
-            if (peer != 0) _send(peer, server.snapshot_for(s));
+            if (peer != 0) _send(peer, server.snapshot_view(s));
         }
         if (!duel.watchers.empty()) {
             std::erase_if(duel.watchers, [this](ZVPeerId w) { return !peer_alive(_endpoint, w); });
             // Every watcher gets the same seat-0 snapshot: encoded once.
             if (!duel.watchers.empty()) {
-                const ZVBytes view = server.snapshot_for(0);
+                const std::span<const uint8_t> view = server.snapshot_view(0);
                 for (ZVPeerId w : duel.watchers) _send(w, view);
             }
         }
@@ -168,7 +168,7 @@ void ZVNetHost::_advance_ranked(Duel& duel) {
         }
         if (ladder.view_changed(s)) _send_sure(peer, ladder.run_packet(s, {}));
         if (match != 0)
-            _send(peer, ladder.snapshot_for(s));
+            _send(peer, ladder.snapshot_view(s));
         else if (_tick % WAIT_EVERY == 0)
             _send(peer, _wait_menus);
     }
@@ -290,7 +290,7 @@ void ZVNetHost::_start_next_match(Duel& duel) {
         if (peer == 0) continue;
         _send_sure(peer, _series_run(duel, s, RunPhase::DUEL, false));
         _send_sure(peer, duel.server->hello_for(s, duel.tokens[i]));
-        _send(peer, duel.server->snapshot_for(s));
+        _send(peer, duel.server->snapshot_view(s));
     }
     for (ZVPeerId w : duel.watchers)
         if (peer_alive(_endpoint, w)) _greet_watcher(duel, w);

@@ -1,6 +1,7 @@
 #include "host/zv_ladder_server.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "run/zv_recorder.hpp"
@@ -176,7 +177,10 @@ void ZVLadderServer::_step_duel(int64_t team) {
     for (ZVAi& ai : duel.ais) {
         const ZVInput target = ai.think(server.state());
         const double xy[2] = {target.x, target.y};
-        server.receive(ai.side, ZVProtocol::encode_input(tick, xy));
+        // Through the wire form, so that the targets are rounded as a client's.
+        std::array<uint8_t, ZVProtocol::INPUT_HEADER_SIZE + 8> packet{};
+        const size_t size = ZVProtocol::encode_input_into(packet, tick, xy);
+        server.receive(ai.side, std::span<const uint8_t>(packet).first(size));
     }
     server.step();
     duel.best_rally = std::max(duel.best_rally, server.state().rally_hits);
@@ -321,10 +325,10 @@ ZVBytes ZVLadderServer::hello_for(int64_t player) {
     return server ? server->hello_for(side_of(player)) : ZVBytes();
 }
 
-ZVBytes ZVLadderServer::snapshot_for(int64_t player) {
+std::span<const uint8_t> ZVLadderServer::snapshot_view(int64_t player) {
     if (!_valid(player)) return {};
     ZVMatchServer* server = _server_for(player);
-    return server ? server->snapshot_for(side_of(player)) : ZVBytes();
+    return server ? server->snapshot_view(side_of(player)) : std::span<const uint8_t>();
 }
 
 // ---------------------------------------------------------------------------

@@ -72,7 +72,7 @@ public:
     bool view_changed(int64_t player) const override;
     ZVBytes run_packet(int64_t player, std::span<const uint8_t> token) override;
     ZVBytes hello_for(int64_t player) override;
-    ZVBytes snapshot_for(int64_t player) override;
+    std::span<const uint8_t> snapshot_view(int64_t player) override;
     void finish_replays() override;
 
 private:

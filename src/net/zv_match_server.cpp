@@ -11,6 +11,7 @@ ZVMatchServer::ZVMatchServer(int64_t seed, const ZVTuning* tuning, const std::ve
     const int64_t n = _state.player_count();
     _seats.resize(static_cast<size_t>(n));
     _inputs.resize(static_cast<size_t>(n));
+    _snapshot.resize(ZVProtocol::snapshot_size(n));
     for (int64_t p = 0; p < n; ++p)
         _seats[static_cast<size_t>(p)].last = ZVInput::make(_state.home_x(p), _state.home_y(p));
 }
@@ -24,13 +25,13 @@ ZVBytes ZVMatchServer::hello_for(int64_t player, std::span<const uint8_t> token)
 
 void ZVMatchServer::receive(int64_t player, std::span<const uint8_t> packet) {
     if (!_seated(player)) return;
-    const std::optional<ZVInputPacket> input = ZVProtocol::decode_input(packet);
-    if (!input) return;
+    ZVInputTargets input;
+    if (!ZVProtocol::decode_input_into(packet, input)) return;
     Seat& seat = _seats[static_cast<size_t>(player)];
-    const int64_t count = static_cast<int64_t>(input->targets.size() / 2);
+    const int64_t count = static_cast<int64_t>(input.count);
     for (int64_t i = 0; i < count; ++i) {
-        const double x = input->targets[static_cast<size_t>(2 * i)];
-        const double y = input->targets[static_cast<size_t>(2 * i + 1)];
+        const double x = input.xy[static_cast<size_t>(2 * i)];
+        const double y = input.xy[static_cast<size_t>(2 * i + 1)];
         // Binary32 off the wire can be NaN or infinite; one such value in
         // the step would spread through the whole match.
         if (!std::isfinite(x) || !std::isfinite(y)) {
@@ -38,7 +39,7 @@ void ZVMatchServer::receive(int64_t player, std::span<const uint8_t> packet) {
             continue;
         }
         // last_tick is at most 2^32 - 1 and count at most 64: no overflow.
-        const int64_t tick = input->last_tick - (count - 1 - i);
+        const int64_t tick = input.last_tick - (count - 1 - i);
         if (tick < _state.tick) continue;
         if (tick - _state.tick > MAX_INPUT_LEAD) {
             ++_refused_inputs;
@@ -101,11 +102,23 @@ bool ZVMatchServer::step() {
 }
 
 ZVBytes ZVMatchServer::snapshot_for(int64_t player) {
-    if (!_seated(player)) return ZVProtocol::encode_snapshot(_state, 0, false);
-    Seat& seat = _seats[static_cast<size_t>(player)];
-    ZVBytes bytes = ZVProtocol::encode_snapshot(_state, lead_of(player), seat.reset);
-    seat.reset = false;
-    return bytes;
+    const std::span<const uint8_t> view = snapshot_view(player);
+    return ZVBytes(view.begin(), view.end());
+}
+
+std::span<const uint8_t> ZVMatchServer::snapshot_view(int64_t player) {
+    int64_t lead = 0;
+    bool reset = false;
+    if (_seated(player)) {
+        Seat& seat = _seats[static_cast<size_t>(player)];
+        lead = lead_of(player);
+        reset = seat.reset;
+        seat.reset = false;
+    }
+    // Sized for the table's seats at construction; the count never changes.
+    _snapshot.resize(ZVProtocol::snapshot_size(_state.player_count()));
+    const size_t size = ZVProtocol::encode_snapshot_into(_snapshot, _state, lead, reset);
+    return std::span<const uint8_t>(_snapshot).first(size);
 }
 
 int64_t ZVMatchServer::lead_of(int64_t player) const {

@@ -54,6 +54,9 @@ public:
     // Encodes the state with the player's lead and reset flag, then clears the
     // flag. Anyone else (a watcher) gets lead 0 and no reset.
     ZVBytes snapshot_for(int64_t player);
+    // The same packet in the server's own buffer, without allocating: valid
+    // until the next call.
+    std::span<const uint8_t> snapshot_view(int64_t player);
     // That seat's buffered targets for the current tick or later.
     int64_t lead_of(int64_t player) const;
 
@@ -95,6 +98,7 @@ private:
     int64_t _seed = 0;
     std::vector<Seat> _seats;
     std::vector<ZVInput> _inputs; // the current tick's, reused every step
+    ZVBytes _snapshot;            // the last snapshot_view, reused
     std::optional<ZVRecorder> _recorder;
     int64_t _away_ticks = 0;
     int64_t _forfeited_by = -1;

@@ -4,7 +4,9 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "sim/zv_state.hpp"
 
@@ -93,8 +95,23 @@ uint64_t charge_byte(double c) {
 
 uint64_t clamped(int64_t v, int64_t lo, int64_t hi) { return static_cast<uint64_t>(std::clamp(v, lo, hi)); }
 
-// Bytes 0 ... 40 of a snapshot, then the floats, then the extra charges.
-constexpr size_t SNAPSHOT_FLOATS_AT = 41;
+// Writes at fixed offsets of a buffer already checked to hold the packet.
+struct FixedWriter {
+    std::span<uint8_t> out;
+    size_t next = 0; // where the next float or trailing byte goes
+
+    void put_le(size_t at, size_t width, uint64_t v) {
+        for (size_t k = 0; k < width; ++k) out[at + k] = static_cast<uint8_t>(v >> (8 * k));
+    }
+    void put_f32(double v) {
+        float f = static_cast<float>(v);
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        put_le(next, 4, bits);
+        next += 4;
+    }
+    void put_u8(uint64_t v) { put_le(next++, 1, v); }
+};
 } // namespace
 
 int64_t ZVProtocol::kind_of(std::span<const uint8_t> packet) {
@@ -214,24 +231,127 @@ ZVBytes ZVProtocol::encode_input(int64_t last_tick, std::span<const double> targ
     return w.bytes;
 }
 
+size_t ZVProtocol::encode_input_into(std::span<uint8_t> out, int64_t last_tick,
+                                     std::span<const double> targets) {
+    const size_t count = targets.size() / 2;
+    const size_t size = INPUT_HEADER_SIZE + 8 * count;
+    if (out.size() < size) return 0;
+    FixedWriter w{out.first(size), INPUT_HEADER_SIZE};
+    w.put_le(0, 4, MAGIC);
+    w.put_le(4, 1, static_cast<uint64_t>(Kind::INPUT));
+    w.put_le(5, 4, static_cast<uint64_t>(last_tick));
+    w.put_le(9, 4, count);
+    for (size_t i = 0; i < 2 * count; ++i) w.put_f32(targets[i]);
+    return size;
+}
+
 std::optional<ZVInputPacket> ZVProtocol::decode_input(std::span<const uint8_t> packet) {
-    if (!is_kind(packet, Kind::INPUT) || packet.size() < 13) return std::nullopt;
-    const int64_t count = get_u32(packet, 9);
-    if (count == 0 || count > MAX_TARGETS) return std::nullopt;
-    if (packet.size() < 13 + 8 * static_cast<size_t>(count)) return std::nullopt;
+    ZVInputTargets read;
+    if (!decode_input_into(packet, read)) return std::nullopt;
     ZVInputPacket input;
-    input.last_tick = get_u32(packet, 5);
-    input.targets.reserve(2 * static_cast<size_t>(count));
-    for (size_t i = 0; i < 2 * static_cast<size_t>(count); ++i)
-        input.targets.push_back(get_f32(packet, 13 + 4 * i));
+    input.last_tick = read.last_tick;
+    input.targets.assign(read.xy.begin(), read.xy.begin() + static_cast<std::ptrdiff_t>(2 * read.count));
     return input;
 }
 
+static_assert(ZVInputTargets::CAPACITY == static_cast<size_t>(ZVProtocol::MAX_TARGETS));
+
+bool ZVProtocol::decode_input_into(std::span<const uint8_t> packet, ZVInputTargets& out) {
+    if (!is_kind(packet, Kind::INPUT) || packet.size() < 13) return false;
+    const int64_t count = get_u32(packet, 9);
+    if (count == 0 || count > MAX_TARGETS) return false;
+    if (packet.size() < 13 + 8 * static_cast<size_t>(count)) return false;
+    out.last_tick = get_u32(packet, 5);
+    out.count = static_cast<size_t>(count);
+    for (size_t i = 0; i < 2 * out.count; ++i) out.xy[i] = get_f32(packet, 13 + 4 * i);
+    return true;
+}
+
 // --- SNAPSHOT ----------------------------------------------------------------
+//
+// The fixed part, in wire order, then the floats (binary32): puck x, y, vx,
+// vy; x, y, vx, vy per seat; super vx, vy; puck spin; then one charge byte per
+// seat after the first two. Older packets end before the spin.
+
+namespace {
+enum class Snap : uint8_t {
+    TICK,
+    SCORE0,
+    SCORE1,
+    PHASE,
+    RALLY_HITS,
+    PHASE_TIMER,
+    GOAL_EVENT,
+    LEAD, // lead in the low byte, the reset flag as bit 8
+    SUPER_PHASE,
+    SUPER_OWNER,
+    SUPER_TIMER,
+    SUPER_FAST,
+    CHARGE0,
+    CHARGE1,
+    SUPER_KIND,
+    SUPER_SPAN,
+    SUPER_NEXT,
+    SUPER_USED,
+    SUPER_AFTER,
+    SUPER_THIRD,
+    SEATS,
+    PADDING,
+    COUNT
+};
+
+struct SnapField {
+    uint8_t width;
+    bool is_signed;
+};
+
+constexpr SnapField SNAP_FIELDS[] = {
+    {4, false}, {2, false}, {2, false}, {1, false}, {1, false}, {2, false}, {2, true},  {2, false},
+    {1, false}, {1, true},  {2, false}, {2, false}, {1, false}, {1, false}, {1, false}, {2, false},
+    {1, true},  {2, false}, {1, true},  {1, true},  {1, false}, {3, false},
+};
+static_assert(std::size(SNAP_FIELDS) == static_cast<size_t>(Snap::COUNT));
+
+constexpr size_t snap_at(Snap field) {
+    size_t at = ZVProtocol::HEADER_SIZE;
+    for (size_t i = 0; i < static_cast<size_t>(field); ++i) at += SNAP_FIELDS[i].width;
+    return at;
+}
+
+constexpr size_t SNAP_FLOATS_AT = snap_at(Snap::COUNT);
+// Floats before the spin: the puck, the mallets, the super's velocity.
+constexpr size_t snap_floats(size_t seats) { return 4 + 4 * seats + 2; }
+static_assert(SNAP_FLOATS_AT == 41 && snap_at(Snap::SEATS) == 37 && snap_at(Snap::CHARGE0) == 27,
+              "the snapshot's fixed part as clients read it");
+
+void snap_put(FixedWriter& w, Snap field, uint64_t v) {
+    w.put_le(snap_at(field), SNAP_FIELDS[static_cast<size_t>(field)].width, v);
+}
+
+int64_t snap_get(std::span<const uint8_t> p, Snap field) {
+    const SnapField f = SNAP_FIELDS[static_cast<size_t>(field)];
+    const size_t at = snap_at(field);
+    if (f.is_signed) return f.width == 1 ? get_s8(p, at) : get_s16(p, at);
+    return static_cast<int64_t>(get_le(p, at, f.width));
+}
+} // namespace
+
+size_t ZVProtocol::snapshot_size(int64_t seats) {
+    const size_t n = static_cast<size_t>(std::clamp<int64_t>(seats, 2, 255));
+    return SNAP_FLOATS_AT + 4 * (snap_floats(n) + 1) + (n - 2);
+}
 
 ZVBytes ZVProtocol::encode_snapshot(const ZVState& state, int64_t lead, bool reset) {
-    Writer w(Kind::SNAPSHOT);
+    ZVBytes bytes(snapshot_size(state.player_count()));
+    encode_snapshot_into(bytes, state, lead, reset);
+    return bytes;
+}
+
+size_t ZVProtocol::encode_snapshot_into(std::span<uint8_t> out, const ZVState& state, int64_t lead,
+                                        bool reset) {
     const int64_t seats = std::clamp<int64_t>(state.player_count(), 2, 255);
+    const size_t size = snapshot_size(seats);
+    if (out.size() < size) return 0;
     // A seat the state lacks (fewer than two players) sends zeros.
     auto mallet = [&](int64_t seat, size_t k) {
         const size_t i = 4 * static_cast<size_t>(seat) + k;
@@ -241,28 +361,31 @@ ZVBytes ZVProtocol::encode_snapshot(const ZVState& state, int64_t lead, bool res
         const size_t i = static_cast<size_t>(seat);
         return i < state.charges.size() ? charge_byte(state.charges[i]) : 0;
     };
-    w.put_u32(static_cast<uint64_t>(state.tick));
-    w.put_u16(static_cast<uint64_t>(state.score0));
-    w.put_u16(static_cast<uint64_t>(state.score1));
-    w.put_u8(static_cast<uint64_t>(state.phase));
-    w.put_u8(clamped(state.rally_hits, 0, 255));
-    w.put_u16(static_cast<uint64_t>(std::max<int64_t>(state.phase_timer, 0)));
-    w.put_u16(static_cast<uint64_t>(state.goal_event));
-    w.put_u16(clamped(lead, 0, 255) | (reset ? 256 : 0));
-    w.put_u8(static_cast<uint64_t>(state.super_phase));
-    w.put_u8(static_cast<uint64_t>(state.super_owner));
-    w.put_u16(clamped(state.super_timer, 0, 65535));
-    w.put_u16(clamped(state.super_fast, 0, 65535));
-    w.put_u8(charge(0));
-    w.put_u8(charge(1));
-    w.put_u8(clamped(state.super_kind, 0, 255));
-    w.put_u16(clamped(state.super_span, 0, 65535));
-    w.put_u8(clamped(state.super_next, -1, 127));
-    w.put_u16(clamped(state.super_used, 0, 65535));
-    w.put_u8(clamped(state.super_after, -1, 127));
-    w.put_u8(clamped(state.super_third, -1, 127));
-    w.put_u8(static_cast<uint64_t>(seats));
-    w.put_zeros(3);
+    FixedWriter w{out.first(size), SNAP_FLOATS_AT};
+    w.put_le(0, 4, MAGIC);
+    w.put_le(4, 1, static_cast<uint64_t>(Kind::SNAPSHOT));
+    snap_put(w, Snap::TICK, static_cast<uint64_t>(state.tick));
+    snap_put(w, Snap::SCORE0, static_cast<uint64_t>(state.score0));
+    snap_put(w, Snap::SCORE1, static_cast<uint64_t>(state.score1));
+    snap_put(w, Snap::PHASE, static_cast<uint64_t>(state.phase));
+    snap_put(w, Snap::RALLY_HITS, clamped(state.rally_hits, 0, 255));
+    snap_put(w, Snap::PHASE_TIMER, static_cast<uint64_t>(std::max<int64_t>(state.phase_timer, 0)));
+    snap_put(w, Snap::GOAL_EVENT, static_cast<uint64_t>(state.goal_event));
+    snap_put(w, Snap::LEAD, clamped(lead, 0, 255) | (reset ? 256 : 0));
+    snap_put(w, Snap::SUPER_PHASE, static_cast<uint64_t>(state.super_phase));
+    snap_put(w, Snap::SUPER_OWNER, static_cast<uint64_t>(state.super_owner));
+    snap_put(w, Snap::SUPER_TIMER, clamped(state.super_timer, 0, 65535));
+    snap_put(w, Snap::SUPER_FAST, clamped(state.super_fast, 0, 65535));
+    snap_put(w, Snap::CHARGE0, charge(0));
+    snap_put(w, Snap::CHARGE1, charge(1));
+    snap_put(w, Snap::SUPER_KIND, clamped(state.super_kind, 0, 255));
+    snap_put(w, Snap::SUPER_SPAN, clamped(state.super_span, 0, 65535));
+    snap_put(w, Snap::SUPER_NEXT, clamped(state.super_next, -1, 127));
+    snap_put(w, Snap::SUPER_USED, clamped(state.super_used, 0, 65535));
+    snap_put(w, Snap::SUPER_AFTER, clamped(state.super_after, -1, 127));
+    snap_put(w, Snap::SUPER_THIRD, clamped(state.super_third, -1, 127));
+    snap_put(w, Snap::SEATS, static_cast<uint64_t>(seats));
+    snap_put(w, Snap::PADDING, 0);
     for (double v : {state.puck_x, state.puck_y, state.puck_vx, state.puck_vy}) w.put_f32(v);
     for (int64_t seat = 0; seat < seats; ++seat)
         for (size_t k = 0; k < 4; ++k) w.put_f32(mallet(seat, k));
@@ -270,42 +393,42 @@ ZVBytes ZVProtocol::encode_snapshot(const ZVState& state, int64_t lead, bool res
     w.put_f32(state.super_vy);
     w.put_f32(state.puck_spin);
     for (int64_t seat = 2; seat < seats; ++seat) w.put_u8(charge(seat));
-    return std::move(w.bytes);
+    return size;
 }
 
 std::optional<ZVSnapshotPacket> ZVProtocol::decode_snapshot(std::span<const uint8_t> packet) {
-    if (!is_kind(packet, Kind::SNAPSHOT) || packet.size() < 38) return std::nullopt;
-    const int64_t seats = std::max<int64_t>(get_u8(packet, 37), 2);
+    if (!is_kind(packet, Kind::SNAPSHOT) || packet.size() <= snap_at(Snap::SEATS)) return std::nullopt;
+    const int64_t seats = std::max<int64_t>(snap_get(packet, Snap::SEATS), 2);
     if (seats > MAX_SEATS) return std::nullopt;
     // W: where the spin starts; without it the extra charges start there.
-    const size_t w = SNAPSHOT_FLOATS_AT + 4 * (4 + 4 * static_cast<size_t>(seats) + 2);
+    const size_t w = SNAP_FLOATS_AT + 4 * snap_floats(static_cast<size_t>(seats));
     if (packet.size() < w) return std::nullopt;
     const bool has_spin = packet.size() >= w + 4;
 
     ZVSnapshotPacket s;
     s.seats = seats;
-    s.tick = get_u32(packet, 5);
-    s.score0 = get_u16(packet, 9);
-    s.score1 = get_u16(packet, 11);
-    s.phase = get_u8(packet, 13);
-    s.rally_hits = get_u8(packet, 14);
-    s.phase_timer = get_u16(packet, 15);
-    s.goal_event = get_s16(packet, 17);
-    const int64_t lead = get_u16(packet, 19);
+    s.tick = snap_get(packet, Snap::TICK);
+    s.score0 = snap_get(packet, Snap::SCORE0);
+    s.score1 = snap_get(packet, Snap::SCORE1);
+    s.phase = snap_get(packet, Snap::PHASE);
+    s.rally_hits = snap_get(packet, Snap::RALLY_HITS);
+    s.phase_timer = snap_get(packet, Snap::PHASE_TIMER);
+    s.goal_event = snap_get(packet, Snap::GOAL_EVENT);
+    const int64_t lead = snap_get(packet, Snap::LEAD);
     s.lead = lead & 255;
     s.reset = (lead & 256) != 0;
-    s.super_phase = get_u8(packet, 21);
-    s.super_owner = get_s8(packet, 22);
-    s.super_timer = get_u16(packet, 23);
-    s.super_fast = get_u16(packet, 25);
-    s.super_kind = get_u8(packet, 29);
-    s.super_span = get_u16(packet, 30);
-    s.super_next = get_s8(packet, 32);
-    s.super_used = get_u16(packet, 33);
-    s.super_after = get_s8(packet, 35);
-    s.super_third = get_s8(packet, 36);
+    s.super_phase = snap_get(packet, Snap::SUPER_PHASE);
+    s.super_owner = snap_get(packet, Snap::SUPER_OWNER);
+    s.super_timer = snap_get(packet, Snap::SUPER_TIMER);
+    s.super_fast = snap_get(packet, Snap::SUPER_FAST);
+    s.super_kind = snap_get(packet, Snap::SUPER_KIND);
+    s.super_span = snap_get(packet, Snap::SUPER_SPAN);
+    s.super_next = snap_get(packet, Snap::SUPER_NEXT);
+    s.super_used = snap_get(packet, Snap::SUPER_USED);
+    s.super_after = snap_get(packet, Snap::SUPER_AFTER);
+    s.super_third = snap_get(packet, Snap::SUPER_THIRD);
 
-    size_t at = SNAPSHOT_FLOATS_AT;
+    size_t at = SNAP_FLOATS_AT;
     auto next_float = [&] {
         double v = get_f32(packet, at);
         at += 4;
@@ -320,8 +443,8 @@ std::optional<ZVSnapshotPacket> ZVProtocol::decode_snapshot(std::span<const uint
     std::copy_n(s.mallets.begin(), 4, s.m0.begin());
     std::copy_n(s.mallets.begin() + 4, 4, s.m1.begin());
 
-    s.charges.push_back(static_cast<double>(get_u8(packet, 27)) / 255.0);
-    s.charges.push_back(static_cast<double>(get_u8(packet, 28)) / 255.0);
+    s.charges.push_back(static_cast<double>(snap_get(packet, Snap::CHARGE0)) / 255.0);
+    s.charges.push_back(static_cast<double>(snap_get(packet, Snap::CHARGE1)) / 255.0);
     for (int64_t seat = 2; seat < seats; ++seat, ++at)
         s.charges.push_back(static_cast<double>(get_u8(packet, at)) / 255.0);
     s.charge0 = s.charges[0];

@@ -6,6 +6,7 @@
 // decoders never read past the bytes they are given and answer nullopt for
 // anything they cannot take (wrong magic or kind, short packet, bad count).
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -46,6 +47,14 @@ struct ZVHelloPacket {
 struct ZVInputPacket {
     int64_t last_tick = 0;
     std::vector<double> targets; // x0, y0, x1, y1, ... oldest first
+};
+
+// INPUT read in place: the host's tick path reads one per seat per tick.
+struct ZVInputTargets {
+    static constexpr size_t CAPACITY = 64; // ZVProtocol::MAX_TARGETS
+    int64_t last_tick = 0;
+    size_t count = 0; // targets; target i at xy[2i], xy[2i + 1]
+    std::array<double, 2 * CAPACITY> xy{};
 };
 
 // SNAPSHOT, host to one client.
@@ -111,6 +120,7 @@ public:
     static constexpr size_t BYE_SIZE = 6;
     static constexpr size_t WAIT_SIZE = 10;
     static constexpr size_t PICK_SIZE = 8;
+    static constexpr size_t INPUT_HEADER_SIZE = 13;
     // Counts a decoder accepts.
     static constexpr int64_t MAX_SEATS = 64;
     static constexpr int64_t MAX_TARGETS = 64;
@@ -160,10 +170,23 @@ public:
 
     // targets: x0, y0, x1, y1, ... as binary32; an odd last value is left out.
     static ZVBytes encode_input(int64_t last_tick, std::span<const double> targets);
+    // The same packet written into out: its length (INPUT_HEADER_SIZE + 8 per
+    // target), or 0 (nothing written) when out is shorter.
+    static size_t encode_input_into(std::span<uint8_t> out, int64_t last_tick,
+                                    std::span<const double> targets);
     static std::optional<ZVInputPacket> decode_input(std::span<const uint8_t> packet);
+    // The same checks without allocating; false leaves out unspecified.
+    static bool decode_input_into(std::span<const uint8_t> packet, ZVInputTargets& out);
 
     // lead and reset differ per receiver.
     static ZVBytes encode_snapshot(const ZVState& state, int64_t lead = 0, bool reset = false);
+    // The bytes a snapshot of that many players takes (seats clamped to
+    // 2 ... 255, as the encoder does).
+    static size_t snapshot_size(int64_t seats);
+    // The same packet written into out: its length, or 0 (nothing written)
+    // when out is shorter than snapshot_size(state.player_count()).
+    static size_t encode_snapshot_into(std::span<uint8_t> out, const ZVState& state, int64_t lead = 0,
+                                       bool reset = false);
     static std::optional<ZVSnapshotPacket> decode_snapshot(std::span<const uint8_t> packet);
 
     static ZVBytes encode_bye(int64_t reason);

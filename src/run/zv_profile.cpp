@@ -189,44 +189,42 @@ void ZVProfile::rewards_changed() { _owned.reset(); }
 
 int64_t ZVProfile::xp() const { return zvjson::integer(rewards, "xp", 0); }
 
-ZVOrderedJson ZVProfile::level_info() const { return ZVRewards::level_for(xp(), ZVRewards::config()); }
+ZVOrderedJson ZVRewardContext::to_json() const {
+    return J{
+        {"rank", rank}, {"xp", xp}, {"owned", owned}, {"streak", streak}, {"achievements", achievements}};
+}
 
-ZVOrderedJson ZVProfile::reward_context() const {
+ZVLevelInfo ZVProfile::level_info() const { return ZVRewards::level_for(xp(), ZVRewards::config()); }
+
+ZVRewardContext ZVProfile::reward_context() const {
     const J& cfg = ZVRewards::config();
     int64_t tiers = 0;
     const J& achievements = member(cfg, "achievements");
     if (achievements.is_array())
         for (const J& a : achievements) tiers += ZVRewards::tier_of(a, member(rewards, "stats"));
-    return J{{"rank", zvjson::integer(level_info(), "level", 1)},
-             {"xp", xp()},
-             {"owned", owned_total()},
-             {"streak", zvjson::integer(member(rewards, "streak"), "count", 0)},
-             {"achievements", tiers}};
+    return ZVRewardContext{level_info().level, xp(), owned_total(),
+                           zvjson::integer(member(rewards, "streak"), "count", 0), tiers};
 }
 
-ZVOrderedJson ZVProfile::record_rewards(const ZVOrderedJson& events, std::string_view date) {
-    J report =
+ZVRewardsReport ZVProfile::record_rewards(const ZVOrderedJson& events, std::string_view date) {
+    ZVRewardsReport report =
         ZVRewards::record(rewards, events, day_or_today(date), ZVRewards::config(), ZVRewards::catalog());
     rewards_changed();
     save();
     return report;
 }
 
-ZVOrderedJson ZVProfile::todays_quests(std::string_view date) {
+std::vector<ZVQuestStatus> ZVProfile::todays_quests(std::string_view date) {
     std::string day = day_or_today(date);
     ZVRewards::ensure_day(rewards, day);
     const J& claimed = member(member(rewards, "daily"), "claimed");
-    J out = J::array();
-    for (const J& quest : ZVRewards::daily_quests(day, ZVRewards::config())) {
-        std::string id = zvjson::string(quest, "id", "");
-        int64_t target = zvjson::integer(quest, "target", 0);
+    std::vector<ZVQuestStatus> out;
+    for (const ZVQuest& quest : ZVRewards::daily_quests(day, ZVRewards::config())) {
         bool done = false;
         if (claimed.is_array())
-            for (const J& c : claimed) done = done || (c.is_string() && c.get<std::string>() == id);
-        out.push_back(J{{"id", id},
-                        {"target", target},
-                        {"progress", std::min(ZVRewards::quest_progress(rewards, quest), target)},
-                        {"done", done}});
+            for (const J& c : claimed) done = done || (c.is_string() && c.get<std::string>() == quest.id);
+        out.push_back(ZVQuestStatus{quest.id, quest.target,
+                                    std::min(ZVRewards::quest_progress(rewards, quest), quest.target), done});
     }
     return out;
 }

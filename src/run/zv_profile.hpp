@@ -14,6 +14,30 @@
 #include "base/zv_json.hpp"
 #include "run/zv_rewards.hpp"
 
+// A quest of the day and how far the player is: progress never above target.
+struct ZVQuestStatus {
+    std::string id;
+    int64_t target = 0;
+    int64_t progress = 0;
+    bool done = false;
+
+    bool operator==(const ZVQuestStatus&) const = default;
+};
+
+// Where the player stood, stored with each duel: rank, experience, items
+// owned, the streak and the achievement tiers reached.
+struct ZVRewardContext {
+    int64_t rank = 1;
+    int64_t xp = 0;
+    int64_t owned = 0;
+    int64_t streak = 0;
+    int64_t achievements = 0;
+
+    bool operator==(const ZVRewardContext&) const = default;
+    // {"rank", "xp", "owned", "streak", "achievements"}
+    ZVOrderedJson to_json() const;
+};
+
 class ZVProfile {
 public:
     static constexpr int64_t MAX_ASCENSION = 6;
@@ -79,16 +103,13 @@ public:
 
     // --- experience, quests, streak ----------------------------------------------
     int64_t xp() const;
-    // {"level", "into", "need", "max"}
-    ZVOrderedJson level_info() const;
-    // {"rank", "xp", "owned", "streak", "achievements"}, stored with each duel.
-    ZVOrderedJson reward_context() const;
+    ZVLevelInfo level_info() const;
+    ZVRewardContext reward_context() const;
     // Records the events (ZVRewards::record) on date (empty: today), saves, and
     // returns the report.
-    ZVOrderedJson record_rewards(const ZVOrderedJson& events, std::string_view date = {});
-    // The day's quests, each {"id", "target", "progress", "done"}; starts the day
-    // in memory if needed.
-    ZVOrderedJson todays_quests(std::string_view date = {});
+    ZVRewardsReport record_rewards(const ZVOrderedJson& events, std::string_view date = {});
+    // The day's quests; starts the day in memory if needed.
+    std::vector<ZVQuestStatus> todays_quests(std::string_view date = {});
     // The rewards page has something the player has not seen.
     bool rewards_news() const;
     void mark_rewards_seen();

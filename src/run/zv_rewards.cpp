@@ -256,9 +256,7 @@ int64_t items_up_to(const PerLevel& per_level, int64_t level) {
     return total;
 }
 
-int64_t level_of(int64_t xp, const J& cfg) {
-    return zvjson::integer(ZVRewards::level_for(xp, cfg), "level", 1);
-}
+int64_t level_of(int64_t xp, const J& cfg) { return ZVRewards::level_for(xp, cfg).level; }
 
 // Track items owned at the level of xp, at most the track's length.
 size_t track_owned(int64_t xp, const J& cfg, size_t track_size) {
@@ -322,8 +320,6 @@ bool contains_string(const J& list, std::string_view id) {
 }
 } // namespace
 
-ZVOrderedJson ZVRewardItem::to_json() const { return J{{"kind", kind}, {"id", id}}; }
-
 // --- tables ------------------------------------------------------------------------
 
 const ZVOrderedJson& ZVRewards::config() {
@@ -358,7 +354,7 @@ int64_t ZVRewards::xp_to_next(int64_t level, const ZVOrderedJson& cfg) {
 
 int64_t ZVRewards::max_level(const ZVOrderedJson& cfg) { return curve_of(cfg).max; }
 
-ZVOrderedJson ZVRewards::level_for(int64_t xp, const ZVOrderedJson& cfg) {
+ZVLevelInfo ZVRewards::level_for(int64_t xp, const ZVOrderedJson& cfg) {
     Curve c = curve_of(cfg);
     int64_t left = std::max<int64_t>(xp, 0);
     int64_t level = 1;
@@ -366,7 +362,7 @@ ZVOrderedJson ZVRewards::level_for(int64_t xp, const ZVOrderedJson& cfg) {
         left -= ::xp_to_next(c, level);
         ++level;
     }
-    return J{{"level", level}, {"into", left}, {"need", ::xp_to_next(c, level)}, {"max", level >= c.max}};
+    return ZVLevelInfo{level, left, ::xp_to_next(c, level), level >= c.max};
 }
 
 int64_t ZVRewards::items_for_level(int64_t level, const ZVOrderedJson& cfg) {
@@ -482,35 +478,37 @@ ZVOwnedItems ZVRewards::owned(int64_t xp, const ZVOrderedJson& stats, const ZVOr
     return out;
 }
 
-ZVOrderedJson ZVRewards::next_reward(int64_t xp, const ZVOrderedJson& cfg, const ZVRewardCatalog& catalog) {
+std::optional<ZVNextReward> ZVRewards::next_reward(int64_t xp, const ZVOrderedJson& cfg,
+                                                   const ZVRewardCatalog& catalog) {
     std::vector<ZVRewardItem> t = track(cfg, catalog);
     size_t n = track_owned(xp, cfg, t.size());
-    if (n >= t.size()) return J::object();
-    return J{{"kind", t[n].kind}, {"id", t[n].id}, {"at_level", add_sat(level_of(xp, cfg), 1)}};
+    if (n >= t.size()) return std::nullopt;
+    return ZVNextReward{t[n], add_sat(level_of(xp, cfg), 1)};
 }
 
-ZVOrderedJson ZVRewards::source_of(std::string_view kind, std::string_view id, const ZVOrderedJson& cfg,
-                                   const ZVRewardCatalog& catalog) {
+ZVItemSource ZVRewards::source_of(std::string_view kind, std::string_view id, const ZVOrderedJson& cfg,
+                                  const ZVRewardCatalog& catalog) {
     ZVRewardItem wanted{std::string(kind), std::string(id)};
     for (const ZVRewardItem& s : starters_of(cfg))
-        if (s == wanted) return J{{"starter", true}};
+        if (s == wanted) return ZVItemSource{ZVItemSource::Kind::STARTER, "", 0, 0};
     for (const J& achievement : achievements_of(cfg)) {
         for (const TierReward& r : tier_rewards(achievement))
             if (r.item == wanted)
-                return J{{"achievement", zvjson::string(achievement, "id", "")}, {"target", r.target}};
+                return ZVItemSource{ZVItemSource::Kind::ACHIEVEMENT, zvjson::string(achievement, "id", ""),
+                                    r.target, 0};
     }
     std::vector<ZVRewardItem> t = track(cfg, catalog);
     auto at = std::find(t.begin(), t.end(), wanted);
-    if (at == t.end()) return J::object();
+    if (at == t.end()) return ZVItemSource{};
     int64_t index = at - t.begin();
     int64_t max = curve_of(cfg).max;
     PerLevel per_level(cfg);
     int64_t items = 0;
     for (int64_t level = 2; level <= max; ++level) {
         items = add_sat(items, per_level.granted_at(level));
-        if (items > index) return J{{"level", level}};
+        if (items > index) return ZVItemSource{ZVItemSource::Kind::LEVEL, "", 0, level};
     }
-    return J{{"level", max}};
+    return ZVItemSource{ZVItemSource::Kind::LEVEL, "", 0, max};
 }
 
 // --- days --------------------------------------------------------------------------
@@ -524,8 +522,8 @@ int64_t ZVRewards::daily_hash(std::string_view text) {
     return static_cast<int64_t>(h & 0x7fffffffu);
 }
 
-ZVOrderedJson ZVRewards::daily_quests(std::string_view date, const ZVOrderedJson& cfg) {
-    J out = J::array();
+std::vector<ZVQuest> ZVRewards::daily_quests(std::string_view date, const ZVOrderedJson& cfg) {
+    std::vector<ZVQuest> out;
     const J& daily = member(cfg, "daily");
     const J& pool = member(daily, "pool");
     if (!pool.is_array()) return out;
@@ -536,7 +534,9 @@ ZVOrderedJson ZVRewards::daily_quests(std::string_view date, const ZVOrderedJson
     for (int64_t i = 0; i < count; ++i) {
         h = daily_hash(std::string(date) + std::to_string(h));
         size_t index = static_cast<size_t>(h) % left.size();
-        out.push_back(left[index]);
+        const J& quest = left[index];
+        out.push_back(ZVQuest{zvjson::string(quest, "id", ""), zvjson::string(quest, "stat", ""),
+                              zvjson::integer(quest, "target", 0)});
         left.erase(left.begin() + static_cast<std::ptrdiff_t>(index));
     }
     return out;
@@ -554,10 +554,9 @@ void ZVRewards::ensure_day(ZVOrderedJson& state, std::string_view date) {
     state["daily"] = std::move(fresh);
 }
 
-int64_t ZVRewards::quest_progress(const ZVOrderedJson& state, const ZVOrderedJson& quest) {
-    std::string stat = zvjson::string(quest, "stat", "");
-    int64_t now = stat_of(member(state, "stats"), stat);
-    int64_t base = stat_of(member(member(state, "daily"), "base"), stat);
+int64_t ZVRewards::quest_progress(const ZVOrderedJson& state, const ZVQuest& quest) {
+    int64_t now = stat_of(member(state, "stats"), quest.stat);
+    int64_t base = stat_of(member(member(state, "daily"), "base"), quest.stat);
     return sub_sat(now, base);
 }
 
@@ -582,8 +581,8 @@ std::string ZVRewards::local_date(int64_t unix_seconds) {
 
 // --- recording ---------------------------------------------------------------------
 
-ZVOrderedJson ZVRewards::record(ZVOrderedJson& state, const ZVOrderedJson& events, std::string_view date,
-                                const ZVOrderedJson& cfg, const ZVRewardCatalog& catalog) {
+ZVRewardsReport ZVRewards::record(ZVOrderedJson& state, const ZVOrderedJson& events, std::string_view date,
+                                  const ZVOrderedJson& cfg, const ZVRewardCatalog& catalog) {
     // Every member exists before any reference into the state is taken: adding
     // a key to an ordered object moves its other members.
     if (!state.is_object()) state = J::object();
@@ -606,7 +605,8 @@ ZVOrderedJson ZVRewards::record(ZVOrderedJson& state, const ZVOrderedJson& event
 
     const J& xp_values = member(cfg, "xp");
     auto xp_value = [&](std::string_view key) { return zvjson::integer(xp_values, key, 0); };
-    J lines = J::array();
+    ZVRewardsReport report;
+    std::vector<ZVXpLine>& lines = report.xp_lines;
 
     bool won = false;
     const J& xp_events = member(events, "xp");
@@ -619,7 +619,7 @@ ZVOrderedJson ZVRewards::record(ZVOrderedJson& state, const ZVOrderedJson& event
             if (it.key() == "run_won")
                 gained = add_sat(gained, mul_sat(xp_value("run_won_per_ascension"),
                                                  zvjson::integer(events, "ascension", 0)));
-            lines.push_back(J::array({it.key(), gained}));
+            lines.push_back(ZVXpLine{it.key(), gained});
             if (it.key() == "duel_won" || it.key() == "run_won" || it.key() == "online_won") won = true;
         }
     }
@@ -640,27 +640,24 @@ ZVOrderedJson ZVRewards::record(ZVOrderedJson& state, const ZVOrderedJson& event
         }
     }
 
-    bool first_win = false;
     if (won && !zvjson::boolean(daily, "first_win", false)) {
         daily["first_win"] = true;
-        first_win = true;
-        lines.push_back(J::array({"first_win_of_day", xp_value("first_win_of_day")}));
+        report.first_win = true;
+        lines.push_back(ZVXpLine{"first_win_of_day", xp_value("first_win_of_day")});
     }
 
-    J quests = J::array();
     J& claimed = daily["claimed"];
     if (!claimed.is_array()) claimed = J::array();
-    for (const J& quest : daily_quests(date, cfg)) {
-        std::string id = zvjson::string(quest, "id", "");
+    for (const ZVQuest& quest : daily_quests(date, cfg)) {
+        const std::string& id = quest.id;
         if (contains_string(claimed, id)) continue;
-        if (quest_progress(state, quest) < zvjson::integer(quest, "target", 0)) continue;
+        if (quest_progress(state, quest) < quest.target) continue;
         claimed.push_back(id);
         stats["daily_quests"] = add_sat(stat_of(stats, "daily_quests"), 1);
-        quests.push_back(id);
-        lines.push_back(J::array({"daily_quest", xp_value("daily_quest")}));
+        report.quests.push_back(id);
+        lines.push_back(ZVXpLine{"daily_quest", xp_value("daily_quest")});
     }
 
-    J reached = J::array();
     for (size_t a = 0; a < achievements.size(); ++a) {
         const J& achievement = achievements[a];
         const J& tiers = tiers_of(achievement);
@@ -668,35 +665,29 @@ ZVOrderedJson ZVRewards::record(ZVOrderedJson& state, const ZVOrderedJson& event
         int64_t now = tier_of(achievement, stats);
         for (int64_t t = tiers_before[a]; t < now; ++t) {
             size_t i = static_cast<size_t>(t);
-            reached.push_back(J{{"id", zvjson::string(achievement, "id", "")},
-                                {"tier", t + 1},
-                                {"target", integer_at(tiers, i)}});
-            lines.push_back(J::array({"achievement", integer_at(pays, i)}));
+            report.achievements.push_back(
+                ZVAchievementTier{zvjson::string(achievement, "id", ""), t + 1, integer_at(tiers, i)});
+            lines.push_back(ZVXpLine{"achievement", integer_at(pays, i)});
         }
     }
 
     int64_t gain = 0;
-    for (const J& line : lines) gain = add_sat(gain, as_integer(line[1]).value_or(0));
+    for (const ZVXpLine& line : lines) gain = add_sat(gain, line.xp);
     const int64_t xp_after = add_sat(xp_before, gain);
     state["xp"] = xp_after;
 
-    J unlocks = J::array();
     ZVOwnedItems owned_after = owned(xp_after, stats, cfg, catalog);
     for (std::string_view kind : KINDS) {
         const std::vector<std::string>& before = owned_before.find(kind)->second;
         for (const std::string& id : owned_after.find(kind)->second)
             if (std::find(before.begin(), before.end(), id) == before.end())
-                unlocks.push_back(ZVRewardItem{std::string(kind), id}.to_json());
+                report.unlocks.push_back(ZVRewardItem{std::string(kind), id});
     }
 
-    return J{{"xp_lines", lines},
-             {"xp", gain},
-             {"level_before", level_of(xp_before, cfg)},
-             {"level_after", level_of(xp_after, cfg)},
-             {"unlocks", unlocks},
-             {"achievements", reached},
-             {"quests", quests},
-             {"first_win", first_win}};
+    report.xp = gain;
+    report.level_before = level_of(xp_before, cfg);
+    report.level_after = level_of(xp_after, cfg);
+    return report;
 }
 
 ZVOrderedJson ZVRewards::migrate(int64_t runs_played, int64_t runs_won, int64_t duels_won,

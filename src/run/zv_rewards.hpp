@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -31,8 +32,81 @@ struct ZVRewardItem {
     std::string id;
 
     auto operator<=>(const ZVRewardItem&) const = default;
-    // {"kind", "id"}
-    ZVOrderedJson to_json() const;
+};
+
+// Where experience stands: the level, the experience into it and what the
+// next level needs; max once the cap is reached.
+struct ZVLevelInfo {
+    int64_t level = 1;
+    int64_t into = 0;
+    int64_t need = 0;
+    bool max = false;
+
+    bool operator==(const ZVLevelInfo&) const = default;
+};
+
+// The next item of the track and the level that gives it.
+struct ZVNextReward {
+    ZVRewardItem item;
+    int64_t at_level = 0;
+
+    bool operator==(const ZVNextReward&) const = default;
+};
+
+// What gives an item: nothing (NONE), the starting set, an achievement tier
+// (achievement id and the tier's target) or a level of the track.
+struct ZVItemSource {
+    enum class Kind : uint8_t { NONE = 0, STARTER = 1, ACHIEVEMENT = 2, LEVEL = 3 };
+    Kind kind = Kind::NONE;
+    std::string achievement;
+    int64_t target = 0;
+    int64_t level = 0;
+
+    bool operator==(const ZVItemSource&) const = default;
+};
+
+// One of the day's quests, as the pool lists it.
+struct ZVQuest {
+    std::string id;
+    std::string stat;
+    int64_t target = 0;
+
+    bool operator==(const ZVQuest&) const = default;
+};
+
+// One source of experience in a report: the event's key ("duel_won",
+// "first_win_of_day", "daily_quest", "achievement", ...) and what it paid.
+struct ZVXpLine {
+    std::string key;
+    int64_t xp = 0;
+
+    bool operator==(const ZVXpLine&) const = default;
+};
+
+// An achievement tier reached (tier counts from 1).
+struct ZVAchievementTier {
+    std::string id;
+    int64_t tier = 0;
+    int64_t target = 0;
+
+    bool operator==(const ZVAchievementTier&) const = default;
+};
+
+// What one recording gave: the experience lines in order and their sum, the
+// levels before and after, the items unlocked (kind by kind, each in ownership
+// order), the tiers reached, the quests claimed and whether it was the day's
+// first win.
+struct ZVRewardsReport {
+    std::vector<ZVXpLine> xp_lines;
+    int64_t xp = 0;
+    int64_t level_before = 1;
+    int64_t level_after = 1;
+    std::vector<ZVRewardItem> unlocks;
+    std::vector<ZVAchievementTier> achievements;
+    std::vector<std::string> quests;
+    bool first_win = false;
+
+    bool operator==(const ZVRewardsReport&) const = default;
 };
 
 class ZVRewards {
@@ -62,8 +136,7 @@ public:
 
     // --- levels ------------------------------------------------------------------
     static int64_t xp_to_next(int64_t level, const ZVOrderedJson& cfg);
-    // {"level", "into", "need", "max"}
-    static ZVOrderedJson level_for(int64_t xp, const ZVOrderedJson& cfg);
+    static ZVLevelInfo level_for(int64_t xp, const ZVOrderedJson& cfg);
     static int64_t max_level(const ZVOrderedJson& cfg);
     // Track items owned at that level (level 1 owns none).
     static int64_t items_for_level(int64_t level, const ZVOrderedJson& cfg);
@@ -76,21 +149,21 @@ public:
     static int64_t tier_of(const ZVOrderedJson& achievement, const ZVOrderedJson& stats);
     static ZVOwnedItems owned(int64_t xp, const ZVOrderedJson& stats, const ZVOrderedJson& cfg,
                               const ZVRewardCatalog& catalog);
-    // The next track item {"kind", "id", "at_level"}, or an empty object.
-    static ZVOrderedJson next_reward(int64_t xp, const ZVOrderedJson& cfg, const ZVRewardCatalog& catalog);
-    // {"starter": true}, {"achievement", "target"}, {"level"}, or an empty object.
-    static ZVOrderedJson source_of(std::string_view kind, std::string_view id, const ZVOrderedJson& cfg,
-                                   const ZVRewardCatalog& catalog);
+    // The next track item, or nothing once the track is owned.
+    static std::optional<ZVNextReward> next_reward(int64_t xp, const ZVOrderedJson& cfg,
+                                                   const ZVRewardCatalog& catalog);
+    static ZVItemSource source_of(std::string_view kind, std::string_view id, const ZVOrderedJson& cfg,
+                                  const ZVRewardCatalog& catalog);
 
     // --- days --------------------------------------------------------------------
     // 32-bit FNV-1a with the top bit cleared.
     static int64_t daily_hash(std::string_view text);
-    // The day's quest objects {"id", "stat", "target"}, the same for everyone.
-    static ZVOrderedJson daily_quests(std::string_view date, const ZVOrderedJson& cfg);
+    // The day's quests, the same for everyone.
+    static std::vector<ZVQuest> daily_quests(std::string_view date, const ZVOrderedJson& cfg);
     // Starts a new "daily" when its date is not date.
     static void ensure_day(ZVOrderedJson& state, std::string_view date);
     // The quest's statistic now minus its value when the day began.
-    static int64_t quest_progress(const ZVOrderedJson& state, const ZVOrderedJson& quest);
+    static int64_t quest_progress(const ZVOrderedJson& state, const ZVQuest& quest);
     // The calendar day before an ISO date; "" for text that is not one.
     static std::string yesterday(std::string_view date);
     // The local date of a Unix time.
@@ -98,10 +171,9 @@ public:
 
     // --- recording ---------------------------------------------------------------
     // Applies events {"xp": {key: count}, "stats": {stat: amount}, "max": {stat:
-    // value}, "ascension"} to state and reports {"xp_lines", "xp", "level_before",
-    // "level_after", "unlocks", "achievements", "quests", "first_win"}.
-    static ZVOrderedJson record(ZVOrderedJson& state, const ZVOrderedJson& events, std::string_view date,
-                                const ZVOrderedJson& cfg, const ZVRewardCatalog& catalog);
+    // value}, "ascension"} to state and reports what they gave.
+    static ZVRewardsReport record(ZVOrderedJson& state, const ZVOrderedJson& events, std::string_view date,
+                                  const ZVOrderedJson& cfg, const ZVRewardCatalog& catalog);
     // {"xp", "stats"} for a profile written before rewards existed.
     static ZVOrderedJson migrate(int64_t runs_played, int64_t runs_won, int64_t duels_won,
                                  int64_t best_cleared, const ZVOrderedJson& cfg);

@@ -20,12 +20,6 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
     }
     return out;
 }
-
-const J& list_member(const J& obj, std::string_view key) {
-    static const J none = J::array();
-    const J* v = zvjson::find(obj, key);
-    return v && v->is_array() ? *v : none;
-}
 } // namespace
 
 std::string ZVRewardsText::item_title(std::string_view kind, std::string_view id,
@@ -57,37 +51,35 @@ std::string ZVRewardsText::achievement_title(std::string_view id) {
 }
 
 std::string ZVRewardsText::source_text(std::string_view kind, std::string_view id) {
-    J source = ZVRewards::source_of(kind, id, ZVRewards::config(), ZVRewards::catalog());
-    if (zvjson::find(source, "level"))
+    const ZVItemSource source = ZVRewards::source_of(kind, id, ZVRewards::config(), ZVRewards::catalog());
+    switch (source.kind) {
+    case ZVItemSource::Kind::LEVEL:
+        return ZVText::t("ui.rewards.locked", ZVText::t("ui.rewards.rank", source.level));
+    case ZVItemSource::Kind::ACHIEVEMENT:
         return ZVText::t("ui.rewards.locked",
-                         ZVText::t("ui.rewards.rank", zvjson::integer(source, "level", 1)));
-    if (zvjson::find(source, "achievement")) {
-        std::string title = achievement_title(zvjson::string(source, "achievement", ""));
-        return ZVText::t("ui.rewards.locked",
-                         ZVFormat::sprintf("%s : %d", title, zvjson::integer(source, "target", 0)));
+                         ZVFormat::sprintf("%s : %d", achievement_title(source.achievement), source.target));
+    case ZVItemSource::Kind::STARTER:
+    case ZVItemSource::Kind::NONE:
+        break;
     }
     return "";
 }
 
-std::string ZVRewardsText::run_rewards_text(const ZVOrderedJson& report, const ZVMusicTitle& music_title) {
-    if (!report.is_object() || report.empty()) return "";
-    int64_t before = zvjson::integer(report, "level_before", 1);
-    int64_t after = zvjson::integer(report, "level_after", before);
+std::string ZVRewardsText::run_rewards_text(const ZVRewardsReport& report, const ZVMusicTitle& music_title) {
+    const int64_t before = report.level_before;
+    const int64_t after = report.level_after;
     std::vector<std::string> lines;
-    lines.push_back(ZVFormat::sprintf("%s   ·   %s%s",
-                                      ZVText::t("ui.rewards.gained", zvjson::integer(report, "xp", 0)),
+    lines.push_back(ZVFormat::sprintf("%s   ·   %s%s", ZVText::t("ui.rewards.gained", report.xp),
                                       ZVText::t("ui.rewards.rank", after), after > before ? "  ↑" : ""));
 
     std::vector<std::string> titles;
-    for (const J& item : list_member(report, "unlocks"))
-        titles.push_back(
-            item_title(zvjson::string(item, "kind", ""), zvjson::string(item, "id", ""), music_title));
+    for (const ZVRewardItem& item : report.unlocks)
+        titles.push_back(item_title(item.kind, item.id, music_title));
     if (!titles.empty()) lines.push_back(ZVText::t("ui.rewards.new", joined(titles, ", ")));
 
     std::vector<std::string> tiers;
-    for (const J& a : list_member(report, "achievements"))
-        tiers.push_back(ZVFormat::sprintf("%s %d", achievement_title(zvjson::string(a, "id", "")),
-                                          zvjson::integer(a, "target", 0)));
+    for (const ZVAchievementTier& a : report.achievements)
+        tiers.push_back(ZVFormat::sprintf("%s %d", achievement_title(a.id), a.target));
     if (!tiers.empty())
         lines.push_back(
             ZVFormat::sprintf("%s : %s", ZVText::t("ui.rewards.achievements"), joined(tiers, ", ")));

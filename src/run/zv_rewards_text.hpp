@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/zv_json.hpp"
+#include "run/zv_rewards.hpp"
 
 // The title of a music style (the audio engine's).
 using ZVMusicTitle = std::function<std::string(std::string_view)>;
@@ -24,8 +24,7 @@ public:
     // How a locked item is earned: its rank on the track or its achievement
     // tier; empty for a starter or an item nothing gives.
     static std::string source_text(std::string_view kind, std::string_view id);
-    // A run's accumulated rewards ({"xp", "level_before", "level_after",
-    // "unlocks", "achievements", "quests"}) as lines that begin with a line
-    // break; empty for an empty report.
-    static std::string run_rewards_text(const ZVOrderedJson& report, const ZVMusicTitle& music_title);
+    // A run's accumulated rewards as lines that begin with a line break: the
+    // experience and rank, the items unlocked, the achievement tiers reached.
+    static std::string run_rewards_text(const ZVRewardsReport& report, const ZVMusicTitle& music_title);
 };

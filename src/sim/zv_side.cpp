@@ -4,61 +4,28 @@
 #include "sim/zv_tuning.hpp"
 
 namespace {
-const char* const NAMES[ZVSide::ARRAY_SIZE] = {
-    "mallet_r",      "mallet_max_speed", "mallet_restitution", "strike_boost", "strike_threshold",
-    "goal_half_w",   "super_charge",     "super_power",        "super_span",   "spin_transfer",
-    "charge_boost",  "charge_gain",      "wall_boost",         "magnet",       "home_damping",
-    "counter_boost", "approach_speed",   "own_wall",           "foe_wall",     "quick_goal_points",
-    "rewinds",       "stakes",           "goal_charge",        "super_recoil", "firewall",
-    "ice_ticks",     "foe_slow_ticks",   "pressure",           "super_clock",
-};
+using Field = zvfields::Field<ZVSide>;
 
-// Fields in array order; the one table both directions of the array form use.
-double ZVSide::*const FIELDS[ZVSide::ARRAY_SIZE] = {
-    &ZVSide::mallet_r,
-    &ZVSide::mallet_max_speed,
-    &ZVSide::mallet_restitution,
-    &ZVSide::strike_boost,
-    &ZVSide::strike_threshold,
-    &ZVSide::goal_half_w,
-    &ZVSide::super_charge,
-    &ZVSide::super_power,
-    &ZVSide::super_span,
-    &ZVSide::spin_transfer,
-    &ZVSide::charge_boost,
-    &ZVSide::charge_gain,
-    &ZVSide::wall_boost,
-    &ZVSide::magnet,
-    &ZVSide::home_damping,
-    &ZVSide::counter_boost,
-    &ZVSide::approach_speed,
-    &ZVSide::own_wall,
-    &ZVSide::foe_wall,
-    &ZVSide::quick_goal_points,
-    &ZVSide::rewinds,
-    &ZVSide::stakes,
-    &ZVSide::goal_charge,
-    &ZVSide::super_recoil,
-    &ZVSide::firewall,
-    &ZVSide::ice_ticks,
-    &ZVSide::foe_slow_ticks,
-    &ZVSide::pressure,
-    &ZVSide::super_clock,
-};
+// Every side field is a float.
+static_assert([] {
+    for (const Field& f : ZV_SIDE_FIELDS)
+        if (!f.real) return false;
+    return true;
+}());
 } // namespace
 
-const char* ZVSide::field_name(int index) { return index >= 0 && index < ARRAY_SIZE ? NAMES[index] : ""; }
-
-int ZVSide::field_index(std::string_view name) {
-    for (int i = 0; i < ARRAY_SIZE; ++i)
-        if (name == NAMES[i]) return i;
-    return -1;
+const char* ZVSide::field_name(int index) {
+    return index >= 0 && index < ARRAY_SIZE ? ZV_SIDE_FIELDS[index].name : "";
 }
 
-double ZVSide::get(int index) const { return index >= 0 && index < ARRAY_SIZE ? this->*FIELDS[index] : 0.0; }
+int ZVSide::field_index(std::string_view name) { return zvfields::index_of<ZVSide>(ZV_SIDE_FIELDS, name); }
+
+double ZVSide::get(int index) const {
+    return index >= 0 && index < ARRAY_SIZE ? this->*ZV_SIDE_FIELDS[index].real : 0.0;
+}
 
 void ZVSide::set(int index, double value) {
-    if (index >= 0 && index < ARRAY_SIZE) this->*FIELDS[index] = value;
+    if (index >= 0 && index < ARRAY_SIZE) this->*ZV_SIDE_FIELDS[index].real = value;
 }
 
 ZVSide ZVSide::from_tuning(const ZVTuning& t) {
@@ -77,14 +44,20 @@ ZVSide ZVSide::from_tuning(const ZVTuning& t) {
 
 std::vector<double> ZVSide::to_array() const {
     std::vector<double> out(ARRAY_SIZE);
-    for (int i = 0; i < ARRAY_SIZE; ++i) out[i] = this->*FIELDS[i];
+    write_array(out);
     return out;
+}
+
+bool ZVSide::write_array(std::span<double> out) const {
+    if (out.size() < static_cast<size_t>(ARRAY_SIZE)) return false;
+    for (int i = 0; i < ARRAY_SIZE; ++i) out[static_cast<size_t>(i)] = this->*ZV_SIDE_FIELDS[i].real;
+    return true;
 }
 
 bool ZVSide::from_array(std::span<const double> v) {
     if (v.size() < static_cast<size_t>(FIELD_COUNT)) return false;
     size_t n = v.size() < static_cast<size_t>(ARRAY_SIZE) ? v.size() : ARRAY_SIZE;
-    for (size_t i = 0; i < n; ++i) this->*FIELDS[i] = v[i];
+    for (size_t i = 0; i < n; ++i) this->*ZV_SIDE_FIELDS[i].real = v[i];
     return true;
 }
 
@@ -98,36 +71,14 @@ void ZVSide::sanitize(const ZVTuning& t) {
     using zvnum::clamp;
     double room = zvnum::max(t.half_w * 0.5 - t.puck_r, 0.02);
     mallet_r = clamp(mallet_r, 0.015, room);
-    mallet_max_speed = clamp(mallet_max_speed, 0.5, 40.0);
-    mallet_restitution = clamp(mallet_restitution, 0.0, 1.0);
-    strike_boost = clamp(strike_boost, 1.0, 4.0);
-    strike_threshold = strike_threshold > 0.1 ? strike_threshold : 0.1;
     goal_half_w = clamp(goal_half_w, 0.02, t.half_w - t.puck_r);
-    super_charge = clamp(super_charge, 0.25, 3.0);
-    super_power = clamp(super_power, 0.5, 1.8);
-    super_span = clamp(super_span, 0.4, 2.5);
-    wall_boost = clamp(wall_boost, 0.5, 1.5);
-    magnet = clamp(magnet, 0.0, 6.0);
-    home_damping = clamp(home_damping, 0.9, 1.0);
-    counter_boost = clamp(counter_boost, 1.0, 3.0);
-    approach_speed = clamp(approach_speed, 0.5, 2.0);
-    own_wall = clamp(own_wall, 0.3, 1.5);
-    foe_wall = clamp(foe_wall, 0.3, 1.5);
-    quick_goal_points = clamp(quick_goal_points, 1.0, 3.0);
-    rewinds = clamp(rewinds, 0.0, 3.0);
-    stakes = clamp(stakes, 1.0, 3.0);
-    goal_charge = clamp(goal_charge, 0.0, 1.0);
-    super_recoil = clamp(super_recoil, 0.0, 600.0);
-    firewall = clamp(firewall, 0.0, 0.3);
-    ice_ticks = clamp(ice_ticks, 0.0, 1200.0);
-    foe_slow_ticks = clamp(foe_slow_ticks, 0.0, 600.0);
-    pressure = clamp(pressure, 0.0, 0.3);
-    super_clock = clamp(super_clock, 0.0, 7200.0);
+    for (const Field& f : ZV_SIDE_FIELDS)
+        if (f.clamped) this->*f.real = clamp(this->*f.real, f.lo, f.hi);
 }
 
 bool ZVSide::uses_rules() const {
-    return wall_boost != 1.0 || magnet != 0.0 || home_damping != 1.0 || counter_boost != 1.0 ||
-           approach_speed != 1.0 || own_wall != 1.0 || foe_wall != 1.0 || quick_goal_points != 1.0 ||
-           rewinds != 0.0 || stakes != 1.0 || goal_charge != 0.0 || super_recoil != 0.0 || firewall != 0.0 ||
-           ice_ticks != 0.0 || foe_slow_ticks != 0.0 || pressure != 0.0 || super_clock != 0.0;
+    static constexpr ZVSide NEUTRAL{};
+    for (int i = FIRST_RULE_FIELD; i < ARRAY_SIZE; ++i)
+        if (this->*ZV_SIDE_FIELDS[i].real != NEUTRAL.*ZV_SIDE_FIELDS[i].real) return true;
+    return false;
 }

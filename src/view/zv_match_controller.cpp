@@ -403,7 +403,7 @@ ZVJson ZVMatchController::_duel_context() const {
     c["foe_level"] = _flow.ai_level;
     c["powers"] = power_ids(_flow.loadout);
     c["foe_powers"] = power_ids(_flow.foe_loadout);
-    auto rewards = ZVJsonIO::parse(ZVJsonIO::dump(_profile.reward_context()));
+    auto rewards = ZVJsonIO::parse(ZVJsonIO::dump(_profile.reward_context().to_json()));
     c["rewards"] = rewards ? *rewards : ZVJson::object();
     return c;
 }

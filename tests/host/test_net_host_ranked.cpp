@@ -43,7 +43,9 @@ public:
                              ZVJson{{"player", player}, {"token", ZVNetHost::token_text(token)}});
     }
     ZVBytes hello_for(int64_t player) override { return match.hello_for(side_of(player)); }
-    ZVBytes snapshot_for(int64_t player) override { return match.snapshot_for(side_of(player)); }
+    std::span<const uint8_t> snapshot_view(int64_t player) override {
+        return match.snapshot_view(side_of(player));
+    }
 };
 
 struct RankedCase : Bench {

@@ -301,6 +301,19 @@ TEST(Protocol, InputNeedsACountOfOneToSixtyFourAndAllItsTargets) {
     }
 }
 
+TEST(Protocol, InputIntoACallersBufferWritesTheSameBytesOrNothing) {
+    const std::vector<double> targets = {0.1, -0.2, 0.3, 0.4, 9.0}; // the odd last value is left out
+    const Bytes expected = P::encode_input(77, targets);
+    ASSERT_EQ(expected.size(), P::INPUT_HEADER_SIZE + 16);
+    Bytes room(expected.size() + 2, 0xAB);
+    ASSERT_EQ(P::encode_input_into(room, 77, targets), expected.size());
+    EXPECT_EQ(Bytes(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_EQ(room.back(), 0xAB);
+    Bytes short_room(expected.size() - 1, 0xAB);
+    EXPECT_EQ(P::encode_input_into(short_room, 77, targets), 0u);
+    EXPECT_EQ(short_room, Bytes(expected.size() - 1, 0xAB));
+}
+
 // --- SNAPSHOT ----------------------------------------------------------------
 
 TEST(Protocol, TwoSeatSnapshotIsOneHundredAndOneBytes) {
@@ -440,6 +453,26 @@ TEST(Protocol, FourSeatSnapshotEndsWithTheChargesOfSeatsTwoAndThree) {
     EXPECT_EQ(d->m1, (std::array<double, 4>{-1.0, 0.0, 1.0, 2.0}));
     EXPECT_EQ(d->lead, 2);
     EXPECT_FALSE(d->reset);
+}
+
+TEST(Protocol, SnapshotIntoACallersBufferWritesTheSameBytesOrNothing) {
+    for (int64_t seats : {2, 4}) {
+        SCOPED_TRACE(::testing::Message() << seats << " seats");
+        ZVState s = ZVState::create(9, nullptr, seats);
+        s.puck_x = 0.125;
+        s.charges.assign(static_cast<size_t>(seats), 0.5);
+        const Bytes expected = P::encode_snapshot(s, 3, true);
+        const size_t size = P::snapshot_size(seats);
+        ASSERT_EQ(size, expected.size());
+        Bytes room(size + 3, 0xAB);
+        ASSERT_EQ(P::encode_snapshot_into(room, s, 3, true), size);
+        EXPECT_EQ(Bytes(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(size)), expected);
+        EXPECT_EQ(Bytes(room.begin() + static_cast<std::ptrdiff_t>(size), room.end()), Bytes(3, 0xAB));
+        Bytes short_room(size - 1, 0xAB);
+        EXPECT_EQ(P::encode_snapshot_into(short_room, s, 3, true), 0u);
+        EXPECT_EQ(short_room, Bytes(size - 1, 0xAB));
+    }
+    EXPECT_EQ(P::snapshot_size(1), P::snapshot_size(2)) << "a table counts at least two seats";
 }
 
 TEST(Protocol, SnapshotRoundTripsEveryField) {

@@ -233,7 +233,7 @@ TEST_F(Profile, DamagedAndWrongTypedFilesGiveUsableProfiles) {
     EXPECT_EQ(ZVProfile::load_or_new().unlocked, 0);
 
     // A damaged profile still records and saves.
-    EXPECT_GT(p.record_rewards(J{{"xp", J{{"duel_won", 1}}}})["xp"], 0);
+    EXPECT_GT(p.record_rewards(J{{"xp", J{{"duel_won", 1}}}}).xp, 0);
     EXPECT_EQ(ZVProfile::load_or_new().xp(), p.xp());
 }
 
@@ -267,8 +267,8 @@ TEST_F(Profile, AFailedWriteWarnsAndKeepsTheOldFileAndTheMemory) {
 
     ZVProfile p = ZVProfile::load_or_new();
     ZVProfile::PATH = file("bloc/profile.json");
-    J report = p.record_rewards(J{{"xp", J{{"run_won", 1}}}});
-    EXPECT_EQ(report["xp"], 150);
+    const ZVRewardsReport report = p.record_rewards(J{{"xp", J{{"run_won", 1}}}});
+    EXPECT_EQ(report.xp, 150);
     EXPECT_EQ(p.xp(), 190) << "the profile in memory keeps the change";
     EXPECT_NE(dir->warnings().find("Profil non enregistré : " + file("bloc/profile.json")), std::string::npos)
         << dir->warnings();
@@ -315,8 +315,8 @@ TEST_F(Profile, AllOpenFromTheCommandLine) {
     EXPECT_EQ(p.owned_count("music"), 2);
     EXPECT_EQ(p.owned_count("hat"), 0);
     EXPECT_EQ(p.owned_total(), 1) << "only the starter is earned";
-    EXPECT_EQ(p.level_info()["level"], 1);
-    EXPECT_EQ(p.reward_context()["owned"], 1);
+    EXPECT_EQ(p.level_info().level, 1);
+    EXPECT_EQ(p.reward_context().owned, 1);
 
     ZVProfile::set_args({"zelvorant"});
     EXPECT_TRUE(p.owns("skin", "neon"));
@@ -339,22 +339,24 @@ TEST_F(Profile, RecordRewardsSavesAndRefreshesOwnership) {
     ZVProfile p;
     EXPECT_FALSE(p.owns("skin", "glacier"));
     EXPECT_EQ(p.owned_total(), 1);
-    J report = p.record_rewards(J{{"xp", J{{"duel_won", 3}}}});
-    EXPECT_EQ(report["xp_lines"], parse(R"([["duel_won", 60], ["first_win_of_day", 50]])"));
-    EXPECT_EQ(report["unlocks"], parse(R"([{"kind": "skin", "id": "glacier"}])"));
+    const ZVRewardsReport report = p.record_rewards(J{{"xp", J{{"duel_won", 3}}}});
+    EXPECT_EQ(report.xp_lines, (std::vector<ZVXpLine>{{"duel_won", 60}, {"first_win_of_day", 50}}));
+    EXPECT_EQ(report.unlocks, (std::vector<ZVRewardItem>{{"skin", "glacier"}}));
     EXPECT_TRUE(p.owns("skin", "glacier"));
     EXPECT_EQ(p.owned_total(), 2);
     EXPECT_EQ(p.rewards["daily"]["date"], DAY) << "today comes from the clock";
 
     ZVProfile saved = ZVProfile::load_or_new();
     EXPECT_EQ(saved.xp(), 110);
-    EXPECT_EQ(saved.level_info(), (J{{"level", 2}, {"into", 10}, {"need", 100}, {"max", false}}));
+    EXPECT_EQ(saved.level_info(), (ZVLevelInfo{2, 10, 100, false}));
 
     // Three runs won: both tiers, the exclusive, and more track items.
     for (int i = 0; i < 3; ++i) p.record_rewards(J{{"stats", J{{"runs_won", 1}}}});
     EXPECT_TRUE(p.owns("trail", "comete"));
-    EXPECT_EQ(p.reward_context(),
-              (J{{"rank", 3}, {"xp", 200}, {"owned", 4}, {"streak", 1}, {"achievements", 2}}));
+    EXPECT_EQ(p.reward_context(), (ZVRewardContext{3, 200, 4, 1, 2}));
+    // The form stored with each duel.
+    EXPECT_EQ(p.reward_context().to_json().dump(),
+              R"({"rank":3,"xp":200,"owned":4,"streak":1,"achievements":2})");
 }
 
 // --- quests, news and streak --------------------------------------------------------
@@ -366,29 +368,26 @@ TEST_F(Profile, TodaysQuests) {
     p.save();
     const std::string before = read(ZVProfile::FILE_NAME);
 
-    auto by_id = [](const J& quests, const std::string& id) {
-        for (const J& q : quests)
-            if (q["id"] == id) return q;
-        return J();
+    auto by_id = [](const std::vector<ZVQuestStatus>& quests, const std::string& id) {
+        for (const ZVQuestStatus& q : quests)
+            if (q.id == id) return q;
+        return ZVQuestStatus{};
     };
-    J quests = p.todays_quests();
+    std::vector<ZVQuestStatus> quests = p.todays_quests();
     ASSERT_EQ(quests.size(), 2u);
-    EXPECT_EQ(by_id(quests, "q_goals"),
-              (J{{"id", "q_goals"}, {"target", 3}, {"progress", 0}, {"done", false}}));
+    EXPECT_EQ(by_id(quests, "q_goals"), (ZVQuestStatus{"q_goals", 3, 0, false}));
     EXPECT_EQ(read(ZVProfile::FILE_NAME), before) << "starting the day is not saved by itself";
     EXPECT_EQ(p.rewards["daily"]["base"]["goals"], 30);
 
     p.record_rewards(J{{"stats", J{{"goals", 2}, {"duels_won", 5}}}});
     quests = p.todays_quests();
-    EXPECT_EQ(by_id(quests, "q_goals"),
-              (J{{"id", "q_goals"}, {"target", 3}, {"progress", 2}, {"done", false}}));
-    EXPECT_EQ(by_id(quests, "q_duels"),
-              (J{{"id", "q_duels"}, {"target", 2}, {"progress", 2}, {"done", true}}))
+    EXPECT_EQ(by_id(quests, "q_goals"), (ZVQuestStatus{"q_goals", 3, 2, false}));
+    EXPECT_EQ(by_id(quests, "q_duels"), (ZVQuestStatus{"q_duels", 2, 2, true}))
         << "progress stops at the target";
 
     quests = p.todays_quests("2026-12-31");
-    EXPECT_EQ(by_id(quests, "q_duels")["progress"], 0);
-    EXPECT_EQ(by_id(quests, "q_duels")["done"], false);
+    EXPECT_EQ(by_id(quests, "q_duels").progress, 0);
+    EXPECT_FALSE(by_id(quests, "q_duels").done);
 }
 
 TEST_F(Profile, RewardsNewsUntilThePageIsSeen) {
@@ -438,5 +437,5 @@ TEST_F(Profile, StreakReadsZeroOnceBrokenButKeepsTheCountUntilTheNextActivity) {
     p.record_rewards(J::object(), "2027-01-02");
     EXPECT_EQ(p.streak("2027-01-02"), 1);
     EXPECT_EQ(p.rewards["stats"]["best_streak"], 3);
-    EXPECT_EQ(p.reward_context()["streak"], 1);
+    EXPECT_EQ(p.reward_context().streak, 1);
 }

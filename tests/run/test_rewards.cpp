@@ -29,9 +29,11 @@ std::vector<std::string> ids_of(const std::vector<ZVRewardItem>& items) {
     return out;
 }
 
-std::vector<std::string> quest_ids(const J& quests) {
+using Lines = std::vector<ZVXpLine>;
+
+std::vector<std::string> quest_ids(const std::vector<ZVQuest>& quests) {
     std::vector<std::string> out;
-    for (const J& q : quests) out.push_back(zvjson::string(q, "id", ""));
+    for (const ZVQuest& q : quests) out.push_back(q.id);
     return out;
 }
 
@@ -90,11 +92,7 @@ TEST(RewardsLevels, DefaultCurve) {
     };
     const J none = J::object();
     for (const Row& r : rows) {
-        J info = ZVRewards::level_for(r.xp, none);
-        EXPECT_EQ(info["level"], r.level) << r.xp;
-        EXPECT_EQ(info["into"], r.into) << r.xp;
-        EXPECT_EQ(info["need"], r.need) << r.xp;
-        EXPECT_EQ(info["max"], r.max) << r.xp;
+        EXPECT_EQ(ZVRewards::level_for(r.xp, none), (ZVLevelInfo{r.level, r.into, r.need, r.max})) << r.xp;
     }
     EXPECT_EQ(ZVRewards::xp_to_next(0, none), 250);
     EXPECT_EQ(ZVRewards::xp_to_next(3, none), 280);
@@ -102,15 +100,14 @@ TEST(RewardsLevels, DefaultCurve) {
 
 TEST(RewardsLevels, ConfiguredCurveAndHostileValues) {
     J flat = parse(R"({"levels": {"first": 100, "step": 0, "max": 3}})");
-    EXPECT_EQ(ZVRewards::level_for(1000, flat)["level"], 3);
-    EXPECT_EQ(ZVRewards::level_for(1000, flat)["into"], 800);
+    EXPECT_EQ(ZVRewards::level_for(1000, flat).level, 3);
+    EXPECT_EQ(ZVRewards::level_for(1000, flat).into, 800);
     // Wrong types fall back to the defaults; a huge cap is bounded and huge
     // experience stays finite.
-    EXPECT_EQ(ZVRewards::level_for(250, parse(R"({"levels": {"first": "x", "step": null}})"))["level"], 2);
+    EXPECT_EQ(ZVRewards::level_for(250, parse(R"({"levels": {"first": "x", "step": null}})")).level, 2);
     J free = parse(R"({"levels": {"first": 0, "step": 0, "max": 1e12}})");
-    EXPECT_EQ(ZVRewards::level_for(0, free)["level"], ZVRewards::MAX_LEVEL_LIMIT);
-    J info = ZVRewards::level_for(std::numeric_limits<int64_t>::max(), J::object());
-    EXPECT_EQ(info["level"], 150);
+    EXPECT_EQ(ZVRewards::level_for(0, free).level, ZVRewards::MAX_LEVEL_LIMIT);
+    EXPECT_EQ(ZVRewards::level_for(std::numeric_limits<int64_t>::max(), J::object()).level, 150);
 }
 
 TEST(RewardsLevels, ItemsPerLevel) {
@@ -176,30 +173,31 @@ TEST(RewardsItems, ExclusivesTiersAndOwnership) {
 
 TEST(RewardsItems, NextRewardAndSource) {
     J cfg = parse(TRACK_CONFIG);
-    EXPECT_EQ(ZVRewards::next_reward(0, cfg, CATALOG),
-              (J{{"kind", "skin"}, {"id", "bleu"}, {"at_level", 2}}));
-    EXPECT_EQ(ZVRewards::next_reward(250, cfg, CATALOG)["id"], "ebene");
-    EXPECT_TRUE(ZVRewards::next_reward(10000000, cfg, CATALOG).empty());
+    EXPECT_EQ(ZVRewards::next_reward(0, cfg, CATALOG), (ZVNextReward{{"skin", "bleu"}, 2}));
+    EXPECT_EQ(ZVRewards::next_reward(250, cfg, CATALOG)->item.id, "ebene");
+    EXPECT_FALSE(ZVRewards::next_reward(10000000, cfg, CATALOG).has_value());
 
     struct Row {
         const char* kind;
         const char* id;
-        J source;
+        ZVItemSource source;
     };
+    using K = ZVItemSource::Kind;
     const std::vector<Row> rows = {
-        {"skin", "neon", J{{"starter", true}}},
-        {"skin", "magma_vif", J{{"achievement", "buteur"}, {"target", 100}}},
-        {"trail", "comete", J{{"achievement", "buteur"}, {"target", 50}}},
-        {"skin", "bleu", J{{"level", 2}}},
-        {"impact", "eclat", J{{"level", 8}}},
-        {"skin", "unknown", J::object()},
-        {"hat", "neon", J::object()},
+        {"skin", "neon", {K::STARTER, "", 0, 0}},
+        {"skin", "magma_vif", {K::ACHIEVEMENT, "buteur", 100, 0}},
+        {"trail", "comete", {K::ACHIEVEMENT, "buteur", 50, 0}},
+        {"skin", "bleu", {K::LEVEL, "", 0, 2}},
+        {"impact", "eclat", {K::LEVEL, "", 0, 8}},
+        {"skin", "unknown", {}},
+        {"hat", "neon", {}},
     };
     for (const Row& r : rows) EXPECT_EQ(ZVRewards::source_of(r.kind, r.id, cfg, CATALOG), r.source) << r.id;
 
     // A track longer than the levels pay out: the rest is placed at the last level.
     J short_levels = parse(R"({"levels": {"max": 3}, "per_level": {"2": 1}})");
-    EXPECT_EQ(ZVRewards::source_of("skin", "bleu", short_levels, CATALOG), (J{{"level", 3}}));
+    EXPECT_EQ(ZVRewards::source_of("skin", "bleu", short_levels, CATALOG),
+              (ZVItemSource{K::LEVEL, "", 0, 3}));
 }
 
 // --- days ------------------------------------------------------------------------
@@ -293,18 +291,19 @@ TEST(RewardsDays, QuestProgressCountsFromTheStartOfTheDay) {
                                  {"base", J{{"goals", 40}}},
                                  {"claimed", J::array()},
                                  {"first_win", false}}));
-    J goals_quest = J{{"id", "q_goals"}, {"stat", "goals"}, {"target", 4}};
+    const ZVQuest goals_quest{"q_goals", "goals", 4};
     EXPECT_EQ(ZVRewards::quest_progress(state, goals_quest), 0) << "40 goals before the day do not count";
 
-    J report = ZVRewards::record(state, events(R"({"stats": {"goals": 3}})"), "2026-12-30", cfg, CATALOG);
+    ZVRewardsReport report =
+        ZVRewards::record(state, events(R"({"stats": {"goals": 3}})"), "2026-12-30", cfg, CATALOG);
     EXPECT_EQ(ZVRewards::quest_progress(state, goals_quest), 3);
-    EXPECT_TRUE(report["quests"].empty());
+    EXPECT_TRUE(report.quests.empty());
     report = ZVRewards::record(state, events(R"({"stats": {"goals": 1}})"), "2026-12-30", cfg, CATALOG);
-    EXPECT_EQ(report["quests"], J::array({"q_goals"}));
+    EXPECT_EQ(report.quests, std::vector<std::string>{"q_goals"});
     EXPECT_EQ(state["stats"]["daily_quests"], 1);
     EXPECT_EQ(state["daily"]["claimed"], J::array({"q_goals"}));
     report = ZVRewards::record(state, events(R"({"stats": {"goals": 5}})"), "2026-12-30", cfg, CATALOG);
-    EXPECT_TRUE(report["quests"].empty()) << "a claimed quest pays once";
+    EXPECT_TRUE(report.quests.empty()) << "a claimed quest pays once";
 
     // The same date again changes nothing; a new day starts afresh.
     ZVRewards::ensure_day(state, "2026-12-30");
@@ -325,50 +324,48 @@ TEST(RewardsRecord, LinesInOrderAndTheFirstWinOfTheDay) {
     // Two losses: no bonus. Keys absent from the configuration, or with a count
     // of 0 or less, pay nothing and are no win.
     J loss = events(R"({"xp": {"duel_lost": 1, "goal": 2, "clean_sheet": 1, "duel_won": 0, "run_won": -1}})");
-    J report = ZVRewards::record(state, loss, day, cfg, CATALOG);
-    EXPECT_EQ(report["xp_lines"], parse(R"([["duel_lost", 5], ["goal", 4]])"));
-    EXPECT_EQ(report["xp"], 9);
-    EXPECT_EQ(report["first_win"], false);
+    ZVRewardsReport report = ZVRewards::record(state, loss, day, cfg, CATALOG);
+    EXPECT_EQ(report.xp_lines, (Lines{{"duel_lost", 5}, {"goal", 4}}));
+    EXPECT_EQ(report.xp, 9);
+    EXPECT_FALSE(report.first_win);
     report = ZVRewards::record(state, loss, day, cfg, CATALOG);
-    EXPECT_EQ(report["first_win"], false);
+    EXPECT_FALSE(report.first_win);
     EXPECT_EQ(state["xp"], 18);
 
     // The first win pays the bonus once; "run_won" adds the ascension's share.
     J win = events(R"({"xp": {"goal": 1, "run_won": 1}, "ascension": 3})");
     report = ZVRewards::record(state, win, day, cfg, CATALOG);
-    EXPECT_EQ(report["xp_lines"], parse(R"([["goal", 2], ["run_won", 190], ["first_win_of_day", 40]])"));
-    EXPECT_EQ(report["xp"], 232);
-    EXPECT_EQ(report["first_win"], true);
+    EXPECT_EQ(report.xp_lines, (Lines{{"goal", 2}, {"run_won", 190}, {"first_win_of_day", 40}}));
+    EXPECT_EQ(report.xp, 232);
+    EXPECT_TRUE(report.first_win);
     EXPECT_EQ(state["daily"]["first_win"], true);
     report = ZVRewards::record(state, events(R"({"xp": {"duel_won": 1}})"), day, cfg, CATALOG);
-    EXPECT_EQ(report["xp_lines"], parse(R"([["duel_won", 20]])"));
-    EXPECT_EQ(report["first_win"], false);
+    EXPECT_EQ(report.xp_lines, (Lines{{"duel_won", 20}}));
+    EXPECT_FALSE(report.first_win);
 
     // A configured value of 0 still counts as a win; the next day pays again.
     report = ZVRewards::record(state, events(R"({"xp": {"online_won": 1}})"), "2026-12-31", cfg, CATALOG);
-    EXPECT_EQ(report["xp_lines"],
-              parse(R"([["online_won", 0], ["first_win_of_day", 40], ["achievement", 30]])"));
+    EXPECT_EQ(report.xp_lines, (Lines{{"online_won", 0}, {"first_win_of_day", 40}, {"achievement", 30}}));
 }
 
 TEST(RewardsRecord, TiersCrossedAtOnceAreAllReportedAndPaid) {
     J cfg = parse(RECORD_CONFIG);
     J state = J{{"xp", 0}, {"stats", J{{"goals", 1}}}};
-    J report = ZVRewards::record(state, events(R"({"stats": {"goals": 5}, "max": {"best_rally": 12}})"),
-                                 "2026-12-30", cfg, CATALOG);
-    EXPECT_EQ(report["achievements"], parse(R"([{"id": "buteur", "tier": 1, "target": 3},
-                                                {"id": "buteur", "tier": 2, "target": 5}])"));
-    EXPECT_EQ(report["xp_lines"], parse(R"([["daily_quest", 25], ["achievement", 7], ["achievement", 11]])"));
-    EXPECT_EQ(report["xp"], 43);
-    EXPECT_EQ(report["level_before"], 1);
-    EXPECT_EQ(report["level_after"], 1);
-    EXPECT_EQ(report["unlocks"], parse(R"([{"kind": "trail", "id": "comete"}])"));
+    ZVRewardsReport report = ZVRewards::record(
+        state, events(R"({"stats": {"goals": 5}, "max": {"best_rally": 12}})"), "2026-12-30", cfg, CATALOG);
+    EXPECT_EQ(report.achievements, (std::vector<ZVAchievementTier>{{"buteur", 1, 3}, {"buteur", 2, 5}}));
+    EXPECT_EQ(report.xp_lines, (Lines{{"daily_quest", 25}, {"achievement", 7}, {"achievement", 11}}));
+    EXPECT_EQ(report.xp, 43);
+    EXPECT_EQ(report.level_before, 1);
+    EXPECT_EQ(report.level_after, 1);
+    EXPECT_EQ(report.unlocks, (std::vector<ZVRewardItem>{{"trail", "comete"}}));
     EXPECT_EQ(state["stats"]["goals"], 6);
     EXPECT_EQ(state["stats"]["best_rally"], 12);
 
     report = ZVRewards::record(state, events(R"({"max": {"best_rally": 9}, "stats": {"goals": 1}})"),
                                "2026-12-30", cfg, CATALOG);
     EXPECT_EQ(state["stats"]["best_rally"], 12) << "a maximum never falls";
-    EXPECT_TRUE(report["achievements"].empty());
+    EXPECT_TRUE(report.achievements.empty());
 }
 
 TEST(RewardsRecord, UnlocksFollowKindsThenOwnershipOrder) {
@@ -377,25 +374,22 @@ TEST(RewardsRecord, UnlocksFollowKindsThenOwnershipOrder) {
     // 200 xp reach level 3: two track items (a skin, then an impact), and two
     // days in a row the streak achievement's music; reported kind by kind.
     ZVRewards::record(state, J::object(), "2026-12-29", cfg, CATALOG);
-    J report = ZVRewards::record(state, events(R"({"xp": {"run_won": 1}, "ascension": 1})"), "2026-12-30",
-                                 cfg, CATALOG);
-    EXPECT_EQ(report["level_before"], 1);
-    EXPECT_EQ(report["level_after"], 3);
-    EXPECT_EQ(report["unlocks"],
-              parse(R"([{"kind": "skin", "id": "ebene"}, {"kind": "impact", "id": "classique"},
-                                           {"kind": "music", "id": "nerveux"}])"));
-    EXPECT_EQ(report["achievements"], parse(R"([{"id": "fidele", "tier": 1, "target": 2}])"))
+    ZVRewardsReport report = ZVRewards::record(state, events(R"({"xp": {"run_won": 1}, "ascension": 1})"),
+                                               "2026-12-30", cfg, CATALOG);
+    EXPECT_EQ(report.level_before, 1);
+    EXPECT_EQ(report.level_after, 3);
+    EXPECT_EQ(report.unlocks,
+              (std::vector<ZVRewardItem>{{"skin", "ebene"}, {"impact", "classique"}, {"music", "nerveux"}}));
+    EXPECT_EQ(report.achievements, (std::vector<ZVAchievementTier>{{"fidele", 1, 2}}))
         << "a streak achievement reached by today's activity is reported";
-    EXPECT_EQ(report["xp_lines"],
-              parse(R"([["run_won", 130], ["first_win_of_day", 40], ["achievement", 30]])"));
+    EXPECT_EQ(report.xp_lines, (Lines{{"run_won", 130}, {"first_win_of_day", 40}, {"achievement", 30}}));
 }
 
 TEST(RewardsRecord, DamagedStateAndHugeValuesStayUsable) {
     J cfg = parse(RECORD_CONFIG);
     J state = parse(R"({"xp": "beaucoup", "stats": [1], "daily": 3, "streak": "x"})");
-    J report = ZVRewards::record(
-        state, events(R"({"xp": {"duel_won": 1}, "stats": {"goals": "x", "duels_won": 1}})"), "2026-12-30",
-        cfg, CATALOG);
+    ZVRewards::record(state, events(R"({"xp": {"duel_won": 1}, "stats": {"goals": "x", "duels_won": 1}})"),
+                      "2026-12-30", cfg, CATALOG);
     EXPECT_EQ(state["xp"], 60);
     EXPECT_EQ(state["stats"]["duels_won"], 1);
     EXPECT_FALSE(state["stats"].contains("goals"));
@@ -403,8 +397,9 @@ TEST(RewardsRecord, DamagedStateAndHugeValuesStayUsable) {
 
     const int64_t top = std::numeric_limits<int64_t>::max();
     J rich = J{{"xp", top - 5}, {"stats", J{{"goals", top}}}};
-    report = ZVRewards::record(rich, J{{"xp", J{{"goal", top}}}, {"stats", J{{"goals", 9}}}}, "2026-12-30",
-                               cfg, CATALOG);
+    const ZVRewardsReport report = ZVRewards::record(
+        rich, J{{"xp", J{{"goal", top}}}, {"stats", J{{"goals", 9}}}}, "2026-12-30", cfg, CATALOG);
+    EXPECT_EQ(report.xp, top) << "the sum saturates";
     EXPECT_EQ(rich["xp"], top);
     EXPECT_EQ(rich["stats"]["goals"], top);
 
@@ -455,7 +450,7 @@ TEST_F(RewardsTables, CatalogueReadsEveryTableInFileOrder) {
     EXPECT_EQ(c.at("impact"), (std::vector<std::string>{"classique", "onde"}));
     EXPECT_EQ(c.at("trail"), (std::vector<std::string>{"filet"}));
     EXPECT_EQ(c.at("music"), (std::vector<std::string>{"nerveux", "calme"}));
-    EXPECT_EQ(ZVRewards::level_for(10, ZVRewards::config())["level"], 2);
+    EXPECT_EQ(ZVRewards::level_for(10, ZVRewards::config()).level, 2);
     EXPECT_EQ(dir.warnings(), "");
 }
 

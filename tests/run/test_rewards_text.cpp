@@ -110,29 +110,28 @@ TEST_F(RewardsText, SourceOfALockedItem) {
 }
 
 TEST_F(RewardsText, RunRewardsText) {
-    EXPECT_EQ(ZVRewardsText::run_rewards_text(J::object(), music_title), "");
-    EXPECT_EQ(ZVRewardsText::run_rewards_text(J(), music_title), "");
-
     struct Row {
-        const char* report;
+        ZVRewardsReport report;
         const char* text;
     };
-    const std::vector<Row> rows = {
-        {R"({"xp": 12, "level_before": 3, "level_after": 3, "unlocks": [], "achievements": [], "quests": []})",
-         "\n+12 XP   ·   Rang 3"},
-        {R"({"xp": 340, "level_before": 2, "level_after": 4,
-             "unlocks": [{"kind": "skin", "id": "glacier"}, {"kind": "music", "id": "calme"}],
-             "achievements": [{"id": "buteur", "tier": 1, "target": 10}, {"id": "vainqueur", "tier": 2, "target": 5}],
-             "quests": ["q1"]})",
-         "\n+340 XP   ·   Rang 4  ↑\nNouveau : Glacier, calme!\nSuccès : Buts 10, Courses gagnées 5"},
-        {R"({"xp": 0, "level_before": 1, "level_after": 1, "achievements": [{"id": "perdu", "target": 3}]})",
-         "\n+0 XP   ·   Rang 1\nSuccès : perdu 3"},
+    auto report = [](int64_t xp, int64_t before, int64_t after, std::vector<ZVRewardItem> unlocks,
+                     std::vector<ZVAchievementTier> achievements) {
+        ZVRewardsReport r;
+        r.xp = xp;
+        r.level_before = before;
+        r.level_after = after;
+        r.unlocks = std::move(unlocks);
+        r.achievements = std::move(achievements);
+        return r;
     };
-    for (const Row& r : rows) {
-        std::optional<J> report = ZVJsonIO::parse_ordered(r.report);
-        ASSERT_TRUE(report.has_value()) << r.report;
-        EXPECT_EQ(ZVRewardsText::run_rewards_text(*report, music_title), r.text);
-    }
+    const std::vector<Row> rows = {
+        {report(12, 3, 3, {}, {}), "\n+12 XP   ·   Rang 3"},
+        {report(340, 2, 4, {{"skin", "glacier"}, {"music", "calme"}},
+                {{"buteur", 1, 10}, {"vainqueur", 2, 5}}),
+         "\n+340 XP   ·   Rang 4  ↑\nNouveau : Glacier, calme!\nSuccès : Buts 10, Courses gagnées 5"},
+        {report(0, 1, 1, {}, {{"perdu", 0, 3}}), "\n+0 XP   ·   Rang 1\nSuccès : perdu 3"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(ZVRewardsText::run_rewards_text(r.report, music_title), r.text);
 }
 
 // The packaged texts hold every key these texts and the profile use, in French

@@ -163,3 +163,42 @@ TEST(Side, SanitizeUsesTheTableRoomAndLeavesChargeFieldsAlone) {
     s.sanitize(t);
     EXPECT_EQ(s.strike_threshold, 0.1);
 }
+
+TEST(Tuning, FieldListNamesEachIndexAndMarksTheIntegerFields) {
+    std::vector<int> integers;
+    for (int i = 0; i < ZVTuning::ARRAY_SIZE; ++i) {
+        EXPECT_EQ(ZVTuning::field_index(ZVTuning::field_name(i)), i);
+        if (ZVTuning::is_integer_field(i)) integers.push_back(i);
+    }
+    EXPECT_EQ(integers, (std::vector<int>{13, 14, 17, 29, 31}));
+    for (int i = 0; i < ZVSide::ARRAY_SIZE; ++i) EXPECT_EQ(ZVSide::field_index(ZVSide::field_name(i)), i);
+    for (int bad : {-1, ZVTuning::ARRAY_SIZE}) {
+        EXPECT_STREQ(ZVTuning::field_name(bad), "");
+        EXPECT_FALSE(ZVTuning::is_integer_field(bad));
+        EXPECT_EQ(ZVTuning().get(bad), 0.0);
+    }
+    EXPECT_EQ(ZVTuning::field_index("nope"), -1);
+    EXPECT_EQ(ZVSide::field_index("nope"), -1);
+}
+
+TEST(Tuning, SetRoundsIntegerFieldsHalvesAwayFromZero) {
+    ZVTuning t;
+    for (auto [in, out] : {std::pair{2.5, 3}, {-2.5, -3}, {2.49, 2}, {7.0, 7}}) {
+        t.set(13, in);
+        EXPECT_EQ(t.goals_to_win, out) << in;
+        EXPECT_EQ(t.get(13), double(out));
+    }
+    t.set(15, 2.25);
+    EXPECT_EQ(t.serve_speed, 2.25);
+    const std::vector<double> before = t.to_array();
+    t.set(ZVTuning::ARRAY_SIZE, 1.0);
+    EXPECT_EQ(t.to_array(), before);
+}
+
+TEST(Side, EveryRuleFieldAndNoOtherSwitchesTheRulesOn) {
+    for (int i = 0; i < ZVSide::ARRAY_SIZE; ++i) {
+        ZVSide s;
+        s.set(i, s.get(i) + 0.25);
+        EXPECT_EQ(s.uses_rules(), i >= 12) << ZVSide::field_name(i);
+    }
+}
