@@ -13,42 +13,9 @@
 #include "net/zv_host_endpoint.hpp"
 #include "net/zv_protocol.hpp"
 #include "run/zv_catalogue.hpp"
+#include "support/zv_alloc_counter.hpp"
 #include "support/zv_env_guard.hpp"
 #include "support/zv_temp_dir.hpp"
-
-// Counts heap allocations while armed. The suite's one replacement of
-// operator new.
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<int64_t> g_allocations{0};
-
-void* counted_malloc(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = counted_malloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted_malloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted_malloc(size); }
-// The replaced pair is malloc and free, which g++ cannot see through.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 using P = ZVProtocol;
@@ -100,6 +67,7 @@ struct Steady {
     QuietEndpoint ep;
     ZVNetHost host{ep};
     std::vector<ZVPeerId> peers;
+    int64_t allocations = 0; // inside host.tick, since the last reset
 
     Steady(int64_t tables, P::Lobby lobby, int64_t seats, const std::string& room) {
         host.set_catalogue(ZVCatalogue::load_default());
@@ -130,9 +98,9 @@ struct Steady {
             }
             ep.receive(peer, P::encode_input(state.tick + P::INPUT_WINDOW - 1, targets));
         }
-        g_counting = true;
+        ZVAllocCounter counter; // only the host's own tick counts
         host.tick(1'800'000'000 + host.current_tick() / 60);
-        g_counting = false;
+        allocations += counter.allocations();
     }
 };
 
@@ -159,11 +127,11 @@ TEST_P(HostAlloc, SteadyPlayAllocatesNothingPerTick) {
     ASSERT_EQ(static_cast<int64_t>(s.host.duels().size()), c.tables);
     for (const auto& duel : s.host.duels()) ASSERT_TRUE(duel->server && !duel->server->paused());
     const int64_t start_tick = s.host.duels()[0]->server->state().tick;
-    g_allocations = 0;
+    s.allocations = 0;
     s.ep.snapshots = 0;
     constexpr int64_t TICKS = 300;
     for (int64_t i = 0; i < TICKS; ++i) s.tick();
-    const int64_t allocations = g_allocations.load();
+    const int64_t allocations = s.allocations;
     EXPECT_EQ(s.host.duels()[0]->server->state().tick, start_tick + TICKS) << "the tables played throughout";
     EXPECT_EQ(s.ep.snapshots, TICKS * c.tables * (c.seats + c.watchers));
     EXPECT_EQ(allocations, 0) << static_cast<double>(allocations) / TICKS << " par tick";
