@@ -104,6 +104,7 @@ void zvstep::mallet_contact(ZVStepContext& c, int64_t p) {
         double& best = s.hit_drives[static_cast<size_t>(p)];
         best = zvnum::max(best, drive);
     }
+    s.events.add(ZVStepEventKind::HIT, p, s.puck_x, s.puck_y, drive, j);
     ZVSim::clamp_puck_speed(s);
 }
 

@@ -160,12 +160,14 @@ void zvstep::side_rails(ZVStepContext& c) {
     ZVState& s = c.s;
     double limit = c.rail_limit;
     if (s.puck_x < -limit) {
+        s.events.add(ZVStepEventKind::RAIL, -1, -limit, s.puck_y, zvnum::abs(s.puck_vx));
         s.puck_x = -limit + (-limit - s.puck_x);
         s.puck_vx = -s.puck_vx * ZVSim::wall_factor(s) * ZVRules::rail_factor(s);
         bank_spin(s, 1.0);
         heat(s);
         s.super_used += 1;
     } else if (s.puck_x > limit) {
+        s.events.add(ZVStepEventKind::RAIL, -1, limit, s.puck_y, zvnum::abs(s.puck_vx));
         s.puck_x = limit - (s.puck_x - limit);
         s.puck_vx = -s.puck_vx * ZVSim::wall_factor(s) * ZVRules::rail_factor(s);
         bank_spin(s, -1.0);
@@ -213,9 +215,11 @@ bool zvstep::end_walls(ZVStepContext& c) {
     if (!in_mouth || beyond_top || beyond_bottom) {
         double limit = t.half_h - t.puck_r;
         if (s.puck_y < -limit) {
+            s.events.add(ZVStepEventKind::CUSHION, -1, s.puck_x, -limit, zvnum::abs(s.puck_vy));
             s.puck_y = -limit + (-limit - s.puck_y);
             s.puck_vy = -s.puck_vy * ZVSim::wall_factor(s) * ZVRules::rail_factor(s);
         } else if (s.puck_y > limit) {
+            s.events.add(ZVStepEventKind::CUSHION, -1, s.puck_x, limit, zvnum::abs(s.puck_vy));
             s.puck_y = limit - (s.puck_y - limit);
             s.puck_vy = -s.puck_vy * ZVSim::wall_factor(s) * ZVRules::rail_factor(s);
         }
@@ -226,6 +230,7 @@ bool zvstep::end_walls(ZVStepContext& c) {
 void ZVSim::score(ZVState& s, int64_t scorer) {
     const ZVTuning& t = *s.tuning;
     if (ZVRules::rewound(s, scorer)) {
+        s.events.add(ZVStepEventKind::REWIND, s.rewind_event, s.puck_x, s.puck_y);
         s.reset_positions(scorer);
         s.phase = Phase::GOAL_PAUSE;
         s.phase_timer = t.goal_pause_ticks;
@@ -239,6 +244,7 @@ void ZVSim::score(ZVState& s, int64_t scorer) {
     else
         s.score1 += points;
     s.goal_event = scorer;
+    s.events.add(ZVStepEventKind::GOAL, scorer, s.puck_x, s.puck_y);
     ZVRules::on_goal(s, scorer);
     s.reset_positions(scorer);
     if (s.score0 >= t.goals_to_win || s.score1 >= t.goals_to_win ||
@@ -295,6 +301,7 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
     s.goal_event = -1;
     s.rewind_event = -1;
     s.serve_event = false;
+    s.events.clear();
     // 2. the super queue
     fill_super_queue(s);
     // 3.

@@ -100,6 +100,7 @@ void ZVState::reset_positions(int64_t toward) {
         puck_vx = toss * t.serve_spread * t.serve_speed;
     }
     puck_vy = toward == 1 ? t.serve_speed : -t.serve_speed;
+    events.add(ZVStepEventKind::SERVE, toward, 0.0, 0.0);
     int64_t n = player_count();
     for (int64_t p = 0; p < n; ++p) {
         size_t i = static_cast<size_t>(p) * 4;

@@ -9,6 +9,7 @@
 #include "sim/zv_config.hpp"
 #include "sim/zv_rng.hpp"
 #include "sim/zv_side.hpp"
+#include "sim/zv_step_events.hpp"
 #include "sim/zv_super_table.hpp"
 #include "sim/zv_tuning.hpp"
 
@@ -44,6 +45,9 @@ public:
     int64_t ice_until = 0;
     double pressure = 1.0;
     int64_t rewind_event = -1;
+    // The last step's events in order, beside the scalar events above. Outside
+    // the match: the fingerprint, snapshots and replays leave it out.
+    ZVStepEvents events;
 
     // --- per seat ----------------------------------------------------------
     std::vector<double> mallets;       // x, y, vx, vy per seat
