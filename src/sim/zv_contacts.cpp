@@ -101,6 +101,7 @@ void zvstep::mallet_contact(ZVStepContext& c, int64_t p) {
         s.puck_vy = s.super_vy * 0.5;
     }
     if (drive > 0.0) {
+        c.any_drive = true;
         double& best = s.hit_drives[static_cast<size_t>(p)];
         best = zvnum::max(best, drive);
     }

@@ -92,14 +92,14 @@ int64_t zvstep::substep_count(const ZVStepContext& c) {
     // The largest speed is the root of the largest squared speed: the square
     // root is monotonic and correctly rounded, so one root gives the same bits.
     double fastest2 = s.puck_vx * s.puck_vx + s.puck_vy * s.puck_vy;
-    double smallest = c.side(0).mallet_r;
-    for (int64_t p = 0; p < c.seats; ++p) {
+    const int64_t seats = c.seats;
+    for (int64_t p = 0; p < seats; ++p) {
         const double* m = c.mallet(p);
         fastest2 = zvnum::max(fastest2, m[2] * m[2] + m[3] * m[3]);
-        smallest = zvnum::min(smallest, c.side(p).mallet_r);
     }
     double travel = std::sqrt(fastest2) * ZVConfig::DT;
-    double q = travel / (zvnum::min(c.t.puck_r, smallest) * 0.5);
+    // substep_reach is min(puck_r, the smallest mallet_r) * 0.5
+    double q = travel / c.k.substep_reach;
     // A zero or negative radius (an unsanitised tuning) makes q infinite, NaN
     // or negative: the cap for +infinity, a single substep otherwise.
     if (!(q > 0.0)) return 1;
@@ -303,9 +303,10 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
     s.serve_event = false;
     s.events.clear();
     // 2. the super queue
-    fill_super_queue(s);
-    // 3.
-    for (double& d : s.hit_drives) d = 0.0;
+    if (s.super_next < 0 || s.super_after < 0 || s.super_third < 0) fill_super_queue(s);
+    // 3. (stores only where needed: most steps have no drive to clear)
+    for (double& d : s.hit_drives)
+        if (!zvcache::same_bits(d, 0.0)) d = 0.0;
     // 4.
     if (s.phase == Phase::FINISHED) {
         s.tick += 1;
@@ -317,10 +318,17 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
     int64_t count = c.seats;
     int64_t given = zvnum::min(count, static_cast<int64_t>(inputs.size()));
     for (int64_t i = 0; i < given; ++i) {
-        const ZVSide& side = c.side(i);
         const ZVInput& in = inputs[static_cast<size_t>(i)];
-        double tx = clamp_target_x(t, side, in.x);
-        double ty = clamp_target_y(t, side, ZVState::team_of(i), in.y);
+        double tx, ty;
+        if (i < ZVStepContext::CACHED) {
+            // clamp_target_x and clamp_target_y over their cached bounds
+            tx = zvnum::clamp(in.x, c.k.target_x_lo[i], c.k.target_x_hi[i]);
+            ty = zvnum::clamp(in.y, c.k.target_y_lo[i], c.k.target_y_hi[i]);
+        } else {
+            const ZVSide& side = c.side(i);
+            tx = clamp_target_x(t, side, in.x);
+            ty = clamp_target_y(t, side, ZVState::team_of(i), in.y);
+        }
         zvstep::set_mallet_velocity(c, i, tx, ty);
     }
     // 6. the goal pause: mallets move, the puck rests
@@ -334,11 +342,16 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
         s.tick += 1;
         return;
     }
+    c.find_rules();
     // 7.
-    advance_super(s, inputs);
+    if (s.super_phase != Super::NONE) advance_super(s, inputs); // nothing to do otherwise
     // 8.
     int64_t n = zvstep::substep_count(c);
     double d = ZVConfig::DT / static_cast<double>(n);
+    const bool cached_seats = count <= ZVStepContext::CACHED;
+    // Locals the loop keeps in registers (no call can change them).
+    const double rail_limit = c.rail_limit;
+    const double end_guard = c.end_guard;
     // 9., 10.
     steer_spin(s);
     if (c.any_magnet) ZVRules::attract(s);
@@ -348,25 +361,28 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
         s.puck_x += s.puck_vx * d;
         s.puck_y += s.puck_vy * d;
         // The rails and the end walls only act beyond their lines.
-        if (s.puck_x < -c.rail_limit || s.puck_x > c.rail_limit) zvstep::side_rails(c);
+        if (s.puck_x < -rail_limit || s.puck_x > rail_limit) zvstep::side_rails(c);
         bool touched = true; // while arming every overlap is left to the freeing
         if (s.super_phase != Super::ARMING) {
             touched = false;
+            double px = s.puck_x, py = s.puck_y;
             for (int64_t p = 0; p < count; ++p) {
-                if (c.overlaps(p)) {
+                if (cached_seats ? c.overlaps_cached(p, px, py) : c.overlaps(p, px, py)) {
                     touched = true;
                     zvstep::mallet_contact(c, p);
+                    px = s.puck_x;
+                    py = s.puck_y;
                 }
             }
         }
-        if (s.puck_y > c.end_guard || s.puck_y < -c.end_guard) {
+        if (s.puck_y > end_guard || s.puck_y < -end_guard) {
             if (zvstep::end_walls(c)) break;
             touched = true;
         }
         zvstep::resolve_overlaps(c, touched);
     }
     // 12.
-    settle_gauges(s);
+    if (c.any_drive) settle_gauges(s); // without a drive every gauge stays as it is
     // 13.
     if (s.phase == Phase::PLAY) {
         // Without ice, a centre band or a home damping the factor is the table's.
