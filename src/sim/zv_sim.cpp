@@ -39,7 +39,9 @@ void ZVSim::set_mallet_velocity(ZVState& s, int64_t seat, double tx, double ty) 
     zvstep::set_mallet_velocity(c, seat, tx, ty);
 }
 
-void zvstep::set_mallet_velocity(ZVStepContext& c, int64_t seat, double tx, double ty) {
+namespace {
+// zvstep::set_mallet_velocity, made part of the step's own code.
+[[gnu::always_inline]] inline void set_velocity(ZVStepContext& c, int64_t seat, double tx, double ty) {
     ZVState& s = c.s;
     double* m = c.mallet(seat);
     double dx = tx - m[0];
@@ -63,6 +65,11 @@ void zvstep::set_mallet_velocity(ZVStepContext& c, int64_t seat, double tx, doub
     double speed = zvnum::min(needed, ceiling);
     m[2] = dx / dist * speed;
     m[3] = dy / dist * speed;
+}
+} // namespace
+
+void zvstep::set_mallet_velocity(ZVStepContext& c, int64_t seat, double tx, double ty) {
+    set_velocity(c, seat, tx, ty);
 }
 
 void ZVSim::advance_mallets(ZVState& s, double dt) {
@@ -329,7 +336,7 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
             tx = clamp_target_x(t, side, in.x);
             ty = clamp_target_y(t, side, ZVState::team_of(i), in.y);
         }
-        zvstep::set_mallet_velocity(c, i, tx, ty);
+        set_velocity(c, i, tx, ty);
     }
     // 6. the goal pause: mallets move, the puck rests
     if (s.phase == Phase::GOAL_PAUSE) {
@@ -356,26 +363,50 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
     steer_spin(s);
     if (c.any_magnet) ZVRules::attract(s);
     // 11.
+    double* const mallets = c.mallets;
+    const bool any_charge_gain = c.any_charge_gain;
     for (int64_t k = 0; k < n; ++k) {
-        zvstep::advance_mallets(c, d);
+        // zvstep::advance_mallets over the locals
+        for (int64_t p = 0; p < count; ++p) {
+            double* m = mallets + p * 4;
+            m[0] += m[2] * d;
+            m[1] += m[3] * d;
+        }
+        if (any_charge_gain) zvstep::charge_strikes(c, d);
         s.puck_x += s.puck_vx * d;
         s.puck_y += s.puck_vy * d;
         // The rails and the end walls only act beyond their lines.
-        if (s.puck_x < -rail_limit || s.puck_x > rail_limit) zvstep::side_rails(c);
+        // |x| > limit is x < -limit || x > limit, NaN included
+        if (zvnum::abs(s.puck_x) > rail_limit) zvstep::side_rails(c);
         bool touched = true; // while arming every overlap is left to the freeing
         if (s.super_phase != Super::ARMING) {
             touched = false;
             double px = s.puck_x, py = s.puck_y;
-            for (int64_t p = 0; p < count; ++p) {
-                if (cached_seats ? c.overlaps_cached(p, px, py) : c.overlaps(p, px, py)) {
-                    touched = true;
-                    zvstep::mallet_contact(c, p);
-                    px = s.puck_x;
-                    py = s.puck_y;
+            if (cached_seats) {
+                const double* rsum2 = c.k.rsum2;
+                for (int64_t p = 0; p < count; ++p) {
+                    const double* m = mallets + p * 4;
+                    double dx = px - m[0];
+                    double dy = py - m[1];
+                    if (dx * dx + dy * dy < rsum2[p]) { // c.overlaps(p)
+                        touched = true;
+                        zvstep::mallet_contact(c, p);
+                        px = s.puck_x;
+                        py = s.puck_y;
+                    }
+                }
+            } else {
+                for (int64_t p = 0; p < count; ++p) {
+                    if (c.overlaps(p, px, py)) {
+                        touched = true;
+                        zvstep::mallet_contact(c, p);
+                        px = s.puck_x;
+                        py = s.puck_y;
+                    }
                 }
             }
         }
-        if (s.puck_y > end_guard || s.puck_y < -end_guard) {
+        if (zvnum::abs(s.puck_y) > end_guard) {
             if (zvstep::end_walls(c)) break;
             touched = true;
         }

@@ -6,33 +6,6 @@
 #include "sim/zv_sim.hpp"
 #include "sim/zv_state.hpp"
 
-namespace {
-uint64_t bits(double v) {
-    uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-} // namespace
-
-// Every key is compared whatever the others gave: one branch at the end
-// costs less than one per key.
-bool ZVStepCache::_matches(const ZVState& s) const {
-    const ZVTuning& t = *s.tuning;
-    const std::shared_ptr<ZVSide>* given = s.sides.data();
-    if (!_kept || _tuning != &t || _seats != s.player_count() || _sides_begin != given ||
-        _sides_end != given + s.sides.size())
-        return false;
-    uint64_t diff = (bits(_half_w) ^ bits(t.half_w)) | (bits(_half_h) ^ bits(t.half_h)) |
-                    (bits(_puck_r) ^ bits(t.puck_r));
-    for (int64_t p = 0; p < _seats; ++p) {
-        const ZVSide* side = given[p].get();
-        diff |= (reinterpret_cast<uintptr_t>(sides[p]) ^ reinterpret_cast<uintptr_t>(side)) |
-                (bits(_mallet_r[p]) ^ bits(side->mallet_r)) |
-                (bits(_charge_gain[p]) ^ bits(side->charge_gain));
-    }
-    return diff == 0;
-}
-
 // The same operations, in the same order, as the uses they stand for.
 void ZVStepCache::_derive(const ZVState& s) {
     const ZVTuning& t = *s.tuning;

@@ -15,12 +15,12 @@ struct ZVSide;
 
 namespace zvcache {
 // Bitwise equality: -0.0 and 0.0 differ, a NaN equals its own bits.
-inline bool same_bits(double a, double b) {
-    uint64_t x, y;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
+inline uint64_t bits(double v) {
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
 }
+inline bool same_bits(double a, double b) { return bits(a) == bits(b); }
 } // namespace zvcache
 
 class ZVStepCache {
@@ -44,9 +44,7 @@ public:
     // Brings the derived values up to date with the state's tuning and sides.
     // With more than SEATS seats, or fewer sides than seats, they are derived
     // afresh every time.
-    void refresh(const ZVState& s) {
-        if (!_matches(s)) _derive(s);
-    }
+    void refresh(const ZVState& s); // inline, in zv_step_context.hpp
 
 private:
     // --- what they were derived from ------------------------------------------

@@ -60,13 +60,6 @@ struct ZVStepContext {
     // |puck - mallet|² < rsum²: the test every contact and every freeing starts
     // with, made inline so the common miss costs no call.
     bool overlaps(int64_t p) const { return overlaps(p, s.puck_x, s.puck_y); }
-    // The same for a seat below CACHED, with the puck's position at hand.
-    bool overlaps_cached(int64_t p, double px, double py) const {
-        const double* m = mallet(p);
-        double dx = px - m[0];
-        double dy = py - m[1];
-        return dx * dx + dy * dy < k.rsum2[p];
-    }
     // The same with the puck's position already at hand.
     bool overlaps(int64_t p, double px, double py) const {
         const double* m = mallet(p);
@@ -82,6 +75,30 @@ struct ZVStepContext {
         return dx * dx + dy * dy < r2;
     }
 };
+
+// Every key is compared whatever the others gave: one branch at the end
+// costs less than one per key.
+inline bool ZVStepCache::_matches(const ZVState& s) const {
+    const ZVTuning& t = *s.tuning;
+    const std::shared_ptr<ZVSide>* given = s.sides.data();
+    if (!_kept || _tuning != &t || _seats != s.player_count() || _sides_begin != given ||
+        _sides_end != given + s.sides.size())
+        return false;
+    uint64_t diff = (zvcache::bits(_half_w) ^ zvcache::bits(t.half_w)) |
+                    (zvcache::bits(_half_h) ^ zvcache::bits(t.half_h)) |
+                    (zvcache::bits(_puck_r) ^ zvcache::bits(t.puck_r));
+    for (int64_t p = 0; p < _seats; ++p) {
+        const ZVSide* side = given[p].get();
+        diff |= (reinterpret_cast<uintptr_t>(sides[p]) ^ reinterpret_cast<uintptr_t>(side)) |
+                (zvcache::bits(_mallet_r[p]) ^ zvcache::bits(side->mallet_r)) |
+                (zvcache::bits(_charge_gain[p]) ^ zvcache::bits(side->charge_gain));
+    }
+    return diff == 0;
+}
+
+inline void ZVStepCache::refresh(const ZVState& s) {
+    if (!_matches(s)) _derive(s);
+}
 
 // The step's pieces over a context; ZVSim's public functions wrap them.
 namespace zvstep {
