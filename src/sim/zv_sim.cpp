@@ -94,7 +94,8 @@ int64_t ZVSim::substep_count(const ZVState& s) {
     return zvstep::substep_count(c);
 }
 
-int64_t zvstep::substep_count(const ZVStepContext& c) {
+namespace {
+[[gnu::always_inline]] inline int64_t count_substeps(const ZVStepContext& c) {
     const ZVState& s = c.s;
     // The largest speed is the root of the largest squared speed: the square
     // root is monotonic and correctly rounded, so one root gives the same bits.
@@ -116,6 +117,9 @@ int64_t zvstep::substep_count(const ZVStepContext& c) {
     if (static_cast<double>(count) < q) count += 1;
     return count < 1 ? 1 : count;
 }
+} // namespace
+
+int64_t zvstep::substep_count(const ZVStepContext& c) { return count_substeps(c); }
 
 void ZVSim::steer_spin(ZVState& s) {
     if (s.puck_spin == 0.0) return;
@@ -353,14 +357,14 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
     // 7.
     if (s.super_phase != Super::NONE) advance_super(s, inputs); // nothing to do otherwise
     // 8.
-    int64_t n = zvstep::substep_count(c);
+    int64_t n = count_substeps(c);
     double d = ZVConfig::DT / static_cast<double>(n);
     const bool cached_seats = count <= ZVStepContext::CACHED;
     // Locals the loop keeps in registers (no call can change them).
     const double rail_limit = c.rail_limit;
     const double end_guard = c.end_guard;
     // 9., 10.
-    steer_spin(s);
+    if (s.puck_spin != 0.0) steer_spin(s); // which does nothing otherwise
     if (c.any_magnet) ZVRules::attract(s);
     // 11.
     double* const mallets = c.mallets;
@@ -421,7 +425,7 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
                                                                                          : t.puck_damping;
         s.puck_vx *= k;
         s.puck_vy *= k;
-        ZVRules::pulse(s);
+        if (t.pulse_ticks > 0) ZVRules::pulse(s); // which does nothing otherwise
         if (c.any_clock) ZVRules::clock(s);
         watch_stall(s, clamp_and_measure(s));
     }
