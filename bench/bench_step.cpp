@@ -11,35 +11,63 @@
 
 namespace {
 
+constexpr int64_t SEED = 2026;
+constexpr int64_t TICKS = 3600;
+
+// Inputs recorded from the two scripted players of the gate's first match.
+const std::vector<ZVInput>& recorded_inputs() {
+    static const std::vector<ZVInput> inputs = [] {
+        std::vector<ZVInput> out;
+        ZVState s = ZVState::create(SEED);
+        ZVScriptedPlayer p0(ZVScriptedPlayer::seed_for(SEED, 0), 0);
+        ZVScriptedPlayer p1(ZVScriptedPlayer::seed_for(SEED, 1), 1);
+        for (int64_t i = 0; i < TICKS; ++i) {
+            ZVInput a = p0.think(s), b = p1.think(s);
+            out.push_back(a);
+            out.push_back(b);
+            ZVSim::step(s, a, b);
+        }
+        return out;
+    }();
+    return inputs;
+}
+
 // The step alone, fed with inputs recorded from the scripted players.
 void BM_step(benchmark::State& bench) {
     ZVSuper::install();
-    const int64_t seed = 2026;
-    const int64_t ticks = 3600;
-    std::vector<ZVInput> inputs;
-    {
-        ZVState s = ZVState::create(seed);
-        ZVScriptedPlayer p0(ZVScriptedPlayer::seed_for(seed, 0), 0);
-        ZVScriptedPlayer p1(ZVScriptedPlayer::seed_for(seed, 1), 1);
-        for (int64_t i = 0; i < ticks; ++i) {
-            ZVInput a = p0.think(s), b = p1.think(s);
-            inputs.push_back(a);
-            inputs.push_back(b);
-            ZVSim::step(s, a, b);
-        }
-    }
+    const std::vector<ZVInput>& inputs = recorded_inputs();
     int64_t total = 0;
     for (auto _ : bench) {
         bench.PauseTiming();
-        ZVState s = ZVState::create(seed);
+        ZVState s = ZVState::create(SEED);
         bench.ResumeTiming();
-        for (int64_t i = 0; i < ticks; ++i) ZVSim::step_all(s, std::span(&inputs[size_t(i) * 2], 2));
+        for (int64_t i = 0; i < TICKS; ++i) ZVSim::step_all(s, std::span(&inputs[size_t(i) * 2], 2));
         benchmark::DoNotOptimize(s.puck_x);
-        total += ticks;
+        total += TICKS;
     }
     bench.counters["ticks/s"] = benchmark::Counter(double(total), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_step)->Unit(benchmark::kMicrosecond);
+
+// Goal-pause ticks only: the mallets follow the recorded inputs while the puck
+// rests, the pause never running out.
+void BM_goal_pause(benchmark::State& bench) {
+    ZVSuper::install();
+    const std::vector<ZVInput>& inputs = recorded_inputs();
+    int64_t total = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        ZVState s = ZVState::create(SEED);
+        s.phase = Phase::GOAL_PAUSE;
+        s.phase_timer = TICKS + 1;
+        bench.ResumeTiming();
+        for (int64_t i = 0; i < TICKS; ++i) ZVSim::step_all(s, std::span(&inputs[size_t(i) * 2], 2));
+        benchmark::DoNotOptimize(s.mallets.data());
+        total += TICKS;
+    }
+    bench.counters["ticks/s"] = benchmark::Counter(double(total), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_goal_pause)->Unit(benchmark::kMicrosecond);
 
 // The step with the two scripted players thinking every tick (the gate's loop).
 void BM_match(benchmark::State& bench) {

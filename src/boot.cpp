@@ -255,7 +255,6 @@ int main(int argc, char** argv) {
     ZVOptions options = ZVOptions::load_or_new(ZVControls::load_default());
     install_font_hook();
     ZVFontChoice::apply(options.font_style);
-    ZVText::install();
     options.choose_locale("");
     ZVSuper::install();
 

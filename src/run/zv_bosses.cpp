@@ -5,6 +5,7 @@
 
 #include "base/zv_files.hpp"
 #include "base/zv_paths.hpp"
+#include "run/zv_power_dict.hpp"
 
 namespace {
 std::optional<ZVOrderedJson>& table() {
@@ -74,7 +75,7 @@ ZVOrderedJson ZVBosses::pick(ZVRng& rng, int64_t act, int64_t ascension) {
 
 std::vector<ZVPower> ZVBosses::signatures(const ZVOrderedJson& boss, ZVRng& rng) {
     std::vector<ZVPower> out;
-    if (const ZVOrderedJson* own = own_signature(boss)) out.push_back(ZVPower::from_dict(*own));
+    if (const ZVOrderedJson* own = own_signature(boss)) out.push_back(ZVPowerDict::from_dict(*own));
     int64_t extra = zvjson::integer(boss, "signatures", 0);
     if (extra <= 0) return out;
     std::vector<ZVPower> pool = all_signatures();
@@ -94,7 +95,7 @@ std::vector<ZVPower> ZVBosses::all_signatures() {
     for (const auto& list : *acts) {
         if (!list.is_array()) continue;
         for (const auto& boss : list)
-            if (const ZVOrderedJson* own = own_signature(boss)) out.push_back(ZVPower::from_dict(*own));
+            if (const ZVOrderedJson* own = own_signature(boss)) out.push_back(ZVPowerDict::from_dict(*own));
     }
     return out;
 }
@@ -109,7 +110,7 @@ std::optional<ZVPower> ZVBosses::known_signature(const std::string& id) {
     if (auto found = signature(id)) return found;
     if (const ZVOrderedJson* secret = secret_of(data()))
         if (const ZVOrderedJson* own = own_signature(*secret)) {
-            ZVPower p = ZVPower::from_dict(*own);
+            ZVPower p = ZVPowerDict::from_dict(*own);
             if (p.id == id) return p;
         }
     return std::nullopt;

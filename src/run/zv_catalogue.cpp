@@ -6,6 +6,7 @@
 #include "base/zv_format.hpp"
 #include "base/zv_json.hpp"
 #include "base/zv_paths.hpp"
+#include "run/zv_power_dict.hpp"
 
 ZVCatalogue ZVCatalogue::load_default() {
     std::string path = ZVPaths::data_file(FILE_NAME);
@@ -26,7 +27,7 @@ ZVCatalogue ZVCatalogue::parse(const std::string& text) {
         return c;
     }
     for (const auto& entry : *doc)
-        if (entry.is_object()) c._powers.push_back(ZVPower::from_dict(entry));
+        if (entry.is_object()) c._powers.push_back(ZVPowerDict::from_dict(entry));
     return c;
 }
 

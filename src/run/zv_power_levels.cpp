@@ -7,9 +7,10 @@
 #include "base/zv_format.hpp"
 #include "base/zv_json.hpp"
 #include "base/zv_paths.hpp"
+#include "run/zv_sim_texts.hpp"
+#include "run/zv_text.hpp"
 #include "sim/zv_math.hpp"
 #include "sim/zv_num.hpp"
-#include "sim/zv_sim_text.hpp"
 
 namespace {
 std::optional<std::map<std::string, std::vector<double>>>& table() {
@@ -89,12 +90,12 @@ ZVPower ZVPowerLevels::scaled(const ZVPower& base, int64_t requested) {
 
 std::string ZVPowerLevels::title(const ZVPower& power) {
     int64_t n = level(power);
-    if (n <= 1) return power.title();
-    return ZVFormat::sprintf(ZVSimText::text("ui.hud.level"), power.title(), n);
+    if (n <= 1) return ZVSimTexts::power_title(power);
+    return ZVFormat::sprintf(ZVText::t("ui.hud.level"), ZVSimTexts::power_title(power), n);
 }
 
 std::string ZVPowerLevels::description(const ZVPower& power) {
-    if (level(power) <= 1) return power.description();
+    if (level(power) <= 1) return ZVSimTexts::power_description(power);
     std::string effects;
     for (const auto& m : power.mods) {
         double v;
@@ -107,5 +108,5 @@ std::string ZVPowerLevels::description(const ZVPower& power) {
         if (!effects.empty()) effects += " / ";
         effects += ZVFormat::sprintf("%+.1f %%", v);
     }
-    return power.description() + "\n" + effects;
+    return ZVSimTexts::power_description(power) + "\n" + effects;
 }

@@ -5,6 +5,7 @@
 
 #include "run/zv_bosses.hpp"
 #include "run/zv_power_levels.hpp"
+#include "run/zv_sim_texts.hpp"
 #include "run/zv_text.hpp"
 
 // Index
@@ -74,7 +75,7 @@ ZVRun ZVRun::create(int64_t seed, const ZVCatalogue& catalogue, int64_t ascensio
     run.seats = seats > 2 ? 4 : 2;
     if (run.is_doubles()) {
         run.ally_style = draw_style(run.rng);
-        run.ally_name = ZVAi::style_label(run.ally_style);
+        run.ally_name = ZVSimTexts::style_label(run.ally_style);
     }
     run._restock();
     run._offer_nodes();
@@ -161,7 +162,7 @@ void ZVRun::_prepare_duel() {
     bool elite = current_node == NodeKind::ELITE;
     foe_level = level_for(elite ? 1 + act : act);
     foe_style = draw_style(rng);
-    std::string label = ZVAi::style_label(foe_style);
+    std::string label = ZVSimTexts::style_label(foe_style);
     foe_name = elite ? ZVText::t("foe.elite", label) : label;
     foe_powers = catalogue.draw(rng, (elite ? 1 : 0) + extra, excluded);
 }

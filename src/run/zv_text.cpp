@@ -8,7 +8,6 @@
 #include "base/zv_json.hpp"
 #include "base/zv_log.hpp"
 #include "base/zv_paths.hpp"
-#include "sim/zv_sim_text.hpp"
 
 namespace {
 using Texts = std::map<std::string, std::string, std::less<>>;
@@ -230,8 +229,4 @@ std::vector<std::string> ZVText::keys(std::string_view code) {
     if (language == t.languages.end()) return out;
     for (const auto& entry : language->second) out.push_back(entry.first);
     return out;
-}
-
-void ZVText::install() {
-    ZVSimText::install([](std::string_view key) { return ZVText::t(key); });
 }

@@ -82,9 +82,6 @@ public:
     static bool has(std::string_view key, std::string_view code);
     static std::vector<std::string> keys(std::string_view code);
 
-    // Makes the simulation's texts (power titles, style labels) come from here.
-    static void install();
-
 private:
     // The unformatted text: current language, French, then the key.
     static std::string _lookup(std::string_view key);

@@ -1,7 +1,5 @@
 #include "sim/zv_ai.hpp"
 
-#include "sim/zv_sim_text.hpp"
-
 #include <cmath>
 
 #include "sim/zv_config.hpp"
@@ -51,7 +49,6 @@ ZVAi ZVAi::make(int64_t seed, int64_t seat, int64_t level) {
     ai.aim_error = row.aim_error;
     ai.speed_factor = row.speed_factor;
     ai.super_iq = zvnum::clamp(static_cast<double>(level) / 5.0, 0.0, 1.0);
-    ai.style_name = style_label(Style::BALANCED);
     ai._fit_history();
     return ai;
 }
@@ -115,14 +112,12 @@ ZVAi ZVAi::make_style(int64_t seed, int64_t seat, Style style, int64_t level) {
         break;
     }
     ai.style = style;
-    ai.style_name = style_label(style);
     ai._fit_history();
     return ai;
 }
 
-std::string ZVAi::style_label(Style style) {
-    std::string_view key = STYLE_KEYS[known_style(style) ? static_cast<size_t>(style) : 0];
-    return ZVSimText::text(key);
+std::string_view ZVAi::style_key(Style style) {
+    return STYLE_KEYS[known_style(style) ? static_cast<size_t>(style) : 0];
 }
 
 // --- perception ----------------------------------------------------------------

@@ -41,7 +41,6 @@ public:
     int64_t side = 0;     // its seat
     int64_t partner = -1; // team-mate's seat in four-seat matches, else -1
     Style style = Style::BALANCED;
-    std::string style_name;
 
     // --- behaviour (BALANCED defaults; the level and the style change them) --
     double guard_depth = 0.45;    // guard line, larger = nearer the centre
@@ -66,8 +65,9 @@ public:
         return {Style::BALANCED,  Style::WALL, Style::BUTCHER, Style::GEOMETER,
                 Style::METRONOME, Style::EEL,  Style::MIRROR,  Style::SLEEPER};
     }
-    // The text of "style.<name>"; an unknown number gives the balanced one.
-    static std::string style_label(Style style);
+    // The text key of a style, "style.<name>"; an unknown number gives the
+    // balanced one's.
+    static std::string_view style_key(Style style);
 
     // Once per simulated tick, before the step, with the state from before it:
     // the reaction delay counts calls.

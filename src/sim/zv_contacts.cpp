@@ -101,9 +101,11 @@ void zvstep::mallet_contact(ZVStepContext& c, int64_t p) {
         s.puck_vy = s.super_vy * 0.5;
     }
     if (drive > 0.0) {
+        c.any_drive = true;
         double& best = s.hit_drives[static_cast<size_t>(p)];
         best = zvnum::max(best, drive);
     }
+    s.events.add(ZVStepEventKind::HIT, p, s.puck_x, s.puck_y, drive, j);
     ZVSim::clamp_puck_speed(s);
 }
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "base/zv_log.hpp"
-#include "sim/zv_sim_text.hpp"
 #include "sim/zv_state.hpp"
 
 namespace {
@@ -25,47 +23,6 @@ int64_t lookup(std::string_view name, const char* const (&list)[N], int64_t fall
         if (same) return static_cast<int64_t>(i);
     }
     return fallback;
-}
-
-template <class J>
-std::vector<ZVPower::Mod> mods_from(const J& dict, std::string_view key) {
-    std::vector<ZVPower::Mod> out;
-    const J* list = zvjson::find(dict, key);
-    if (!list || !list->is_array()) return out;
-    for (const auto& m : *list) {
-        if (!m.is_object()) continue;
-        ZVPower::Mod mod;
-        mod.scope = ZVPower::scope_of(zvjson::string(m, "scope", "SELF"));
-        mod.field = zvjson::string(m, "field", "");
-        mod.op = ZVPower::op_of(zvjson::string(m, "op", "MUL"));
-        mod.value = zvjson::number(m, "value", 1.0);
-        out.push_back(std::move(mod));
-    }
-    return out;
-}
-
-template <class J>
-ZVPower power_from(const J& dict) {
-    ZVPower p;
-    p.id = zvjson::string(dict, "id", "");
-    p.family = ZVPower::family_of(zvjson::string(dict, "family", "MALLET"));
-    p.icon = zvjson::string(dict, "icon", "puck");
-    p.rarity = ZVPower::rarity_of(zvjson::string(dict, "rarity", "COMMON"));
-    p.mods = mods_from(dict, "mods");
-    p.duo_mods = mods_from(dict, "duo_mods");
-    if (const J* tag = zvjson::find(dict, ZVPower::LEVEL_TAG); tag && tag->is_number())
-        p.level_tag = zvjson::integer(dict, ZVPower::LEVEL_TAG, 1);
-    return p;
-}
-
-ZVJson mods_to(const std::vector<ZVPower::Mod>& mods) {
-    ZVJson out = ZVJson::array();
-    for (const auto& m : mods)
-        out.push_back({{"scope", ZVPower::name_of(m.scope)},
-                       {"field", m.field},
-                       {"op", ZVPower::name_of(m.op)},
-                       {"value", m.value}});
-    return out;
 }
 
 void apply_to_side(ZVSide& side, const ZVPower::Mod& mod, int index) {
@@ -100,7 +57,6 @@ void apply_to_tuning(ZVTuning& t, const ZVPower::Mod& mod, int index) {
     t.set(index, v);
 }
 
-void unknown_field(const std::string& field) { ZVLog::warnf("Pouvoir : champ inconnu « %s »", field); }
 } // namespace
 
 ZVPower::Family ZVPower::family_of(std::string_view n) { return Family(lookup(n, FAMILIES, 1)); }
@@ -111,26 +67,6 @@ std::string_view ZVPower::name_of(Family f) { return FAMILIES[static_cast<size_t
 std::string_view ZVPower::name_of(Rarity r) { return RARITIES[static_cast<size_t>(r)]; }
 std::string_view ZVPower::name_of(Scope s) { return SCOPES[static_cast<size_t>(s)]; }
 std::string_view ZVPower::name_of(Op o) { return OPS[static_cast<size_t>(o)]; }
-
-ZVPower ZVPower::from_dict(const ZVJson& dict) { return power_from(dict); }
-ZVPower ZVPower::from_dict(const ZVOrderedJson& dict) { return power_from(dict); }
-
-ZVPower::Mod ZVPower::mod_from_dict(const ZVJson& dict) {
-    ZVJson wrapper = {{"mods", ZVJson::array({dict})}};
-    auto mods = mods_from(wrapper, "mods");
-    return mods.empty() ? Mod{} : mods.front();
-}
-
-ZVJson ZVPower::to_dict() const {
-    ZVJson d = {{"id", id},
-                {"family", name_of(family)},
-                {"icon", icon},
-                {"rarity", name_of(rarity)},
-                {"mods", mods_to(mods)},
-                {"duo_mods", mods_to(duo_mods)}};
-    if (level_tag) d[LEVEL_TAG] = *level_tag;
-    return d;
-}
 
 const std::vector<ZVPower::Mod>& ZVPower::mods_for(const ZVState& s) const {
     return s.player_count() > 2 && !duo_mods.empty() ? duo_mods : mods;
@@ -153,15 +89,20 @@ void ZVPower::apply_team(ZVState& s, int64_t seat, bool team_wide) const {
         if (mod_is_team_wide(m) == team_wide) apply_mod(s, seat, m);
 }
 
+bool ZVPower::mod_field_known(const Mod& mod) {
+    return (mod.scope == Scope::TABLE ? ZVTuning::field_index(mod.field) : ZVSide::field_index(mod.field)) >=
+           0;
+}
+
 void ZVPower::apply_mod(ZVState& s, int64_t seat, const Mod& mod) {
     if (mod.scope == Scope::TABLE) {
         int index = ZVTuning::field_index(mod.field);
-        if (index < 0) return unknown_field(mod.field);
+        if (index < 0) return;
         apply_to_tuning(*s.tuning, mod, index);
         return;
     }
     int index = ZVSide::field_index(mod.field);
-    if (index < 0) return unknown_field(mod.field);
+    if (index < 0) return;
     int64_t team = ZVState::team_of(seat);
     int64_t other = team ^ 1;
     if (is_team_field(mod.field)) {
@@ -180,12 +121,6 @@ void ZVPower::apply_mod(ZVState& s, int64_t seat, const Mod& mod) {
 std::string_view ZVPower::family_key(Family f) {
     static const char* const KEYS[] = {"puck", "mallet", "table", "rules", "risk"};
     return KEYS[static_cast<size_t>(f)];
-}
-
-std::string ZVPower::title() const { return ZVSimText::text("power." + id + ".title"); }
-std::string ZVPower::description() const { return ZVSimText::text("power." + id + ".desc"); }
-std::string ZVPower::family_name() const {
-    return ZVSimText::text("family." + std::string(family_key(family)));
 }
 
 uint32_t ZVPower::family_color(Family f) {

@@ -8,13 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "base/zv_json.hpp"
-
 class ZVState;
 
 class ZVPower {
 public:
-    // Values are stored in runs and files: never renumber.
+    // Values are stored in runs and files: never renumber. The names below
+    // (name_of, *_of) are those of the files.
     enum class Family : int64_t { PUCK = 0, MALLET = 1, TABLE = 2, RULES = 3, RISK = 4 };
     enum class Rarity : int64_t { COMMON = 0, RARE = 1, EPIC = 2 };
     enum class Scope : int64_t { SELF = 0, FOE = 1, TABLE = 2 };
@@ -39,13 +38,6 @@ public:
     std::vector<Mod> duo_mods;        // instead of mods with more than two seats, when not empty
     std::optional<int64_t> level_tag; // the upgrade level a run gave it; absent is level 1
 
-    // Any JSON object; missing or mistyped keys take their defaults, names
-    // outside an enumeration fall back to MALLET, COMMON, SELF and MUL.
-    static ZVPower from_dict(const ZVJson& dict);
-    static ZVPower from_dict(const ZVOrderedJson& dict);
-    static Mod mod_from_dict(const ZVJson& dict);
-    ZVJson to_dict() const;
-
     const std::vector<Mod>& mods_for(const ZVState& s) const;
     // Every modifier of mods_for, in order, as seat.
     void apply(ZVState& s, int64_t seat) const;
@@ -53,12 +45,12 @@ public:
     static bool mod_is_team_wide(const Mod& mod);
     // Only the modifiers whose team-wideness equals team_wide.
     void apply_team(ZVState& s, int64_t seat, bool team_wide) const;
-    // One modifier for seat (unknown fields are skipped with a warning).
+    // Whether mod names a field of its scope (a tuning field for TABLE, a side
+    // field otherwise).
+    static bool mod_field_known(const Mod& mod);
+    // One modifier for seat; a modifier whose field is unknown does nothing.
     static void apply_mod(ZVState& s, int64_t seat, const Mod& mod);
 
-    std::string title() const;
-    std::string description() const;
-    std::string family_name() const;
     static uint32_t family_color(Family family);
 
     static std::string_view family_key(Family family); // "puck", "mallet"...

@@ -39,7 +39,9 @@ void ZVSim::set_mallet_velocity(ZVState& s, int64_t seat, double tx, double ty) 
     zvstep::set_mallet_velocity(c, seat, tx, ty);
 }
 
-void zvstep::set_mallet_velocity(ZVStepContext& c, int64_t seat, double tx, double ty) {
+namespace {
+// zvstep::set_mallet_velocity, made part of the step's own code.
+[[gnu::always_inline]] inline void set_velocity(ZVStepContext& c, int64_t seat, double tx, double ty) {
     ZVState& s = c.s;
     double* m = c.mallet(seat);
     double dx = tx - m[0];
@@ -64,6 +66,11 @@ void zvstep::set_mallet_velocity(ZVStepContext& c, int64_t seat, double tx, doub
     m[2] = dx / dist * speed;
     m[3] = dy / dist * speed;
 }
+} // namespace
+
+void zvstep::set_mallet_velocity(ZVStepContext& c, int64_t seat, double tx, double ty) {
+    set_velocity(c, seat, tx, ty);
+}
 
 void ZVSim::advance_mallets(ZVState& s, double dt) {
     ZVStepContext c(s);
@@ -87,19 +94,20 @@ int64_t ZVSim::substep_count(const ZVState& s) {
     return zvstep::substep_count(c);
 }
 
-int64_t zvstep::substep_count(const ZVStepContext& c) {
+namespace {
+[[gnu::always_inline]] inline int64_t count_substeps(const ZVStepContext& c) {
     const ZVState& s = c.s;
     // The largest speed is the root of the largest squared speed: the square
     // root is monotonic and correctly rounded, so one root gives the same bits.
     double fastest2 = s.puck_vx * s.puck_vx + s.puck_vy * s.puck_vy;
-    double smallest = c.side(0).mallet_r;
-    for (int64_t p = 0; p < c.seats; ++p) {
+    const int64_t seats = c.seats;
+    for (int64_t p = 0; p < seats; ++p) {
         const double* m = c.mallet(p);
         fastest2 = zvnum::max(fastest2, m[2] * m[2] + m[3] * m[3]);
-        smallest = zvnum::min(smallest, c.side(p).mallet_r);
     }
     double travel = std::sqrt(fastest2) * ZVConfig::DT;
-    double q = travel / (zvnum::min(c.t.puck_r, smallest) * 0.5);
+    // substep_reach is min(puck_r, the smallest mallet_r) * 0.5
+    double q = travel / c.k.substep_reach;
     // A zero or negative radius (an unsanitised tuning) makes q infinite, NaN
     // or negative: the cap for +infinity, a single substep otherwise.
     if (!(q > 0.0)) return 1;
@@ -109,6 +117,9 @@ int64_t zvstep::substep_count(const ZVStepContext& c) {
     if (static_cast<double>(count) < q) count += 1;
     return count < 1 ? 1 : count;
 }
+} // namespace
+
+int64_t zvstep::substep_count(const ZVStepContext& c) { return count_substeps(c); }
 
 void ZVSim::steer_spin(ZVState& s) {
     if (s.puck_spin == 0.0) return;
@@ -160,12 +171,14 @@ void zvstep::side_rails(ZVStepContext& c) {
     ZVState& s = c.s;
     double limit = c.rail_limit;
     if (s.puck_x < -limit) {
+        s.events.add(ZVStepEventKind::RAIL, -1, -limit, s.puck_y, zvnum::abs(s.puck_vx));
         s.puck_x = -limit + (-limit - s.puck_x);
         s.puck_vx = -s.puck_vx * ZVSim::wall_factor(s) * ZVRules::rail_factor(s);
         bank_spin(s, 1.0);
         heat(s);
         s.super_used += 1;
     } else if (s.puck_x > limit) {
+        s.events.add(ZVStepEventKind::RAIL, -1, limit, s.puck_y, zvnum::abs(s.puck_vx));
         s.puck_x = limit - (s.puck_x - limit);
         s.puck_vx = -s.puck_vx * ZVSim::wall_factor(s) * ZVRules::rail_factor(s);
         bank_spin(s, -1.0);
@@ -213,9 +226,11 @@ bool zvstep::end_walls(ZVStepContext& c) {
     if (!in_mouth || beyond_top || beyond_bottom) {
         double limit = t.half_h - t.puck_r;
         if (s.puck_y < -limit) {
+            s.events.add(ZVStepEventKind::CUSHION, -1, s.puck_x, -limit, zvnum::abs(s.puck_vy));
             s.puck_y = -limit + (-limit - s.puck_y);
             s.puck_vy = -s.puck_vy * ZVSim::wall_factor(s) * ZVRules::rail_factor(s);
         } else if (s.puck_y > limit) {
+            s.events.add(ZVStepEventKind::CUSHION, -1, s.puck_x, limit, zvnum::abs(s.puck_vy));
             s.puck_y = limit - (s.puck_y - limit);
             s.puck_vy = -s.puck_vy * ZVSim::wall_factor(s) * ZVRules::rail_factor(s);
         }
@@ -226,6 +241,7 @@ bool zvstep::end_walls(ZVStepContext& c) {
 void ZVSim::score(ZVState& s, int64_t scorer) {
     const ZVTuning& t = *s.tuning;
     if (ZVRules::rewound(s, scorer)) {
+        s.events.add(ZVStepEventKind::REWIND, s.rewind_event, s.puck_x, s.puck_y);
         s.reset_positions(scorer);
         s.phase = Phase::GOAL_PAUSE;
         s.phase_timer = t.goal_pause_ticks;
@@ -239,6 +255,7 @@ void ZVSim::score(ZVState& s, int64_t scorer) {
     else
         s.score1 += points;
     s.goal_event = scorer;
+    s.events.add(ZVStepEventKind::GOAL, scorer, s.puck_x, s.puck_y);
     ZVRules::on_goal(s, scorer);
     s.reset_positions(scorer);
     if (s.score0 >= t.goals_to_win || s.score1 >= t.goals_to_win ||
@@ -295,10 +312,12 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
     s.goal_event = -1;
     s.rewind_event = -1;
     s.serve_event = false;
+    s.events.clear();
     // 2. the super queue
-    fill_super_queue(s);
-    // 3.
-    for (double& d : s.hit_drives) d = 0.0;
+    if (s.super_next < 0 || s.super_after < 0 || s.super_third < 0) fill_super_queue(s);
+    // 3. (stores only where needed: most steps have no drive to clear)
+    for (double& d : s.hit_drives)
+        if (!zvcache::same_bits(d, 0.0)) d = 0.0;
     // 4.
     if (s.phase == Phase::FINISHED) {
         s.tick += 1;
@@ -310,11 +329,18 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
     int64_t count = c.seats;
     int64_t given = zvnum::min(count, static_cast<int64_t>(inputs.size()));
     for (int64_t i = 0; i < given; ++i) {
-        const ZVSide& side = c.side(i);
         const ZVInput& in = inputs[static_cast<size_t>(i)];
-        double tx = clamp_target_x(t, side, in.x);
-        double ty = clamp_target_y(t, side, ZVState::team_of(i), in.y);
-        zvstep::set_mallet_velocity(c, i, tx, ty);
+        double tx, ty;
+        if (i < ZVStepContext::CACHED) {
+            // clamp_target_x and clamp_target_y over their cached bounds
+            tx = zvnum::clamp(in.x, c.k.target_x_lo[i], c.k.target_x_hi[i]);
+            ty = zvnum::clamp(in.y, c.k.target_y_lo[i], c.k.target_y_hi[i]);
+        } else {
+            const ZVSide& side = c.side(i);
+            tx = clamp_target_x(t, side, in.x);
+            ty = clamp_target_y(t, side, ZVState::team_of(i), in.y);
+        }
+        set_velocity(c, i, tx, ty);
     }
     // 6. the goal pause: mallets move, the puck rests
     if (s.phase == Phase::GOAL_PAUSE) {
@@ -327,39 +353,71 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
         s.tick += 1;
         return;
     }
+    c.find_rules();
     // 7.
-    advance_super(s, inputs);
+    if (s.super_phase != Super::NONE) advance_super(s, inputs); // nothing to do otherwise
     // 8.
-    int64_t n = zvstep::substep_count(c);
+    int64_t n = count_substeps(c);
     double d = ZVConfig::DT / static_cast<double>(n);
+    const bool cached_seats = count <= ZVStepContext::CACHED;
+    // Locals the loop keeps in registers (no call can change them).
+    const double rail_limit = c.rail_limit;
+    const double end_guard = c.end_guard;
     // 9., 10.
-    steer_spin(s);
+    if (s.puck_spin != 0.0) steer_spin(s); // which does nothing otherwise
     if (c.any_magnet) ZVRules::attract(s);
     // 11.
+    double* const mallets = c.mallets;
+    const bool any_charge_gain = c.any_charge_gain;
     for (int64_t k = 0; k < n; ++k) {
-        zvstep::advance_mallets(c, d);
+        // zvstep::advance_mallets over the locals
+        for (int64_t p = 0; p < count; ++p) {
+            double* m = mallets + p * 4;
+            m[0] += m[2] * d;
+            m[1] += m[3] * d;
+        }
+        if (any_charge_gain) zvstep::charge_strikes(c, d);
         s.puck_x += s.puck_vx * d;
         s.puck_y += s.puck_vy * d;
         // The rails and the end walls only act beyond their lines.
-        if (s.puck_x < -c.rail_limit || s.puck_x > c.rail_limit) zvstep::side_rails(c);
+        // |x| > limit is x < -limit || x > limit, NaN included
+        if (zvnum::abs(s.puck_x) > rail_limit) zvstep::side_rails(c);
         bool touched = true; // while arming every overlap is left to the freeing
         if (s.super_phase != Super::ARMING) {
             touched = false;
-            for (int64_t p = 0; p < count; ++p) {
-                if (c.overlaps(p)) {
-                    touched = true;
-                    zvstep::mallet_contact(c, p);
+            double px = s.puck_x, py = s.puck_y;
+            if (cached_seats) {
+                const double* rsum2 = c.k.rsum2;
+                for (int64_t p = 0; p < count; ++p) {
+                    const double* m = mallets + p * 4;
+                    double dx = px - m[0];
+                    double dy = py - m[1];
+                    if (dx * dx + dy * dy < rsum2[p]) { // c.overlaps(p)
+                        touched = true;
+                        zvstep::mallet_contact(c, p);
+                        px = s.puck_x;
+                        py = s.puck_y;
+                    }
+                }
+            } else {
+                for (int64_t p = 0; p < count; ++p) {
+                    if (c.overlaps(p, px, py)) {
+                        touched = true;
+                        zvstep::mallet_contact(c, p);
+                        px = s.puck_x;
+                        py = s.puck_y;
+                    }
                 }
             }
         }
-        if (s.puck_y > c.end_guard || s.puck_y < -c.end_guard) {
+        if (zvnum::abs(s.puck_y) > end_guard) {
             if (zvstep::end_walls(c)) break;
             touched = true;
         }
         zvstep::resolve_overlaps(c, touched);
     }
     // 12.
-    settle_gauges(s);
+    if (c.any_drive) settle_gauges(s); // without a drive every gauge stays as it is
     // 13.
     if (s.phase == Phase::PLAY) {
         // Without ice, a centre band or a home damping the factor is the table's.
@@ -367,7 +425,7 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
                                                                                          : t.puck_damping;
         s.puck_vx *= k;
         s.puck_vy *= k;
-        ZVRules::pulse(s);
+        if (t.pulse_ticks > 0) ZVRules::pulse(s); // which does nothing otherwise
         if (c.any_clock) ZVRules::clock(s);
         watch_stall(s, clamp_and_measure(s));
     }

@@ -58,14 +58,24 @@ double ZVState::rally_heat() const {
            static_cast<double>(t.rally_ramp_hits);
 }
 
-void ZVState::_remember_cap(int64_t hits) const {
+void ZVState::_forget_cap() const {
+    _cap_ramp = tuning->rally_ramp_hits;
+    _cap_curve = tuning->rally_ramp_curve;
+    _cap_known = 0;
+    _cap_hits = -1;
+}
+
+double ZVState::_remember_cap(int64_t hits) const {
     const ZVTuning& t = *tuning;
     double e = rally_heat();
     if (t.rally_ramp_curve != 1.0) e = ZVMath::pow(e, t.rally_ramp_curve);
-    _cap_hits = hits;
-    _cap_ramp = t.rally_ramp_hits;
-    _cap_curve = t.rally_ramp_curve;
-    _cap_e = e;
+    if (hits >= 0 && hits < CAP_TABLE) {
+        _cap_table[hits] = e;
+        _cap_known |= uint64_t{1} << hits;
+    } else {
+        _cap_hits = hits;
+    }
+    return e;
 }
 
 double ZVState::home_y(int64_t seat) const {
@@ -100,6 +110,7 @@ void ZVState::reset_positions(int64_t toward) {
         puck_vx = toss * t.serve_spread * t.serve_speed;
     }
     puck_vy = toward == 1 ? t.serve_speed : -t.serve_speed;
+    events.add(ZVStepEventKind::SERVE, toward, 0.0, 0.0);
     int64_t n = player_count();
     for (int64_t p = 0; p < n; ++p) {
         size_t i = static_cast<size_t>(p) * 4;

@@ -9,6 +9,8 @@
 #include "sim/zv_config.hpp"
 #include "sim/zv_rng.hpp"
 #include "sim/zv_side.hpp"
+#include "sim/zv_step_cache.hpp"
+#include "sim/zv_step_events.hpp"
 #include "sim/zv_super_table.hpp"
 #include "sim/zv_tuning.hpp"
 
@@ -44,6 +46,11 @@ public:
     int64_t ice_until = 0;
     double pressure = 1.0;
     int64_t rewind_event = -1;
+    // The last step's events in order, beside the scalar events above. Outside
+    // the match: the fingerprint, snapshots and replays leave it out.
+    ZVStepEvents events;
+    // Derived from the tuning and the sides, for the step; outside the match.
+    ZVStepCache step_cache;
 
     // --- per seat ----------------------------------------------------------
     std::vector<double> mallets;       // x, y, vx, vy per seat
@@ -92,9 +99,15 @@ public:
         const ZVTuning& t = *tuning;
         if (t.rally_ramp_hits <= 0) return t.puck_max_speed * pressure;
         int64_t hits = rally_hits < t.rally_ramp_hits ? rally_hits : t.rally_ramp_hits;
-        if (hits != _cap_hits || t.rally_ramp_hits != _cap_ramp || !(t.rally_ramp_curve == _cap_curve))
-            _remember_cap(hits);
-        return (t.rally_start_speed + (t.puck_max_speed - t.rally_start_speed) * _cap_e) * pressure;
+        if (t.rally_ramp_hits != _cap_ramp || !(t.rally_ramp_curve == _cap_curve)) _forget_cap();
+        double e;
+        if (hits >= 0 && hits < CAP_TABLE) {
+            e = (_cap_known >> hits) & 1u ? _cap_table[hits] : _remember_cap(hits);
+        } else {
+            if (hits != _cap_hits) _cap_e = _remember_cap(hits);
+            e = _cap_e;
+        }
+        return (t.rally_start_speed + (t.puck_max_speed - t.rally_start_speed) * e) * pressure;
     }
     double rally_heat() const;
     double home_y(int64_t seat) const;
@@ -113,6 +126,12 @@ public:
     void apply_powers_teams(const std::vector<std::vector<ZVPower>>& lists);
 
     ZVState clone() const;
+    // Drops the derived values the step keeps (step_cache, the speed cap's
+    // table): they are derived again when next needed, with the same bits.
+    void forget_derived() {
+        step_cache = ZVStepCache{};
+        _forget_cap();
+    }
     uint32_t fingerprint() const;
     // Whether a rule field of the tuning or of any side is away from neutral.
     bool uses_rules() const;
@@ -134,11 +153,17 @@ public:
     ZVSide& side1() const { return side(1); }
 
 private:
-    // rally_heat raised to the ramp curve, remembered for the inputs it was
-    // computed from (the power is the costly part of the speed cap).
-    mutable int64_t _cap_hits = -1;
+    // rally_heat raised to the ramp curve (the power is the costly part of the
+    // speed cap), remembered for each rally count below CAP_TABLE under the
+    // ramp and curve it was computed for; a larger count keeps only its last.
+    static constexpr int64_t CAP_TABLE = 64;
     mutable int64_t _cap_ramp = -1;
     mutable double _cap_curve = 0.0;
+    mutable uint64_t _cap_known = 0; // bit h: _cap_table[h] is set
+    mutable double _cap_table[CAP_TABLE] = {};
+    mutable int64_t _cap_hits = -1;
     mutable double _cap_e = 0.0;
-    void _remember_cap(int64_t hits) const;
+    void _forget_cap() const;
+    // Computes the value for hits and remembers it.
+    double _remember_cap(int64_t hits) const;
 };

@@ -1,68 +1,73 @@
 #pragma once
 // Internal to the step. Everything the substep loop reads many times and the
 // step never changes (the tuning, the side records, the contact distances),
-// gathered once per step so the hot loop does no lookups. Computing a value
-// here or at its point of use gives the same bits: the same operations on the
-// same operands.
+// at hand so the hot loop does no lookups; the values derived from the tuning
+// and the sides alone come from the match's ZVStepCache.
 #include <cstdint>
 
 #include "sim/zv_num.hpp"
 #include "sim/zv_state.hpp"
+#include "sim/zv_step_cache.hpp"
 
 struct ZVStepContext {
     // Seats beyond this are looked up each time (matches have two or four).
-    static constexpr int64_t CACHED = 8;
+    static constexpr int64_t CACHED = ZVStepCache::SEATS;
 
     ZVState& s;
     const ZVTuning& t;
     int64_t seats;
     double* mallets;
+    // The match's derived values, brought up to date as the context is made:
+    // rail_limit, end_guard, radii, bounds, the substep length.
+    const ZVStepCache& k;
+    // Copies of k's: the loop's stores into the state cannot change these.
     double rail_limit; // half_w - puck_r
     // Nothing happens at the end walls while |puck_y| <= end_guard:
     // min(half_h - puck_r, half_h) covers both the bounce line and the goal line.
     double end_guard;
     bool any_charge_gain = false;
     // Whether any seat has the field that makes a per-tick rule act; a rule
-    // with no such seat does nothing, so the step need not call it.
+    // with no such seat does nothing, so the step need not call it. Only play
+    // ticks need them: set by find_rules.
     bool any_magnet = false;
     bool any_clock = false;
     bool any_home_damping = false;
-    const ZVSide* cached_sides[CACHED] = {};
-    double cached_rsum[CACHED] = {};
-    double cached_rsum2[CACHED] = {}; // rsum * rsum
+    bool any_drive = false; // a contact this step had a positive drive
 
     explicit ZVStepContext(ZVState& state)
         : s(state), t(*state.tuning), seats(state.player_count()), mallets(state.mallets.data()),
-          rail_limit(t.half_w - t.puck_r), end_guard(t.half_h - t.puck_r) {
-        if (!(end_guard <= t.half_h)) end_guard = t.half_h;
+          k(state.step_cache) {
+        state.step_cache.refresh(state);
+        rail_limit = k.rail_limit;
+        end_guard = k.end_guard;
+        any_charge_gain = k.any_charge_gain;
+    }
+
+    void find_rules() {
         for (int64_t p = 0; p < seats; ++p) {
-            const ZVSide& side = s.side(p);
-            if (side.charge_gain > 0.0) any_charge_gain = true;
-            if (side.magnet > 0.0) any_magnet = true;
-            if (zvnum::trunc(side.super_clock) > 0) any_clock = true;
-            if (side.home_damping != 1.0) any_home_damping = true;
-            if (p < CACHED) {
-                cached_sides[p] = &side;
-                cached_rsum[p] = t.puck_r + side.mallet_r;
-                cached_rsum2[p] = cached_rsum[p] * cached_rsum[p];
-            }
+            const ZVSide& sd = side(p);
+            if (sd.magnet > 0.0) any_magnet = true;
+            if (zvnum::trunc(sd.super_clock) > 0) any_clock = true;
+            if (sd.home_damping != 1.0) any_home_damping = true;
         }
     }
 
-    const ZVSide& side(int64_t p) const { return p < CACHED ? *cached_sides[p] : s.side(p); }
+    const ZVSide& side(int64_t p) const { return p < CACHED ? *k.sides[p] : s.side(p); }
     // puck_r + the seat's mallet_r
-    double rsum(int64_t p) const { return p < CACHED ? cached_rsum[p] : t.puck_r + s.side(p).mallet_r; }
+    double rsum(int64_t p) const { return p < CACHED ? k.rsum[p] : t.puck_r + s.side(p).mallet_r; }
     double* mallet(int64_t p) const { return mallets + p * 4; }
 
     // |puck - mallet|² < rsum²: the test every contact and every freeing starts
     // with, made inline so the common miss costs no call.
-    bool overlaps(int64_t p) const {
+    bool overlaps(int64_t p) const { return overlaps(p, s.puck_x, s.puck_y); }
+    // The same with the puck's position already at hand.
+    bool overlaps(int64_t p, double px, double py) const {
         const double* m = mallet(p);
-        double dx = s.puck_x - m[0];
-        double dy = s.puck_y - m[1];
+        double dx = px - m[0];
+        double dy = py - m[1];
         double r2;
         if (p < CACHED) {
-            r2 = cached_rsum2[p];
+            r2 = k.rsum2[p];
         } else {
             double r = rsum(p);
             r2 = r * r;
@@ -70,6 +75,30 @@ struct ZVStepContext {
         return dx * dx + dy * dy < r2;
     }
 };
+
+// Every key is compared whatever the others gave: one branch at the end
+// costs less than one per key.
+inline bool ZVStepCache::_matches(const ZVState& s) const {
+    const ZVTuning& t = *s.tuning;
+    const std::shared_ptr<ZVSide>* given = s.sides.data();
+    if (!_kept || _tuning != &t || _seats != s.player_count() || _sides_begin != given ||
+        _sides_end != given + s.sides.size())
+        return false;
+    uint64_t diff = (zvcache::bits(_half_w) ^ zvcache::bits(t.half_w)) |
+                    (zvcache::bits(_half_h) ^ zvcache::bits(t.half_h)) |
+                    (zvcache::bits(_puck_r) ^ zvcache::bits(t.puck_r));
+    for (int64_t p = 0; p < _seats; ++p) {
+        const ZVSide* side = given[p].get();
+        diff |= (reinterpret_cast<uintptr_t>(sides[p]) ^ reinterpret_cast<uintptr_t>(side)) |
+                (zvcache::bits(_mallet_r[p]) ^ zvcache::bits(side->mallet_r)) |
+                (zvcache::bits(_charge_gain[p]) ^ zvcache::bits(side->charge_gain));
+    }
+    return diff == 0;
+}
+
+inline void ZVStepCache::refresh(const ZVState& s) {
+    if (!_matches(s)) _derive(s);
+}
 
 // The step's pieces over a context; ZVSim's public functions wrap them.
 namespace zvstep {

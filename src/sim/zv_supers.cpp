@@ -55,6 +55,7 @@ void ZVSim::launch_super(ZVState& s, int64_t p) {
     s.puck_vx = 0.0;
     s.puck_vy = 0.0;
     s.charges[static_cast<size_t>(p)] = 0.0;
+    s.events.add(ZVStepEventKind::SUPER, p, s.puck_x, s.puck_y, 0.0, static_cast<double>(s.super_kind));
     ZVRules::on_super(s, p);
 }
 

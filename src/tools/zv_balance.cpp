@@ -6,6 +6,7 @@
 #include "base/zv_format.hpp"
 #include "base/zv_parallel.hpp"
 #include "run/zv_catalogue.hpp"
+#include "run/zv_sim_texts.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_sim.hpp"
 #include "sim/zv_state.hpp"
@@ -132,7 +133,7 @@ int ZVBalance::run(const std::vector<std::string>& args, std::ostream& out, int6
         };
         std::vector<Entry> entries;
         for (ZVAi::Style st : ZVAi::all_styles()) {
-            std::string label = ZVAi::style_label(st);
+            std::string label = ZVSimTexts::style_label(st);
             if (st == ZVAi::Style::BALANCED) label += "  (étalon)";
             entries.push_back({label, style_rate(st, LEVEL, duels, first, workers)});
         }

@@ -139,7 +139,6 @@ int ZVRunTrace::run_tool(const std::vector<std::string>& args, std::ostream& out
         return 2;
     }
     ZVText::set_locale("fr");
-    ZVText::install();
     trace(*options, ZVCatalogue::load_default(), out);
     return 0;
 }

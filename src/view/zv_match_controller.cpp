@@ -10,6 +10,7 @@
 #include "base/zv_log.hpp"
 #include "platform/zv_platform.hpp"
 #include "run/zv_rewards.hpp"
+#include "run/zv_sim_texts.hpp"
 #include "run/zv_super.hpp"
 #include "run/zv_text.hpp"
 #include "run/zv_tuning_file.hpp"
@@ -399,7 +400,7 @@ ZVJson ZVMatchController::_duel_context() const {
     c["act"] = -1;
     c["step"] = -1;
     c["node"] = "libre";
-    c["foe_style"] = ZVAi::style_label(_flow.foe_style);
+    c["foe_style"] = ZVSimTexts::style_label(_flow.foe_style);
     c["foe_level"] = _flow.ai_level;
     c["powers"] = power_ids(_flow.loadout);
     c["foe_powers"] = power_ids(_flow.foe_loadout);

@@ -6,6 +6,7 @@
 
 #include "run/zv_bosses.hpp"
 #include "run/zv_catalogue.hpp"
+#include "run/zv_power_dict.hpp"
 #include "run/zv_text.hpp"
 #include "sim/zv_side.hpp"
 #include "sim/zv_tuning.hpp"
@@ -79,7 +80,7 @@ TEST_F(Bosses, PackagedTableHasThreeBossesPerActWithTheirOwnSignature) {
             << id;
         const ZVOrderedJson* s = zvjson::find(b, "signature");
         ASSERT_TRUE(s && s->is_object()) << id;
-        ZVPower p = ZVPower::from_dict(*s);
+        ZVPower p = ZVPowerDict::from_dict(*s);
         EXPECT_TRUE(sig_ids.insert(p.id).second) << p.id;
         EXPECT_EQ(catalogue.by_id(p.id), nullptr)
             << "a signature must not shadow a catalogue power : " << p.id;

@@ -2,7 +2,6 @@
 
 #include "run/zv_catalogue.hpp"
 #include "run/zv_power_levels.hpp"
-#include "sim/zv_sim_text.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {
@@ -35,7 +34,7 @@ TEST(Catalogue, BadEntriesFallBackAndTheGoodOnesLoad) {
     EXPECT_EQ(odd->rarity, ZVPower::Rarity::COMMON);
     EXPECT_EQ(odd->icon, "puck");
     ASSERT_EQ(odd->mods.size(), 1u);
-    EXPECT_EQ(odd->mods[0].field, "warp"); // skipped, with a warning, when applied
+    EXPECT_EQ(odd->mods[0].field, "warp"); // logged as it is read, skipped when applied
     EXPECT_EQ(odd->mods[0].value, 1.0);
     EXPECT_EQ(c.by_id("ok")->rarity, ZVPower::Rarity::RARE);
     EXPECT_EQ(c.by_id("missing"), nullptr);
@@ -129,24 +128,28 @@ TEST(PowerLevels, ScalingStartsFromTheCatalogueAndClampsTheLevel) {
 }
 
 TEST(PowerLevels, UpgradedTextsNameTheLevelAndTheEffects) {
-    ZVPowerLevels::load_from_text(R"({"factors": {"p": [1.0, 2.0]}})");
-    ZVSimText::install([](std::string_view key) -> std::string {
-        if (key == "ui.hud.level") return "%s niv. %d";
-        return "«" + std::string(key) + "»";
-    });
-    ZVPower base;
-    base.id = "p";
-    base.mods = {{ZVPower::Scope::SELF, "strike_boost", ZVPower::Op::MUL, 1.2},
-                 {ZVPower::Scope::SELF, "magnet", ZVPower::Op::ADD, 0.05},
-                 {ZVPower::Scope::SELF, "rewinds", ZVPower::Op::SET, 1.0},
-                 {ZVPower::Scope::FOE, "mallet_r", ZVPower::Op::MUL, 0.8}};
-    EXPECT_EQ(ZVPowerLevels::title(base), "«power.p.title»");
-    EXPECT_EQ(ZVPowerLevels::description(base), "«power.p.desc»");
-    ZVPower up = ZVPowerLevels::scaled(base, 2);
-    EXPECT_EQ(ZVPowerLevels::title(up), "«power.p.title» niv. 2");
-    EXPECT_EQ(ZVPowerLevels::description(up), "«power.p.desc»\n+44.0 % / +10.0 % / -36.0 %");
-    ZVSimText::install(nullptr);
+    {
+        ZVDataDirCase dir;
+        dir.put(ZVText::FILE_NAME,
+                R"({"fr": {"ui.hud.level": "%s niv. %d", "power.p.title": "«power.p.title»",
+                                          "power.p.desc": "«power.p.desc»"}})");
+        ZVText::load_table();
+        ZVText::set_locale("fr");
+        ZVPowerLevels::load_from_text(R"({"factors": {"p": [1.0, 2.0]}})");
+        ZVPower base;
+        base.id = "p";
+        base.mods = {{ZVPower::Scope::SELF, "strike_boost", ZVPower::Op::MUL, 1.2},
+                     {ZVPower::Scope::SELF, "magnet", ZVPower::Op::ADD, 0.05},
+                     {ZVPower::Scope::SELF, "rewinds", ZVPower::Op::SET, 1.0},
+                     {ZVPower::Scope::FOE, "mallet_r", ZVPower::Op::MUL, 0.8}};
+        EXPECT_EQ(ZVPowerLevels::title(base), "«power.p.title»");
+        EXPECT_EQ(ZVPowerLevels::description(base), "«power.p.desc»");
+        ZVPower up = ZVPowerLevels::scaled(base, 2);
+        EXPECT_EQ(ZVPowerLevels::title(up), "«power.p.title» niv. 2");
+        EXPECT_EQ(ZVPowerLevels::description(up), "«power.p.desc»\n+44.0 % / +10.0 % / -36.0 %");
+    }
     ZVPowerLevels::reload();
+    ZVText::load_table(); // the packaged table again
 }
 
 TEST(PowerLevels, MissingOrMalformedTableMakesNothingEligible) {

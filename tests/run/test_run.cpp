@@ -4,8 +4,10 @@
 
 #include "run/zv_bosses.hpp"
 #include "run/zv_catalogue.hpp"
+#include "run/zv_power_dict.hpp"
 #include "run/zv_power_levels.hpp"
 #include "run/zv_run.hpp"
+#include "run/zv_sim_texts.hpp"
 #include "run/zv_text.hpp"
 #include "zv_run_fixtures.hpp"
 
@@ -194,7 +196,7 @@ TEST_F(Run, OffersFollowTheirDrawsInOrder) {
         ZVRun r = ZVRun::create(31, catalogue, 0, seats);
         EXPECT_EQ(r.seats, seats);
         EXPECT_EQ(r.ally_style, ally);
-        EXPECT_EQ(r.ally_name, seats == 4 ? ZVAi::style_label(ally) : "");
+        EXPECT_EQ(r.ally_name, seats == 4 ? ZVSimTexts::style_label(ally) : "");
         EXPECT_EQ(ids(r.shop_stock), ids(stock));
         EXPECT_EQ(r.offered_nodes, (std::vector<Kind>{first, second}));
         EXPECT_EQ(r.rng.state, rng.state);
@@ -239,8 +241,8 @@ TEST_F(Run, DuelsAndElitesDrawSkinStyleThenPowers) {
             EXPECT_EQ(r.foe_style, style);
             EXPECT_EQ(r.foe_level, r.level_for(kind == Kind::ELITE ? 2 : 1));
             EXPECT_EQ(r.ally_level(), r.foe_level);
-            EXPECT_EQ(r.foe_name, kind == Kind::ELITE ? ZVText::t("foe.elite", ZVAi::style_label(style))
-                                                      : ZVAi::style_label(style));
+            EXPECT_EQ(r.foe_name, kind == Kind::ELITE ? ZVText::t("foe.elite", ZVSimTexts::style_label(style))
+                                                      : ZVSimTexts::style_label(style));
             EXPECT_EQ(ids(r.foe_powers), ids(foes));
             EXPECT_EQ(static_cast<int64_t>(r.foe_powers.size()), count);
             EXPECT_EQ(r.rng.state, rng.state);
@@ -403,7 +405,8 @@ TEST_F(Run, AcquiringUpgradesOrRemovesTheShopCopy) {
             r.shop_stock = {offered, ZVPowerLevels::scaled(*catalogue.by_id("pulsar"), 1), offered};
             if (by_event) {
                 // With a one-power catalogue, a seed whose event draw is a gift gives that power.
-                r.catalogue = ZVCatalogue::parse("[" + ZVJsonIO::dump(c.power->to_dict(), -1) + "]");
+                r.catalogue =
+                    ZVCatalogue::parse("[" + ZVJsonIO::dump(ZVPowerDict::to_dict(*c.power), -1) + "]");
                 int64_t seed = 1;
                 while (ZVRng(seed).next_range(0, 2) != 0) ++seed;
                 r.rng.set_seed(seed);
@@ -475,9 +478,9 @@ TEST_F(Run, EventGiftsAreOneInThreeAndGoldOtherwise) {
 TEST_F(Run, PowersThatCannotGrowAreNeverOfferedAgain) {
     // A catalogue of one growing power owned at 3 and one without factors.
     ZVRun r = ZVRun::create(9, catalogue);
-    r.catalogue =
-        ZVCatalogue::parse("[" + ZVJsonIO::dump(catalogue.by_id("grand_maillet")->to_dict(), -1) + "," +
-                           ZVJsonIO::dump(catalogue.by_id("but_eclair")->to_dict(), -1) + "]");
+    r.catalogue = ZVCatalogue::parse(
+        "[" + ZVJsonIO::dump(ZVPowerDict::to_dict(*catalogue.by_id("grand_maillet")), -1) + "," +
+        ZVJsonIO::dump(ZVPowerDict::to_dict(*catalogue.by_id("but_eclair")), -1) + "]");
     r.powers = {ZVPowerLevels::scaled(*r.catalogue.by_id("grand_maillet"), 3),
                 *r.catalogue.by_id("but_eclair")};
     for (int64_t seed = 1; seed <= 10; ++seed) {

@@ -8,10 +8,10 @@
 #include "base/zv_paths.hpp"
 #include "run/zv_catalogue.hpp"
 #include "run/zv_power_levels.hpp"
+#include "run/zv_sim_texts.hpp"
 #include "run/zv_super.hpp"
 #include "run/zv_text.hpp"
 #include "sim/zv_ai.hpp"
-#include "sim/zv_sim_text.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {
@@ -398,24 +398,25 @@ TEST_F(Text, EveryPowerSuperAndUsedKeyHasAFrenchText) {
 
 // --- the texts of other types ------------------------------------------------------
 
-TEST_F(Text, InstalledHookGivesSimulationTypesTheirTexts) {
+TEST_F(Text, SimulationValuesHaveTheirTexts) {
     ZVText::load_table();
-    ZVText::install();
     ZVPower power;
     power.id = "grand_maillet";
     power.family = ZVPower::Family::MALLET;
-    EXPECT_EQ(power.title(), "Grand maillet");
-    EXPECT_EQ(power.description(), "Ton maillet est plus large.");
-    EXPECT_EQ(power.family_name(), "Maillet");
-    EXPECT_EQ(ZVAi::style_label(ZVAi::Style::WALL), "Mur");
-    EXPECT_EQ(ZVAi::style_label(ZVAi::Style::METRONOME), "Métronome");
+    EXPECT_EQ(ZVSimTexts::power_title(power), "Grand maillet");
+    EXPECT_EQ(ZVSimTexts::power_description(power), "Ton maillet est plus large.");
+    EXPECT_EQ(ZVSimTexts::family_name(power.family), "Maillet");
+    EXPECT_EQ(ZVSimTexts::style_label(ZVAi::Style::WALL), "Mur");
+    EXPECT_EQ(ZVSimTexts::style_label(ZVAi::Style::METRONOME), "Métronome");
+    EXPECT_EQ(ZVSimTexts::style_label(static_cast<ZVAi::Style>(99)),
+              ZVSimTexts::style_label(ZVAi::Style::BALANCED));
     power.level_tag = 2;
     EXPECT_EQ(ZVPowerLevels::title(power), "Grand maillet niv. 2");
     ZVText::set_locale("en");
-    EXPECT_EQ(ZVAi::style_label(ZVAi::Style::SLEEPER), "Sleeper");
+    EXPECT_EQ(ZVSimTexts::style_label(ZVAi::Style::SLEEPER), "Sleeper");
     EXPECT_EQ(ZVPowerLevels::title(power), "Big Mallet lv. 2");
-    ZVSimText::install(nullptr);
-    EXPECT_EQ(power.title(), "power.grand_maillet.title");
+    power.id = "nowhere";
+    EXPECT_EQ(ZVSimTexts::power_title(power), "power.nowhere.title");
 }
 
 TEST_F(Text, SuperTitleComesFromTheTextsThenTheFieldThenTheName) {

@@ -46,7 +46,6 @@ protected:
         ZVPowerLevels::reload();
         ZVText::load_table();
         ZVText::set_locale("fr");
-        ZVText::install();
         catalogue = ZVCatalogue::load_default();
         ASSERT_TRUE(catalogue.errors.empty());
     }

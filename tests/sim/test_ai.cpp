@@ -11,7 +11,6 @@
 #include "run/zv_super.hpp"
 #include "sim/zv_ai.hpp"
 #include "sim/zv_sim.hpp"
-#include "sim/zv_sim_text.hpp"
 #include "sim/zv_state.hpp"
 #include "zv_sim_fixtures.hpp"
 
@@ -67,11 +66,6 @@ void expect_params(const ZVAi& ai, const Params& p) {
     EXPECT_DOUBLE_EQ(ai.speed_factor, p.speed_factor);
     EXPECT_DOUBLE_EQ(ai.super_iq, p.super_iq);
 }
-
-// Restores the label lookup even when a test fails half-way.
-struct LookupGuard {
-    ~LookupGuard() { ZVSimText::install(nullptr); }
-};
 } // namespace
 
 // --- levels and styles --------------------------------------------------------
@@ -98,7 +92,7 @@ TEST(AiLevel, SetsReactionAimSpeedAndSuperIq) {
         EXPECT_EQ(ai.side, 1);
         EXPECT_EQ(ai.partner, -1);
         EXPECT_EQ(ai.style, Style::BALANCED);
-        EXPECT_EQ(ai.style_name, "style.balanced");
+        EXPECT_EQ(ZVAi::style_key(ai.style), "style.balanced");
     }
 }
 
@@ -160,7 +154,7 @@ TEST(AiStyle, EachStyleChangesItsParametersAfterTheLevel) {
         ZVAi ai = ZVAi::make_style(9, 0, c.style, 3);
         expect_params(ai, c.p);
         EXPECT_EQ(ai.style, c.kept);
-        EXPECT_EQ(ai.style_name, c.label);
+        EXPECT_EQ(ZVAi::style_key(ai.style), c.label);
         EXPECT_EQ(ai.rng.state, ZVRng(9).state);
     }
 }
@@ -177,7 +171,7 @@ TEST(AiStyle, ScalesAndCapsTheLevelValuesAtTheExtremeLevels) {
         {Style::SLEEPER, 6, 8, 0.0144, 1.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(ZVAi::style_label(c.style) + " " + std::to_string(c.level));
+        SCOPED_TRACE(std::string(ZVAi::style_key(c.style)) + " " + std::to_string(c.level));
         ZVAi ai = ZVAi::make_style(1, 0, c.style, c.level);
         EXPECT_EQ(ai.reaction_ticks, c.reaction);
         EXPECT_DOUBLE_EQ(ai.aim_error, c.aim);
@@ -185,25 +179,18 @@ TEST(AiStyle, ScalesAndCapsTheLevelValuesAtTheExtremeLevels) {
     }
 }
 
-TEST(StyleLabel, StylesInOrderWithTheirKeysOrTheInstalledTexts) {
+TEST(StyleKey, StylesInOrderWithTheirKeys) {
     const char* keys[] = {"style.balanced",  "style.wall", "style.butcher", "style.geometer",
                           "style.metronome", "style.eel",  "style.mirror",  "style.sleeper"};
     auto styles = ZVAi::all_styles();
     ASSERT_EQ(styles.size(), 8u);
     for (int64_t i = 0; i < 8; ++i) {
         EXPECT_EQ(static_cast<int64_t>(styles[size_t(i)]), i);
-        EXPECT_EQ(ZVAi::style_label(styles[size_t(i)]), keys[i]);
+        EXPECT_EQ(ZVAi::style_key(styles[size_t(i)]), keys[i]);
     }
-    EXPECT_EQ(ZVAi::style_label(static_cast<Style>(8)), "style.balanced");
-    EXPECT_EQ(ZVAi::style_label(static_cast<Style>(-1)), "style.balanced");
-
-    LookupGuard guard;
-    ZVSimText::install([](std::string_view key) { return "<" + std::string(key) + ">"; });
-    EXPECT_EQ(ZVAi::style_label(Style::EEL), "<style.eel>");
-    EXPECT_EQ(ZVAi::style_label(static_cast<Style>(99)), "<style.balanced>");
-    EXPECT_EQ(ZVAi::make_style(1, 1, Style::MIRROR, 2).style_name, "<style.mirror>");
-    ZVSimText::install(nullptr);
-    EXPECT_EQ(ZVAi::style_label(Style::EEL), "style.eel");
+    EXPECT_EQ(ZVAi::style_key(static_cast<Style>(8)), "style.balanced");
+    EXPECT_EQ(ZVAi::style_key(static_cast<Style>(-1)), "style.balanced");
+    EXPECT_EQ(ZVAi::style_key(static_cast<Style>(99)), "style.balanced");
 }
 
 // --- helpers --------------------------------------------------------------------
@@ -403,7 +390,7 @@ TEST(AiTarget, StrikesFromJustBehindThePuck) {
         {Style::SLEEPER, 1, -0.3, 0.9, -0.3, 0.9 + BEHIND},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(ZVAi::style_label(c.style) + " seat " + std::to_string(c.seat));
+        SCOPED_TRACE(std::string(ZVAi::style_key(c.style)) + " seat " + std::to_string(c.seat));
         ZVState s = table();
         unlimited(s);
         place_puck(s, c.puck_x, c.puck_y);
@@ -437,7 +424,7 @@ TEST(AiTarget, GuardsWhereThePredictedPathCrossesItsLine) {
         {Style::METRONOME, 0, 0.1, 0.3, 0.0, -1.0, 0.1, -0.72556, 0.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(ZVAi::style_label(c.style) + " seat " + std::to_string(c.seat));
+        SCOPED_TRACE(std::string(ZVAi::style_key(c.style)) + " seat " + std::to_string(c.seat));
         ZVState s = table();
         unlimited(s);
         place_puck(s, c.puck_x, c.puck_y, c.puck_vx, c.puck_vy);
@@ -464,7 +451,7 @@ TEST(AiTarget, WaitsOnItsGuardLineCopyingOrPatrolling) {
         {Style::METRONOME, 78, 0.07 + 0.5, HOME0 * (1.35 - 0.38)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(ZVAi::style_label(c.style) + " after " + std::to_string(c.thinks));
+        SCOPED_TRACE(std::string(ZVAi::style_key(c.style)) + " after " + std::to_string(c.thinks));
         ZVState s = table();
         unlimited(s);
         place_puck(s, 0.2, 0.4, 0.0, 1.0);

@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "base/zv_files.hpp"
-#include "base/zv_log.hpp"
 #include "sim/zv_power.hpp"
 #include "sim/zv_state.hpp"
-#include "support/zv_env_guard.hpp"
-#include "support/zv_temp_dir.hpp"
 
 namespace {
 ZVPower power(std::initializer_list<ZVPower::Mod> mods, std::initializer_list<ZVPower::Mod> duo = {}) {
@@ -19,39 +15,6 @@ ZVPower power(std::initializer_list<ZVPower::Mod> mods, std::initializer_list<ZV
 using S = ZVPower::Scope;
 using O = ZVPower::Op;
 } // namespace
-
-TEST(Power, FromDictReadsAnyCaseAndFallsBack) {
-    ZVJson d = ZVJson::parse(R"({"id": "glace", "family": "rules", "icon": "ice", "rarity": "Epic",
-        "mods": [{"scope": "foe", "field": "mallet_max_speed", "op": "add", "value": -0.5},
-                 {"field": "magnet"}, 3, {"scope": "nowhere", "op": "divide", "value": "x"}],
-        "duo_mods": "none", "run_power_level": 2})");
-    ZVPower p = ZVPower::from_dict(d);
-    EXPECT_EQ(p.id, "glace");
-    EXPECT_EQ(p.family, ZVPower::Family::RULES);
-    EXPECT_EQ(p.icon, "ice");
-    EXPECT_EQ(p.rarity, ZVPower::Rarity::EPIC);
-    ASSERT_EQ(p.mods.size(), 3u);
-    EXPECT_EQ(p.mods[0].scope, S::FOE);
-    EXPECT_EQ(p.mods[0].op, O::ADD);
-    EXPECT_EQ(p.mods[0].value, -0.5);
-    EXPECT_EQ(p.mods[1].scope, S::SELF);
-    EXPECT_EQ(p.mods[1].op, O::MUL);
-    EXPECT_EQ(p.mods[1].value, 1.0);
-    EXPECT_EQ(p.mods[2].scope, S::SELF);
-    EXPECT_EQ(p.mods[2].op, O::MUL);
-    EXPECT_EQ(p.mods[2].field, "");
-    EXPECT_TRUE(p.duo_mods.empty());
-    EXPECT_EQ(p.level_tag, 2);
-
-    ZVPower d0 = ZVPower::from_dict(ZVJson::parse(R"({"family": "PUCKS", "rarity": 2, "icon": 4})"));
-    EXPECT_EQ(d0.id, "");
-    EXPECT_EQ(d0.family, ZVPower::Family::MALLET);
-    EXPECT_EQ(d0.rarity, ZVPower::Rarity::COMMON);
-    EXPECT_EQ(d0.icon, "puck");
-    EXPECT_FALSE(d0.level_tag);
-    EXPECT_EQ(ZVPower::from_dict(d0.to_dict()).to_dict(), d0.to_dict());
-    EXPECT_EQ(ZVPower::from_dict(p.to_dict()).to_dict(), p.to_dict());
-}
 
 TEST(Power, ModifiersActInOrderOnTheCurrentValueWithoutClamping) {
     ZVState a = ZVState::create(1);
@@ -89,25 +52,22 @@ TEST(Power, IntegerTuningFieldsRoundHalfAwayFromZero) {
     EXPECT_DOUBLE_EQ(s.tuning->serve_speed, 1.35); // floats are stored as they are
 }
 
-TEST(Power, UnknownFieldsAreSkippedWithAWarning) {
-    ZVTempDir user;
-    ZVEnvGuard env("ZV_USER_DIR", user.path.c_str());
-    ZVLog::close();
-    ZVLog::set_stderr(false);
+TEST(Power, UnknownFieldsAreSkipped) {
     ZVState s = ZVState::create(1);
     ZVState fresh = ZVState::create(1);
-    power({{S::SELF, "warp_drive", O::ADD, 1.0},
-           {S::TABLE, "magnet", O::ADD, 1.0},
-           {S::FOE, "half_w", O::ADD, 1.0}})
-        .apply(s, 0);
+    ZVPower p = power({{S::SELF, "warp_drive", O::ADD, 1.0},
+                       {S::TABLE, "magnet", O::ADD, 1.0},
+                       {S::FOE, "half_w", O::ADD, 1.0},
+                       {S::SELF, "magnet", O::ADD, 1.0}});
+    p.apply(s, 0);
     EXPECT_EQ(s.tuning->to_array(), fresh.tuning->to_array());
     EXPECT_EQ(s.sides[1]->to_array(), fresh.sides[1]->to_array());
-    std::string log = ZVFiles::read_text(ZVLog::current_path()).value_or("");
-    ZVLog::close();
-    ZVLog::set_stderr(true);
-    EXPECT_NE(log.find("Pouvoir : champ inconnu « warp_drive »\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Pouvoir : champ inconnu « magnet »\n"), std::string::npos);
-    EXPECT_NE(log.find("Pouvoir : champ inconnu « half_w »\n"), std::string::npos);
+    EXPECT_EQ(s.sides[0]->magnet, 1.0);
+    EXPECT_FALSE(ZVPower::mod_field_known(p.mods[0]));
+    EXPECT_FALSE(ZVPower::mod_field_known(p.mods[1])); // a side field, not a table one
+    EXPECT_FALSE(ZVPower::mod_field_known(p.mods[2]));
+    EXPECT_TRUE(ZVPower::mod_field_known(p.mods[3]));
+    EXPECT_TRUE(ZVPower::mod_field_known({S::TABLE, "serve_speed", O::ADD, 1.0}));
 }
 
 TEST(Power, GoalFieldsBelongToTheTeamsKeeper) {
@@ -177,13 +137,9 @@ TEST(Power, SettleSanitisesOnceAtTheEnd) {
     EXPECT_EQ(s.sides[0]->mallet_r, 0.015);
 }
 
-TEST(Power, PresentationKeysAndColours) {
-    ZVPower p;
-    p.id = "aimant";
-    p.family = ZVPower::Family::RISK;
-    EXPECT_EQ(p.title(), "power.aimant.title");
-    EXPECT_EQ(p.description(), "power.aimant.desc");
-    EXPECT_EQ(p.family_name(), "family.risk");
+TEST(Power, FamilyKeysAndColours) {
+    EXPECT_EQ(ZVPower::family_key(ZVPower::Family::RISK), "risk");
+    EXPECT_EQ(ZVPower::family_key(ZVPower::Family::PUCK), "puck");
     EXPECT_EQ(ZVPower::family_color(ZVPower::Family::PUCK), 0xff7a5cu);
     EXPECT_EQ(ZVPower::family_color(ZVPower::Family::RISK), 0xff3f6eu);
 }

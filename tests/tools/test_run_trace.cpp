@@ -8,6 +8,7 @@
 #include "run/zv_power_levels.hpp"
 #include "run/zv_run.hpp"
 #include "run/zv_run_fixtures.hpp"
+#include "run/zv_sim_texts.hpp"
 #include "run/zv_text.hpp"
 #include "tools/zv_run_trace.hpp"
 
@@ -194,7 +195,7 @@ TEST_F(RunTrace, PrintsTheCreatedRunThenOneLinePerCallInFrench) {
     for (const Line& l : lines) {
         std::string name = zvjson::string(l.dict, "foe_name", "");
         if (name.empty() || zvjson::string(l.dict, "boss_id", "") != "") continue;
-        std::string label = ZVAi::style_label(static_cast<ZVAi::Style>(field(l.dict, "foe_style")));
+        std::string label = ZVSimTexts::style_label(static_cast<ZVAi::Style>(field(l.dict, "foe_style")));
         EXPECT_TRUE(name == label || name == ZVText::t("foe.elite", label)) << name;
     }
 }
