@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/zv_format.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_impact_style.hpp"
 #include "run/zv_rewards.hpp"
 #include "run/zv_skin.hpp"
@@ -28,11 +29,11 @@ const J& list_member(const J& obj, std::string_view key) {
 }
 } // namespace
 
-std::string ZVRewardsText::item_title(std::string_view kind, std::string_view id,
+std::string ZVRewardsText::item_title(const ZVContent& content, std::string_view kind, std::string_view id,
                                       const ZVMusicTitle& music_title) {
-    if (kind == "skin") return ZVSkin::title_of(id);
-    if (kind == "impact") return ZVImpactStyle::title_of(id);
-    if (kind == "trail") return ZVTrailStyle::title_of(id);
+    if (kind == "skin") return ZVSkin::title_of(content.skins, id);
+    if (kind == "impact") return ZVImpactStyle::title_of(content.impacts, id);
+    if (kind == "trail") return ZVTrailStyle::title_of(content.trails, id);
     return music_title ? music_title(id) : std::string(id);
 }
 
@@ -47,8 +48,8 @@ std::string ZVRewardsText::stat_label(std::string_view stat) {
     return ZVText::t("stat." + std::string(stat));
 }
 
-std::string ZVRewardsText::achievement_title(std::string_view id) {
-    const J* achievements = zvjson::find(ZVRewards::config(), "achievements");
+std::string ZVRewardsText::achievement_title(const ZVContent& content, std::string_view id) {
+    const J* achievements = zvjson::find(content.rewards, "achievements");
     if (achievements && achievements->is_array())
         for (const J& a : *achievements)
             if (zvjson::string(a, "id", "") == id && zvjson::find(a, "id"))
@@ -56,20 +57,21 @@ std::string ZVRewardsText::achievement_title(std::string_view id) {
     return std::string(id);
 }
 
-std::string ZVRewardsText::source_text(std::string_view kind, std::string_view id) {
-    J source = ZVRewards::source_of(kind, id, ZVRewards::config(), ZVRewards::catalog());
+std::string ZVRewardsText::source_text(const ZVContent& content, std::string_view kind, std::string_view id) {
+    J source = ZVRewards::source_of(kind, id, content.rewards, content.reward_catalog);
     if (zvjson::find(source, "level"))
         return ZVText::t("ui.rewards.locked",
                          ZVText::t("ui.rewards.rank", zvjson::integer(source, "level", 1)));
     if (zvjson::find(source, "achievement")) {
-        std::string title = achievement_title(zvjson::string(source, "achievement", ""));
+        std::string title = achievement_title(content, zvjson::string(source, "achievement", ""));
         return ZVText::t("ui.rewards.locked",
                          ZVFormat::sprintf("%s : %d", title, zvjson::integer(source, "target", 0)));
     }
     return "";
 }
 
-std::string ZVRewardsText::run_rewards_text(const ZVOrderedJson& report, const ZVMusicTitle& music_title) {
+std::string ZVRewardsText::run_rewards_text(const ZVContent& content, const ZVOrderedJson& report,
+                                            const ZVMusicTitle& music_title) {
     if (!report.is_object() || report.empty()) return "";
     int64_t before = zvjson::integer(report, "level_before", 1);
     int64_t after = zvjson::integer(report, "level_after", before);
@@ -80,13 +82,13 @@ std::string ZVRewardsText::run_rewards_text(const ZVOrderedJson& report, const Z
 
     std::vector<std::string> titles;
     for (const J& item : list_member(report, "unlocks"))
-        titles.push_back(
-            item_title(zvjson::string(item, "kind", ""), zvjson::string(item, "id", ""), music_title));
+        titles.push_back(item_title(content, zvjson::string(item, "kind", ""), zvjson::string(item, "id", ""),
+                                    music_title));
     if (!titles.empty()) lines.push_back(ZVText::t("ui.rewards.new", joined(titles, ", ")));
 
     std::vector<std::string> tiers;
     for (const J& a : list_member(report, "achievements"))
-        tiers.push_back(ZVFormat::sprintf("%s %d", achievement_title(zvjson::string(a, "id", "")),
+        tiers.push_back(ZVFormat::sprintf("%s %d", achievement_title(content, zvjson::string(a, "id", "")),
                                           zvjson::integer(a, "target", 0)));
     if (!tiers.empty())
         lines.push_back(

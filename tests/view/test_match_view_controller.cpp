@@ -11,6 +11,7 @@
 #include "support/zv_temp_dir.hpp"
 
 #include "platform/zv_platform.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_text.hpp"
 #include "sim/zv_state.hpp"
@@ -78,7 +79,8 @@ struct Controller : ::testing::Test {
     ZVRenderer renderer; // never initialised: the controller draws nothing
     ZVTextShaper shaper;
     ZVOptions options;
-    ZVClientContext context{platform, renderer, shaper, options, {}, false};
+    ZVContent content = ZVContent::load();
+    ZVClientContext context{platform, renderer, shaper, options, content, {}, false};
     ZVMatchController c{context};
 
     void SetUp() override {
@@ -274,7 +276,8 @@ TEST(MatchControllerReload, ChangedFilesReloadAndUnreadableOnesNever) {
     ZVRenderer renderer;
     ZVTextShaper shaper;
     ZVOptions options;
-    ZVClientContext context{platform, renderer, shaper, options, {}, false};
+    ZVContent content = ZVContent::load();
+    ZVClientContext context{platform, renderer, shaper, options, content, {}, false};
     ZVText::set_locale("fr");
     ZVMatchController c(context);
     c.start();
@@ -315,7 +318,8 @@ TEST(MatchView, RunsFramesWithoutARenderer) {
     ZVRenderer renderer;
     ZVTextShaper shaper;
     ZVOptions options;
-    ZVClientContext context{platform, renderer, shaper, options, {}, true};
+    ZVContent content = ZVContent::load();
+    ZVClientContext context{platform, renderer, shaper, options, content, {}, true};
     ZVMatchView view(context);
     view.start();
     for (int i = 0; i < 300; ++i) view.frame(1.0 / 60.0);
