@@ -2,6 +2,7 @@
 // as in the determinism gate. Reports ticks per second on one core.
 #include <benchmark/benchmark.h>
 
+#include "run/zv_content.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_ai.hpp"
 #include "sim/zv_scripted_player.hpp"
@@ -13,7 +14,7 @@ namespace {
 
 // The step alone, fed with inputs recorded from the scripted players.
 void BM_step(benchmark::State& bench) {
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     const int64_t seed = 2026;
     const int64_t ticks = 3600;
     std::vector<ZVInput> inputs;
@@ -43,7 +44,7 @@ BENCHMARK(BM_step)->Unit(benchmark::kMicrosecond);
 
 // The step with the two scripted players thinking every tick (the gate's loop).
 void BM_match(benchmark::State& bench) {
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     const int64_t ticks = 3600;
     int64_t total = 0;
     int64_t seed = 1;
@@ -68,7 +69,7 @@ BENCHMARK(BM_match)->Unit(benchmark::kMicrosecond);
 // The fuzz workload: whole fuzzing matches (scripted players, the step and the
 // per-tick inspection), one core.
 void BM_fuzz_workload(benchmark::State& bench) {
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     int64_t ticks = 0;
     int64_t i = bench.thread_index() * 1000000;
     for (auto _ : bench) {
@@ -84,7 +85,7 @@ BENCHMARK(BM_fuzz_workload)->Unit(benchmark::kMicrosecond)->ThreadPerCpu()->UseR
 
 // The balance workload: a duel between two level-3 computer players, one core.
 void BM_ai_duel(benchmark::State& bench) {
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     int64_t ticks = 0;
     int64_t seed = 9000 + bench.thread_index() * 1000000;
     std::vector<ZVInput> inputs(2);

@@ -1,7 +1,7 @@
-// Start-up: loads the options and the language, installs the super table, then
-// reads the command line and becomes a developer screen, the dedicated host or
-// the client (studio splash, game splash, then the game), which loads the
-// packaged content once and hands the chosen font to its text shaper.
+// Start-up: loads the options and the language, then reads the command line and
+// becomes a developer screen, the dedicated host or the client (studio splash,
+// game splash, then the game). The client loads the packaged content once,
+// installs its super table and hands the chosen font to its text shaper.
 //
 // Developer switches of the client:
 //   --size WxH        window size (default 1280x720)
@@ -221,7 +221,6 @@ int main(int argc, char** argv) {
     ZVOptions options = ZVOptions::load_or_new(ZVControls::load_default());
     ZVText::install();
     options.choose_locale("");
-    ZVSuper::install();
 
     const ZVBootArgs boot = ZVBootArgs::parse(args);
     switch (boot.mode) {
@@ -243,5 +242,6 @@ int main(int argc, char** argv) {
     }
     if (!boot.ok) return 2;
     const ZVContent content = ZVContent::load();
+    ZVSuper::install(content);
     return run_client(boot, args, options, content, launched);
 }

@@ -7,8 +7,8 @@
 #include "run/zv_super.hpp"
 
 int zv_run_dedicated_host(const std::vector<std::string>& args) {
-    ZVSuper::install();
     const ZVContent content = ZVContent::load();
+    ZVSuper::install(content);
     ZVHostService service;
     service.host().set_content(content);
     service.host().set_ladder_factory(ZVLadderServer::factory());

@@ -49,7 +49,7 @@ ZVMatchController::~ZVMatchController() {
 void ZVMatchController::start() {
     if (_started) return;
     _started = true;
-    ZVSuper::install();
+    ZVSuper::install(_context.content);
 
     // 1. Data, profile and options; cosmetics the player does not own are dropped.
     _tuning = ZVTuningFile::load_default();
@@ -91,7 +91,7 @@ void ZVMatchController::start() {
     _tame_gpu();
     capture_mouse(true);
     fit_gui_scale();
-    _hud.build(&_context.shaper, ZVOptions::handheld(_device));
+    _hud.build(_context.content, &_context.shaper, ZVOptions::handheld(_device));
     _hud.on_pause = [this] { _pause_match(); };
     _hud.set_hint(hint("ui.hud.hints"));
 
@@ -289,7 +289,7 @@ void ZVMatchController::_refresh_hud() {
     f.pause_visible = active_match();
     ZVHudUpdate u = _hud.refresh(f);
     if (u.super_to_name) {
-        flash(ZVSuper::title_of(static_cast<int>(*u.super_to_name)));
+        flash(ZVSuper::title_of(_context.content, static_cast<int>(*u.super_to_name)));
         // The super vibration comes with the feedback view.
     }
     // Laid out after this frame's refresh: the next frame shows the new places.
