@@ -2,6 +2,7 @@
 // as in the determinism gate. Reports ticks per second on one core.
 #include <benchmark/benchmark.h>
 
+#include "run/zv_content.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_ai.hpp"
 #include "sim/zv_scripted_player.hpp"
@@ -34,7 +35,7 @@ const std::vector<ZVInput>& recorded_inputs() {
 
 // The step alone, fed with inputs recorded from the scripted players.
 void BM_step(benchmark::State& bench) {
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     const std::vector<ZVInput>& inputs = recorded_inputs();
     int64_t total = 0;
     for (auto _ : bench) {
@@ -52,7 +53,7 @@ BENCHMARK(BM_step)->Unit(benchmark::kMicrosecond);
 // Goal-pause ticks only: the mallets follow the recorded inputs while the puck
 // rests, the pause never running out.
 void BM_goal_pause(benchmark::State& bench) {
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     const std::vector<ZVInput>& inputs = recorded_inputs();
     int64_t total = 0;
     for (auto _ : bench) {
@@ -71,7 +72,7 @@ BENCHMARK(BM_goal_pause)->Unit(benchmark::kMicrosecond);
 
 // The step with the two scripted players thinking every tick (the gate's loop).
 void BM_match(benchmark::State& bench) {
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     const int64_t ticks = 3600;
     int64_t total = 0;
     int64_t seed = 1;
@@ -96,7 +97,7 @@ BENCHMARK(BM_match)->Unit(benchmark::kMicrosecond);
 // The fuzz workload: whole fuzzing matches (scripted players, the step and the
 // per-tick inspection), one core.
 void BM_fuzz_workload(benchmark::State& bench) {
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     int64_t ticks = 0;
     int64_t i = bench.thread_index() * 1000000;
     for (auto _ : bench) {
@@ -112,7 +113,7 @@ BENCHMARK(BM_fuzz_workload)->Unit(benchmark::kMicrosecond)->ThreadPerCpu()->UseR
 
 // The balance workload: a duel between two level-3 computer players, one core.
 void BM_ai_duel(benchmark::State& bench) {
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     int64_t ticks = 0;
     int64_t seed = 9000 + bench.thread_index() * 1000000;
     std::vector<ZVInput> inputs(2);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "run/zv_content.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_scripted_player.hpp"
 #include "sim/zv_sim.hpp"
@@ -11,7 +12,7 @@
 
 int main(int argc, char** argv) {
     long long ticks = argc > 1 ? std::atoll(argv[1]) : 100000;
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     ZVState s = ZVState::create(2026);
     ZVScriptedPlayer p0(ZVScriptedPlayer::seed_for(2026, 0), 0);
     ZVScriptedPlayer p1(ZVScriptedPlayer::seed_for(2026, 1), 1);

@@ -1,6 +1,7 @@
-// Start-up: loads the options, applies the font and the language, installs the
-// super table, then reads the command line and becomes a developer screen, the
-// dedicated host or the client (studio splash, game splash, then the game).
+// Start-up: loads the options and the language, then reads the command line and
+// becomes a developer screen, the dedicated host or the client (studio splash,
+// game splash, then the game). The client loads the packaged content once,
+// installs its super table and hands the chosen font to its text shaper.
 //
 // Developer switches of the client:
 //   --size WxH        window size (default 1280x720)
@@ -27,6 +28,7 @@
 #include "host/zv_server_loop.hpp"
 #include "net/zv_command_line.hpp"
 #include "platform/zv_platform.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_controls.hpp"
 #include "run/zv_font_choice.hpp"
 #include "run/zv_options.hpp"
@@ -45,34 +47,6 @@ namespace {
 
 constexpr double FIXED_STEP = 1.0 / 60.0;
 constexpr double MAX_FRAME_TIME = 0.25;
-
-// The interface font: the shaper exists only once the client starts, so a
-// font chosen before that is kept and handed over then.
-struct ZVFontSlot {
-    ZVTextShaper* shaper = nullptr;
-    std::string path;
-    bool chosen = false;
-
-    void attach(ZVTextShaper& s) {
-        shaper = &s;
-        if (chosen) shaper->set_primary_font(path);
-    }
-};
-
-ZVFontSlot& font_slot() {
-    static ZVFontSlot slot;
-    return slot;
-}
-
-void install_font_hook() {
-    ZVFontChoice::set_apply_hook([](const ZVFontFile& font) {
-        ZVFontSlot& slot = font_slot();
-        slot.path = font.path;
-        slot.chosen = true;
-        if (slot.shaper) slot.shaper->set_primary_font(font.path);
-        return true;
-    });
-}
 
 // A screen the platform cannot show: no display at all (SDL's offscreen or
 // dummy drivers render but nobody sees them).
@@ -95,7 +69,7 @@ int gate_without_window() {
 }
 
 int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVOptions& options,
-               double launched) {
+               const ZVContent& content, double launched) {
     const bool capturing = args.capturing();
     const bool gate = args.mode == ZVBootMode::GATE;
     std::unique_ptr<ZVPlatform> platform = ZVPlatform::create();
@@ -111,14 +85,6 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
         return 1;
     }
     const ZVPlatformFacts facts = platform->facts();
-    ZVDeviceFacts device;
-    device.phone_or_tablet = facts.handheld;
-    device.touch_screen = facts.touch_screen;
-    device.modern_graphics = !facts.software_renderer;
-    device.screen_width_px = facts.screen_width;
-    device.screen_height_px = facts.screen_height;
-    device.screen_dpi = facts.dpi;
-    ZVOptions::set_platform(device);
 
     ZVRenderer renderer;
     if (!renderer.init(facts)) {
@@ -128,10 +94,11 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     }
     ZVTextShaper shaper;
     shaper.set_language(ZVText::locale());
-    font_slot().attach(shaper);
+    if (std::optional<ZVFontFile> font = ZVFontChoice::font_of(content, options.font_style))
+        shaper.set_primary_font(font->path);
     renderer.set_atlas(&shaper.atlas());
 
-    ZVClientContext context{*platform, renderer, shaper, options, argv, capturing};
+    ZVClientContext context{*platform, renderer, shaper, options, content, argv, capturing};
     const bool prompt = ZVSystem::in_browser();
     std::unique_ptr<ZVScreen> screen;
     ZVGameScene* game = nullptr;
@@ -227,7 +194,6 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     ZVStopSignal::uninstall();
     game = nullptr;
     screen.reset();
-    font_slot().shaper = nullptr;
     renderer.shutdown();
     platform->close();
 
@@ -253,10 +219,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args = ZVCommandLine::from_argv(argc, argv);
 
     ZVOptions options = ZVOptions::load_or_new(ZVControls::load_default());
-    install_font_hook();
-    ZVFontChoice::apply(options.font_style);
     options.choose_locale("");
-    ZVSuper::install();
 
     const ZVBootArgs boot = ZVBootArgs::parse(args);
     switch (boot.mode) {
@@ -277,5 +240,7 @@ int main(int argc, char** argv) {
         break;
     }
     if (!boot.ok) return 2;
-    return run_client(boot, args, options, launched);
+    const ZVContent content = ZVContent::load();
+    ZVSuper::install(content);
+    return run_client(boot, args, options, content, launched);
 }

@@ -12,6 +12,7 @@
 #include "base/zv_format.hpp"
 #include "base/zv_json.hpp"
 #include "run/zv_catalogue.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_ai.hpp"
 #include "sim/zv_replay.hpp"
@@ -81,8 +82,9 @@ bool powers_of(const ZVCatalogue& catalogue, const std::vector<std::string>& ids
 
 int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : "tests/data/replays";
-    ZVSuper::install();
-    ZVCatalogue catalogue = ZVCatalogue::load_default();
+    const ZVContent content = ZVContent::load();
+    ZVSuper::install(content);
+    const ZVCatalogue& catalogue = content.catalogue;
     ZVJson record = ZVJson::object();
 
     for (const Match& m : matches()) {

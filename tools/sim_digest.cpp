@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "run/zv_content.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_scripted_player.hpp"
 #include "sim/zv_sim.hpp"
@@ -25,7 +26,7 @@ uint64_t bits(double v) {
 } // namespace
 
 int main() {
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     uint64_t h = 1469598103934665603ull;
     for (int config = 0; config < 6; ++config) {
         for (int64_t seed = 1; seed <= 150; ++seed) {

@@ -1,6 +1,6 @@
 #include "host/zv_host_duel.hpp"
 
-#include "run/zv_catalogue.hpp"
+#include "run/zv_content.hpp"
 #include "sim/zv_tuning.hpp"
 
 ZVHostDuel::ZVHostDuel(const Setup& setup) : seats(setup.seats < 4 ? 2 : 4) {
@@ -19,7 +19,7 @@ ZVHostDuel::ZVHostDuel(const Setup& setup) : seats(setup.seats < 4 ? 2 : 4) {
         if (setup.ladders && *setup.ladders) {
             ZVLadderSetup ls;
             ls.seed = setup.seed;
-            ls.catalogue = setup.catalogue;
+            ls.content = setup.content;
             ls.ascension = 0;
             ls.per_team = seats / 2;
             ls.tuning = setup.tuning;

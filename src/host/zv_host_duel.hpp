@@ -12,7 +12,7 @@
 #include "net/zv_match_server.hpp"
 #include "sim/zv_power.hpp"
 
-class ZVCatalogue;
+struct ZVContent;
 struct ZVTuning;
 
 class ZVHostDuel {
@@ -24,7 +24,7 @@ public:
         int64_t seed = 0;
         bool record = false;
         bool ranked = false;
-        const ZVCatalogue* catalogue = nullptr;
+        const ZVContent* content = nullptr;
         int64_t seats = 2;
         const ZVTuning* tuning = nullptr; // null: defaults
         int64_t target_wins = 1;

@@ -13,14 +13,14 @@
 
 #include "net/zv_protocol.hpp"
 
-class ZVCatalogue;
+struct ZVContent;
 struct ZVTuning;
 
 // What a ranked table is built from. The pointers are valid only during the
 // factory call: a ladder copies what it keeps.
 struct ZVLadderSetup {
     int64_t seed = 0;
-    const ZVCatalogue* catalogue = nullptr;
+    const ZVContent* content = nullptr;
     int64_t ascension = 0;
     int64_t per_team = 1; // the table's seats / 2
     const ZVTuning* tuning = nullptr;

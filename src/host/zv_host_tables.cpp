@@ -245,10 +245,10 @@ void ZVNetHost::_start_draft(Duel& duel, int64_t last_winner) {
     // The loser of the last match picks first; after a draw, whoever did not
     // start the last draft.
     duel.draft_turn = last_winner >= 0 ? 1 - last_winner : 1 - duel.draft_turn;
-    if (!_catalogue) _catalogue = ZVCatalogue::load_default();
+    const ZVCatalogue& catalogue = _content_now().catalogue;
     for (size_t s = 0; s < static_cast<size_t>(duel.seats); ++s) {
         duel.draft_picks[s] = -1;
-        duel.draft_options[s] = _catalogue->draw(_rng, DRAFT_OPTIONS, id_list(duel.series_powers[s]));
+        duel.draft_options[s] = catalogue.draw(_rng, DRAFT_OPTIONS, id_list(duel.series_powers[s]));
     }
     _send_draft_runs(duel, true);
 }

@@ -51,9 +51,9 @@ int64_t margin_of(const ZVState& s) {
 // ---------------------------------------------------------------------------
 // Construction
 
-ZVLadderServer::ZVLadderServer(int64_t seed, const ZVCatalogue& catalogue, int64_t ascension,
-                               int64_t per_team, const ZVTuning* tuning, bool record_replays)
-    : _ladder(ZVLadder::create(seed, catalogue, ascension)),
+ZVLadderServer::ZVLadderServer(int64_t seed, const ZVContent& content, int64_t ascension, int64_t per_team,
+                               const ZVTuning* tuning, bool record_replays)
+    : _ladder(ZVLadder::create(seed, content, ascension)),
       _per_team(std::clamp<int64_t>(per_team, 1, MAX_PER_TEAM)), _record_replays(record_replays),
       _rng(seed ^ RNG_SALT) {
     if (tuning) _tuning = tuning->copy();
@@ -62,14 +62,14 @@ ZVLadderServer::ZVLadderServer(int64_t seed, const ZVCatalogue& catalogue, int64
 }
 
 namespace {
-const ZVCatalogue& catalogue_of(const ZVLadderSetup& setup) {
-    static const ZVCatalogue EMPTY;
-    return setup.catalogue ? *setup.catalogue : EMPTY;
+const ZVContent& content_of(const ZVLadderSetup& setup) {
+    static const ZVContent EMPTY;
+    return setup.content ? *setup.content : EMPTY;
 }
 } // namespace
 
 ZVLadderServer::ZVLadderServer(const ZVLadderSetup& setup)
-    : ZVLadderServer(setup.seed, catalogue_of(setup), setup.ascension, setup.per_team, setup.tuning,
+    : ZVLadderServer(setup.seed, content_of(setup), setup.ascension, setup.per_team, setup.tuning,
                      setup.record_replays) {}
 
 ZVLadderFactory ZVLadderServer::factory() {

@@ -17,7 +17,7 @@
 
 #include "host/zv_host_ladder.hpp"
 #include "net/zv_match_server.hpp"
-#include "run/zv_catalogue.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_ladder.hpp"
 #include "sim/zv_ai.hpp"
 #include "sim/zv_rng.hpp"
@@ -35,7 +35,7 @@ public:
     static constexpr int64_t MAX_PER_TEAM = ZVProtocol::MAX_SEATS / 2;
 
     // tuning null means the defaults; it is copied.
-    ZVLadderServer(int64_t seed, const ZVCatalogue& catalogue, int64_t ascension = 0, int64_t per_team = 1,
+    ZVLadderServer(int64_t seed, const ZVContent& content, int64_t ascension = 0, int64_t per_team = 1,
                    const ZVTuning* tuning = nullptr, bool record_replays = false);
     explicit ZVLadderServer(const ZVLadderSetup& setup);
 

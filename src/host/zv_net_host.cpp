@@ -32,8 +32,6 @@ ZVNetHost::~ZVNetHost() = default;
 // ---------------------------------------------------------------------------
 // Set-up
 
-void ZVNetHost::set_catalogue(ZVCatalogue catalogue) { _catalogue = std::move(catalogue); }
-
 void ZVNetHost::set_tuning(const ZVTuning& tuning) { _tuning = tuning.copy(); }
 
 void ZVNetHost::configure_replays(bool record, int64_t keep) {
@@ -41,8 +39,16 @@ void ZVNetHost::configure_replays(bool record, int64_t keep) {
     _keep_replays = std::max<int64_t>(keep, 0);
 }
 
+const ZVContent& ZVNetHost::_content_now() {
+    if (!_content) {
+        _loaded = ZVContent::load();
+        _content = &*_loaded;
+    }
+    return *_content;
+}
+
 void ZVNetHost::start(int64_t unix_seconds) {
-    if (!_catalogue) _catalogue = ZVCatalogue::load_default();
+    _content_now();
     if (!_tuning) _tuning = ZVTuningFile::load_default();
     _rng.set_seed(unix_seconds & 0x7FFFFFFF);
     _now_unix = unix_seconds;
@@ -361,12 +367,11 @@ void ZVNetHost::_pair_queue(Queue& queue, int64_t seats, bool ranked) {
 
 void ZVNetHost::_open_table(std::span<const ZVPeerId> chosen, int64_t seats, bool ranked, int64_t target_wins,
                             bool draft_bonus, const std::string& room) {
-    if (!_catalogue) _catalogue = ZVCatalogue::load_default();
     Duel::Setup setup;
     setup.seed = _rng.next();
     setup.record = _record_replays;
     setup.ranked = ranked;
-    setup.catalogue = &*_catalogue;
+    setup.content = &_content_now();
     setup.seats = seats;
     setup.tuning = _tuning ? &*_tuning : nullptr;
     setup.target_wins = target_wins;

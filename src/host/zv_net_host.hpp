@@ -11,7 +11,7 @@
 //
 // Contents
 //   constants ............. ports, silences, forfeits, pairing tolerance
-//   set-up ................ catalogue, tuning, replays, ladder factory, start
+//   set-up ................ content, tuning, replays, ladder factory, start
 //   tick / status ......... one host tick; the status line
 //   inspection ............ queues, tables, statistics (tests and the loop)
 //   pairing ............... best_pair, best_four, tolerance_ms
@@ -32,7 +32,7 @@
 #include "net/zv_host_endpoint.hpp"
 #include "net/zv_ports.hpp"
 #include "net/zv_protocol.hpp"
-#include "run/zv_catalogue.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_recorder.hpp"
 #include "run/zv_run.hpp"
 #include "sim/zv_rng.hpp"
@@ -70,7 +70,8 @@ public:
     ZVNetHost& operator=(const ZVNetHost&) = delete;
 
     // --- set-up ------------------------------------------------------------
-    void set_catalogue(ZVCatalogue catalogue);
+    // The content tables are drawn from; it must outlive the host.
+    void set_content(const ZVContent& content) { _content = &content; }
     void set_tuning(const ZVTuning& tuning);
     // record: record plain tables' matches; keep: online replays kept after
     // each pruning (0 keeps everything).
@@ -80,7 +81,7 @@ public:
     void set_replay_mode(std::string_view mode) { _replay_mode = mode; }
     // Ranked queues are served only once a ladder factory is set.
     void set_ladder_factory(ZVLadderFactory factory) { _ladders = std::move(factory); }
-    // Call once the endpoint is open: loads the default catalogue and tuning
+    // Call once the endpoint is open: loads the packaged content and tuning
     // unless they were set, and reseeds the table generator from the time.
     void start(int64_t unix_seconds);
     // The seed of tables and draft draws (1 until start).
@@ -195,7 +196,11 @@ private:
     void _send_draft_runs(const Duel& duel, bool sure);
 
     ZVHostEndpoint& _endpoint;
-    std::optional<ZVCatalogue> _catalogue;
+    const ZVContent& _content_now();
+
+    // Either given by set_content or, without one, loaded by start into _loaded.
+    const ZVContent* _content = nullptr;
+    std::optional<ZVContent> _loaded;
     std::optional<ZVTuning> _tuning;
     ZVLadderFactory _ladders;
     ZVRng _rng{1};

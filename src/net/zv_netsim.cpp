@@ -14,6 +14,7 @@
 #include "net/zv_match_client.hpp"
 #include "net/zv_match_server.hpp"
 #include "net/zv_protocol.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_super.hpp"
 #include "run/zv_tuning_file.hpp"
 #include "sim/zv_ai.hpp"
@@ -338,7 +339,7 @@ int ZVNetsim::run(const std::vector<std::string>& args, std::ostream& out, int64
     if (cells.empty()) cells = grid();
     if (workers <= 0) workers = ZVParallel::threads();
 
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     const ZVTuning tuning = ZVTuningFile::load_default();
 
     // One job per match; the slots are summed in order afterwards.

@@ -3,24 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "base/zv_files.hpp"
-#include "base/zv_paths.hpp"
 #include "run/zv_power_dict.hpp"
 
 namespace {
-std::optional<ZVOrderedJson>& table() {
-    static std::optional<ZVOrderedJson> t;
-    return t;
-}
-
-// A missing or broken file is not worth a warning: the run simply meets
-// nameless bosses with no signature.
-ZVOrderedJson parse(const std::string& text) {
-    auto doc = ZVJsonIO::parse_ordered(text);
-    if (!doc || !doc->is_object()) return ZVOrderedJson{{"acts", ZVOrderedJson::array()}};
-    return *doc;
-}
-
 const ZVOrderedJson* secret_of(const ZVOrderedJson& t) {
     const ZVOrderedJson* s = zvjson::find(t, "secret");
     return s && s->is_object() && !s->empty() ? s : nullptr;
@@ -43,20 +28,15 @@ constexpr std::array<std::pair<std::string_view, ZVAi::Style>, 8> STYLE_NAMES = 
 }};
 } // namespace
 
-void ZVBosses::load_from_text(const std::string& text) { table() = parse(text); }
-
-void ZVBosses::reload() { table().reset(); }
-
-const ZVOrderedJson& ZVBosses::data() {
-    if (!table()) {
-        auto text = ZVFiles::read_text(ZVPaths::data_file(FILE_NAME));
-        table() = parse(text.value_or(""));
-    }
-    return *table();
+ZVBossTable ZVBossTable::parse(const std::string& text) {
+    ZVBossTable table;
+    auto doc = ZVJsonIO::parse_ordered(text);
+    if (doc && doc->is_object()) table.data = std::move(*doc);
+    return table;
 }
 
-ZVOrderedJson ZVBosses::pick(ZVRng& rng, int64_t act, int64_t ascension) {
-    const ZVOrderedJson& t = data();
+ZVOrderedJson ZVBosses::pick(const ZVBossTable& table, ZVRng& rng, int64_t act, int64_t ascension) {
+    const ZVOrderedJson& t = table.data;
     if (const ZVOrderedJson* secret = secret_of(t)) {
         if (act == zvjson::integer(*secret, "act", SECRET_ACT) &&
             ascension >= zvjson::integer(*secret, "min_ascension", SECRET_MIN_ASCENSION))
@@ -73,12 +53,12 @@ ZVOrderedJson ZVBosses::pick(ZVRng& rng, int64_t act, int64_t ascension) {
     return boss.is_object() ? boss : ZVOrderedJson::object();
 }
 
-std::vector<ZVPower> ZVBosses::signatures(const ZVOrderedJson& boss, ZVRng& rng) {
+std::vector<ZVPower> ZVBosses::signatures(const ZVBossTable& table, const ZVOrderedJson& boss, ZVRng& rng) {
     std::vector<ZVPower> out;
     if (const ZVOrderedJson* own = own_signature(boss)) out.push_back(ZVPowerDict::from_dict(*own));
     int64_t extra = zvjson::integer(boss, "signatures", 0);
     if (extra <= 0) return out;
-    std::vector<ZVPower> pool = all_signatures();
+    std::vector<ZVPower> pool = all_signatures(table);
     int64_t count = extra < static_cast<int64_t>(pool.size()) ? extra : static_cast<int64_t>(pool.size());
     for (int64_t i = 0; i < count; ++i) {
         int64_t index = rng.next_range(0, static_cast<int64_t>(pool.size()) - 1);
@@ -88,9 +68,9 @@ std::vector<ZVPower> ZVBosses::signatures(const ZVOrderedJson& boss, ZVRng& rng)
     return out;
 }
 
-std::vector<ZVPower> ZVBosses::all_signatures() {
+std::vector<ZVPower> ZVBosses::all_signatures(const ZVBossTable& table) {
     std::vector<ZVPower> out;
-    const ZVOrderedJson* acts = zvjson::find(data(), "acts");
+    const ZVOrderedJson* acts = zvjson::find(table.data, "acts");
     if (!acts || !acts->is_array()) return out;
     for (const auto& list : *acts) {
         if (!list.is_array()) continue;
@@ -100,15 +80,15 @@ std::vector<ZVPower> ZVBosses::all_signatures() {
     return out;
 }
 
-std::optional<ZVPower> ZVBosses::signature(const std::string& id) {
-    for (ZVPower& p : all_signatures())
+std::optional<ZVPower> ZVBosses::signature(const ZVBossTable& table, const std::string& id) {
+    for (ZVPower& p : all_signatures(table))
         if (p.id == id) return p;
     return std::nullopt;
 }
 
-std::optional<ZVPower> ZVBosses::known_signature(const std::string& id) {
-    if (auto found = signature(id)) return found;
-    if (const ZVOrderedJson* secret = secret_of(data()))
+std::optional<ZVPower> ZVBosses::known_signature(const ZVBossTable& table, const std::string& id) {
+    if (auto found = signature(table, id)) return found;
+    if (const ZVOrderedJson* secret = secret_of(table.data))
         if (const ZVOrderedJson* own = own_signature(*secret)) {
             ZVPower p = ZVPowerDict::from_dict(*own);
             if (p.id == id) return p;

@@ -1,6 +1,6 @@
 #pragma once
 // The bosses that close each act of a run, from bosses.json in the packaged
-// data (read once per process and kept): which boss comes up in which act, the
+// data (part of the packaged content): which boss comes up in which act, the
 // secret boss of the high ascension levels, and each boss's style, level bonus,
 // name and signature powers.
 #include <cstdint>
@@ -13,6 +13,15 @@
 #include "sim/zv_power.hpp"
 #include "sim/zv_rng.hpp"
 
+// The parsed bosses.json. A missing or broken file is not worth a warning: the
+// run simply meets nameless bosses with no signature.
+struct ZVBossTable {
+    ZVOrderedJson data = ZVOrderedJson{{"acts", ZVOrderedJson::array()}};
+
+    // The file's text; {"acts": []} when it is not an object.
+    static ZVBossTable parse(const std::string& text);
+};
+
 class ZVBosses {
 public:
     static constexpr const char* FILE_NAME = "bosses.json";
@@ -22,19 +31,17 @@ public:
     // The boss whose defeat counts for the "prime_won" statistic.
     static constexpr const char* PRIME_ID = "talmorine_prime";
 
-    // The whole table; {"acts": []} when the file is missing or not an object.
-    static const ZVOrderedJson& data();
     // The boss closing act at that ascension (an empty object when there is
     // none). Draws one index, or nothing for the secret boss or a list of one.
-    static ZVOrderedJson pick(ZVRng& rng, int64_t act, int64_t ascension);
+    static ZVOrderedJson pick(const ZVBossTable& table, ZVRng& rng, int64_t act, int64_t ascension);
     // The boss's own signature, then "signatures" more drawn from all of them.
-    static std::vector<ZVPower> signatures(const ZVOrderedJson& boss, ZVRng& rng);
+    static std::vector<ZVPower> signatures(const ZVBossTable& table, const ZVOrderedJson& boss, ZVRng& rng);
     // The "signature" of every boss listed under "acts", in file order.
-    static std::vector<ZVPower> all_signatures();
-    static std::optional<ZVPower> signature(const std::string& id);
+    static std::vector<ZVPower> all_signatures(const ZVBossTable& table);
+    static std::optional<ZVPower> signature(const ZVBossTable& table, const std::string& id);
     // Any signature a foe can carry: signature(id), else the secret boss's own.
     // A display copy of the run needs the secret's too.
-    static std::optional<ZVPower> known_signature(const std::string& id);
+    static std::optional<ZVPower> known_signature(const ZVBossTable& table, const std::string& id);
     static ZVAi::Style style(const ZVOrderedJson& boss);
 
     // The smaller fields of a boss object, with their defaults.
@@ -42,8 +49,4 @@ public:
     static std::string name_key(const ZVOrderedJson& boss, int64_t act);
     static int64_t level_bonus(const ZVOrderedJson& boss);
     static bool copy_last(const ZVOrderedJson& boss);
-
-    // Tests point the table at other text; the next lookup reads it.
-    static void load_from_text(const std::string& text);
-    static void reload();
 };

@@ -1,10 +1,9 @@
 #pragma once
-// The selectable interface fonts, from fonts.json in the packaged data (read
-// once, on first use): font id -> {"title", "res", "max_text_scale",
-// "fallbacks"}. Data side only: it names the files, the renderer loads them
-// through the hook the client installs.
+// The selectable interface fonts, from fonts.json in the packaged content
+// (ZVContent::fonts): font id -> {"title", "res", "max_text_scale",
+// "fallbacks"}. Data side only: it names the files, the client hands the
+// chosen one to its text shaper.
 #include <array>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +11,8 @@
 #include <vector>
 
 #include "run/zv_style_table.hpp"
+
+struct ZVContent;
 
 // The files behind one font id.
 struct ZVFontFile {
@@ -34,33 +35,17 @@ public:
     static constexpr std::array<std::string_view, 2> SYSTEM_FONT_DIRS = {"/usr/share/fonts/truetype/noto",
                                                                          "/usr/share/fonts/opentype/noto"};
 
-    static const ZVStyleTable& table();
-    // Font ids in file order.
-    static std::vector<std::string> ids();
-    static bool has(std::string_view id);
-    // The entry's "title", else the id.
-    static std::string title_of(std::string_view id);
-    // The files of id, else of FALLBACK when id is not in the table; nullopt
-    // when that entry's "res" is empty or missing.
-    static std::optional<ZVFontFile> font_of(std::string_view id);
+    // The files of id, else of FALLBACK when id is not in the content's font
+    // table; nullopt when that entry's "res" is empty or missing.
+    static std::optional<ZVFontFile> font_of(const ZVContent& content, std::string_view id);
     // The largest text scale the font allows (id, else FALLBACK): its
     // "max_text_scale" within 0.85..1.35, 1.35 when absent.
-    static double max_text_scale(std::string_view id);
+    static double max_text_scale(const ZVStyleTable& fonts, std::string_view id);
 
-    // The renderer's side of apply: makes the font the default of every
-    // interface text and says whether it could. Installed by the client.
-    using ApplyHook = std::function<bool(const ZVFontFile&)>;
-    static void set_apply_hook(ApplyHook hook);
-    // Hands the font of id to the hook; false and nothing done without a hook
-    // or without a font.
-    static bool apply(std::string_view id);
-
-    // A "res" as a file: the packaged data's copy when it exists, else the
-    // first of the folders holding a file of that name, else the packaged
-    // path. Empty for an empty res.
-    static std::string resolve(std::string_view res);
-    static std::string resolve(std::string_view res, std::span<const std::string_view> folders);
-
-    // Forgets the table; the next use reads the file again.
-    static void reload();
+    // A "res" as a file: the content folder's copy when it exists, else the
+    // first of the folders holding a file of that name, else the content
+    // folder's path. Empty for an empty res.
+    static std::string resolve(const ZVContent& content, std::string_view res);
+    static std::string resolve(const ZVContent& content, std::string_view res,
+                               std::span<const std::string_view> folders);
 };

@@ -7,6 +7,7 @@
 #include "base/zv_json.hpp"
 #include "base/zv_paths.hpp"
 #include "base/zv_system.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_scripted_player.hpp"
 #include "sim/zv_sim.hpp"
@@ -57,7 +58,7 @@ std::optional<uint64_t> reference_value(const ZVJson& v) {
 } // namespace
 
 int ZVGate::run_tool(const std::vector<std::string>& args, std::ostream& out) {
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     std::vector<uint32_t> prints;
     for (int64_t seed : SEEDS) prints.push_back(run_match(seed));
 

@@ -1,35 +1,13 @@
 #include "run/zv_impact_style.hpp"
 
 #include <algorithm>
-#include <optional>
 
-namespace {
-std::optional<ZVStyleTable>& cache() {
-    static std::optional<ZVStyleTable> table;
-    return table;
-}
-} // namespace
-
-const ZVStyleTable& ZVImpactStyle::load_table() {
-    if (!cache())
-        cache() = ZVStyleTable::read(FILE_NAME, "Fichier de styles d'impact introuvable : %s",
-                                     "Fichier de styles d'impact illisible : %s");
-    return *cache();
+std::string ZVImpactStyle::title_of(const ZVStyleTable& styles, std::string_view id) {
+    if (id == FALLBACK && !styles.has(id)) return FALLBACK_TITLE;
+    return styles.title_of(id);
 }
 
-const ZVStyleTable& ZVImpactStyle::table() { return load_table(); }
-std::vector<std::string> ZVImpactStyle::ids() { return table().order; }
-bool ZVImpactStyle::has(std::string_view id) { return table().has(id); }
-
-std::string ZVImpactStyle::title_of(std::string_view id) {
-    if (id == FALLBACK && !has(id)) return FALLBACK_TITLE;
-    return table().title_of(id);
-}
-
-void ZVImpactStyle::reload() { cache().reset(); }
-
-ZVImpactStyle ZVImpactStyle::load_style(std::string_view id) {
-    const ZVStyleTable& t = table();
+ZVImpactStyle ZVImpactStyle::load_style(const ZVStyleTable& t, std::string_view id) {
     if (const ZVOrderedJson* description = t.find(id)) return from_json(id, *description);
     if (const ZVOrderedJson* description = t.find(FALLBACK)) return from_json(FALLBACK, *description);
     return ZVImpactStyle{};
@@ -52,9 +30,9 @@ ZVImpactStyle ZVImpactStyle::from_json(std::string_view id, const ZVOrderedJson&
     return s;
 }
 
-double ZVImpactStyle::widest_reach() {
+double ZVImpactStyle::widest_reach(const ZVStyleTable& styles) {
     double widest = MIN_REACH;
-    for (const std::string& id : ids()) widest = std::max(widest, load_style(id).reach());
+    for (const std::string& id : styles.order) widest = std::max(widest, load_style(styles, id).reach());
     return widest;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// An impact ring style, from impacts.json in the packaged data (read once, on first use).
+// An impact ring style, from impacts.json in the packaged data (ZVContent).
 // Data side only: no graphics here, so runs, rewards and options can read it.
 #include <cstdint>
 #include <string>
@@ -34,21 +34,16 @@ public:
     double outer_radius = 0.055;
 
     // --- the table -------------------------------------------------------------
-    static const ZVStyleTable& load_table();
-    static const ZVStyleTable& table();
-    // Ids in file order.
-    static std::vector<std::string> ids();
-    static bool has(std::string_view id);
-    static std::string title_of(std::string_view id);
-    // Forgets the table; the next use reads the file again.
-    static void reload();
+    // The description's "title", else the id (FALLBACK_TITLE for a fallback
+    // the table lacks).
+    static std::string title_of(const ZVStyleTable& styles, std::string_view id);
 
     // The description of id, else the fallback's, else the built-in defaults;
     // the id is the fallback's when the file lacks the given one.
-    static ZVImpactStyle load_style(std::string_view id);
+    static ZVImpactStyle load_style(const ZVStyleTable& styles, std::string_view id);
     static ZVImpactStyle from_json(std::string_view id, const ZVOrderedJson& description);
     // The largest reach over every style of the table, at least MIN_REACH.
-    static double widest_reach();
+    static double widest_reach(const ZVStyleTable& styles);
 
     // --- one style -------------------------------------------------------------
     // Ring colour of an impact, and of a cushion (half the blend).

@@ -25,7 +25,7 @@ public:
     int64_t winner = NO_WINNER; // also NO_WINNER for a draw once over
 
     // Both runs from the same seed, catalogue and ascension, two seats, edge 0.
-    static ZVLadder create(int64_t seed, const ZVCatalogue& catalogue, int64_t ascension = 0);
+    static ZVLadder create(int64_t seed, const ZVContent& content, int64_t ascension = 0);
 
     // The team stands choosing at the last regular step of the act of the
     // current crossing, and its rival's run still goes on.

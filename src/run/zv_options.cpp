@@ -7,20 +7,10 @@
 #include "base/zv_files.hpp"
 #include "base/zv_log.hpp"
 #include "base/zv_paths.hpp"
-#include "base/zv_system.hpp"
 #include "run/zv_font_choice.hpp"
 #include "run/zv_text.hpp"
 
 namespace {
-ZVDeviceFacts& facts() {
-    static ZVDeviceFacts f = [] {
-        ZVDeviceFacts d;
-        d.browser = ZVSystem::in_browser();
-        return d;
-    }();
-    return f;
-}
-
 double clamped(const ZVJson& doc, std::string_view key, double fallback, double low, double high) {
     return std::clamp(zvjson::number(doc, key, fallback), low, high);
 }
@@ -160,8 +150,8 @@ std::string ZVOptions::choose_locale(std::string_view profile_locale) {
 
 // --- text and interface scale ------------------------------------------------------
 
-double ZVOptions::effective_text_scale() const {
-    return std::min(text_scale, ZVFontChoice::max_text_scale(font_style));
+double ZVOptions::effective_text_scale(const ZVStyleTable& fonts) const {
+    return std::min(text_scale, ZVFontChoice::max_text_scale(fonts, font_style));
 }
 
 double ZVOptions::next_text_scale(double current, int step, double cap) {
@@ -178,8 +168,6 @@ double ZVOptions::next_text_scale(double current, int step, double cap) {
     return steps[static_cast<size_t>(next)];
 }
 
-double ZVOptions::ui_scale() { return ui_scale(platform()); }
-
 double ZVOptions::ui_scale(const ZVDeviceFacts& f) {
     if (!(f.screen_dpi > 0.0) || !(f.screen_width_px > 0.0) || !(f.screen_height_px > 0.0)) return 1.0;
     double inches = std::hypot(f.screen_width_px, f.screen_height_px) / f.screen_dpi;
@@ -192,20 +180,18 @@ double ZVOptions::tall_gain(double width, double height) {
     return 1.0 + std::clamp(height / width - 1.15, 0.0, 0.65) * 0.28;
 }
 
-double ZVOptions::gui_scale(double width, double height) const {
-    return ui_scale() * tall_gain(width, height) * effective_text_scale();
+double ZVOptions::gui_scale(const ZVDeviceFacts& device, const ZVStyleTable& fonts, double width,
+                            double height) const {
+    return ui_scale(device) * tall_gain(width, height) * effective_text_scale(fonts);
 }
 
 // --- the device ----------------------------------------------------------------------
 
-void ZVOptions::set_platform(const ZVDeviceFacts& f) { facts() = f; }
-const ZVDeviceFacts& ZVOptions::platform() { return facts(); }
-bool ZVOptions::handheld() { return platform().browser || platform().phone_or_tablet; }
-bool ZVOptions::touch() { return platform().touch_screen; }
+bool ZVOptions::handheld(const ZVDeviceFacts& device) { return device.browser || device.phone_or_tablet; }
 
-int ZVOptions::default_quality() {
-    if (!handheld()) return static_cast<int>(Quality::HIGH);
-    return static_cast<int>(platform().modern_graphics ? Quality::MEDIUM : Quality::LOW);
+int ZVOptions::default_quality(const ZVDeviceFacts& device) {
+    if (!handheld(device)) return static_cast<int>(Quality::HIGH);
+    return static_cast<int>(device.modern_graphics ? Quality::MEDIUM : Quality::LOW);
 }
 
 // --- what apply sets ---------------------------------------------------------------------
@@ -228,17 +214,16 @@ std::array<ZVBusLevel, 4> ZVOptions::audio_values() const {
     return out;
 }
 
-ZVAppliedOptions ZVOptions::apply_values() {
-    if (quality == QUALITY_AUTO) quality = default_quality();
+ZVAppliedOptions ZVOptions::apply_values(const ZVDeviceFacts& f) {
+    if (quality == QUALITY_AUTO) quality = default_quality(f);
     quality = std::clamp(quality, static_cast<int>(Quality::LOW), static_cast<int>(Quality::HIGH));
-    const ZVDeviceFacts& f = platform();
-    bool basic_handheld = handheld() && !f.modern_graphics;
+    bool basic_handheld = handheld(f) && !f.modern_graphics;
     bool high = quality >= static_cast<int>(Quality::HIGH);
 
     ZVAppliedOptions a;
     a.buses = audio_values();
     a.vsync = vsync;
-    a.set_window_mode = !handheld();
+    a.set_window_mode = !handheld(f);
     a.fullscreen = fullscreen;
     a.quality = quality;
     a.msaa = (!high || basic_handheld) ? 0 : std::clamp(msaa, 0, 2);

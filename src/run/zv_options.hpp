@@ -13,6 +13,7 @@
 
 #include "base/zv_json.hpp"
 #include "run/zv_controls.hpp"
+#include "run/zv_style_table.hpp"
 
 // What the options need to know about the device. The client fills it at start;
 // the defaults describe a desktop whose screen size is unknown.
@@ -131,35 +132,33 @@ public:
     std::string choose_locale(std::string_view profile_locale);
 
     // --- text and interface scale ------------------------------------------------------
-    // min(text_scale, the chosen font's max_text_scale).
-    double effective_text_scale() const;
+    // min(text_scale, the chosen font's max_text_scale in fonts).
+    double effective_text_scale(const ZVStyleTable& fonts) const;
     // The next TEXT_STEPS entry from current's nearest one, among those not
     // above cap, wrapping (step 0 counts as +1).
     static double next_text_scale(double current, int step, double cap = TEXT_MAX);
     // clamp(9 inches / screen diagonal, 1.0, 1.6); 1.0 when size or density is unknown.
-    static double ui_scale();
     static double ui_scale(const ZVDeviceFacts& facts);
     // 1 + clamp(height / width - 1.15, 0, 0.65) x 0.28; 1 for a width of 0 or less.
     static double tall_gain(double width, double height);
     // ui_scale x tall_gain x effective_text_scale, for a window in pixels.
-    double gui_scale(double width, double height) const;
+    double gui_scale(const ZVDeviceFacts& device, const ZVStyleTable& fonts, double width,
+                     double height) const;
 
     // --- the device ----------------------------------------------------------------------
-    static void set_platform(const ZVDeviceFacts& facts);
-    static const ZVDeviceFacts& platform();
     // A phone, a tablet or a browser.
-    static bool handheld();
-    static bool touch();
+    static bool handheld(const ZVDeviceFacts& device);
+    static bool touch(const ZVDeviceFacts& device) { return device.touch_screen; }
     // HIGH on a desktop; on a phone, tablet or browser MEDIUM with a modern
     // graphics device, LOW without.
-    static int default_quality();
+    static int default_quality(const ZVDeviceFacts& device);
 
     // --- what apply sets ---------------------------------------------------------------------
     // The four bus levels from the volumes.
     std::array<ZVBusLevel, 4> audio_values() const;
-    // Resolves an automatic quality into default_quality() (so the next save
-    // keeps a fixed level), then everything apply sets.
-    ZVAppliedOptions apply_values();
+    // Resolves an automatic quality into default_quality(device) (so the next
+    // save keeps a fixed level), then everything apply sets on that device.
+    ZVAppliedOptions apply_values(const ZVDeviceFacts& device);
     // A bus level for a volume: nullopt (muted) at or below MUTE_VOLUME, else
     // 20 log10 of it in decibels.
     static std::optional<double> volume_db(double volume);

@@ -1,25 +1,14 @@
 #include "run/zv_power_levels.hpp"
 
-#include <map>
-#include <optional>
-
-#include "base/zv_files.hpp"
 #include "base/zv_format.hpp"
 #include "base/zv_json.hpp"
-#include "base/zv_paths.hpp"
 #include "run/zv_sim_texts.hpp"
 #include "run/zv_text.hpp"
 #include "sim/zv_math.hpp"
 #include "sim/zv_num.hpp"
 
-namespace {
-std::optional<std::map<std::string, std::vector<double>>>& table() {
-    static std::optional<std::map<std::string, std::vector<double>>> t;
-    return t;
-}
-
-std::map<std::string, std::vector<double>> parse(const std::string& text) {
-    std::map<std::string, std::vector<double>> out;
+ZVPowerLevelTable ZVPowerLevelTable::parse(const std::string& text) {
+    ZVPowerLevelTable out;
     auto doc = ZVJsonIO::parse(text);
     if (!doc) return out;
     const ZVJson* f = zvjson::find(*doc, "factors");
@@ -29,19 +18,12 @@ std::map<std::string, std::vector<double>> parse(const std::string& text) {
         std::vector<double> values;
         for (const auto& v : list)
             if (v.is_number()) values.push_back(v.get<double>());
-        out[id] = values;
+        out.factors[id] = values;
     }
     return out;
 }
 
-const std::map<std::string, std::vector<double>>& loaded() {
-    if (!table()) {
-        auto text = ZVFiles::read_text(ZVPaths::data_file(ZVPowerLevels::FILE_NAME));
-        table() = text ? parse(*text) : std::map<std::string, std::vector<double>>{};
-    }
-    return *table();
-}
-
+namespace {
 std::vector<ZVPower::Mod> scale_mods(const std::vector<ZVPower::Mod>& mods, double factor) {
     std::vector<ZVPower::Mod> out = mods;
     if (factor == 1.0) return out;
@@ -55,24 +37,21 @@ std::vector<ZVPower::Mod> scale_mods(const std::vector<ZVPower::Mod>& mods, doub
 }
 } // namespace
 
-void ZVPowerLevels::load_from_text(const std::string& text) { table() = parse(text); }
-
-void ZVPowerLevels::reload() { table().reset(); }
-
-std::vector<double> ZVPowerLevels::factors(const std::string& id) {
-    const auto& t = loaded();
-    auto it = t.find(id);
-    return it == t.end() ? std::vector<double>{} : it->second;
+std::vector<double> ZVPowerLevels::factors(const ZVPowerLevelTable& table, const std::string& id) {
+    auto it = table.factors.find(id);
+    return it == table.factors.end() ? std::vector<double>{} : it->second;
 }
 
-bool ZVPowerLevels::eligible(const ZVPower& power) { return !factors(power.id).empty(); }
+bool ZVPowerLevels::eligible(const ZVPowerLevelTable& table, const ZVPower& power) {
+    return !factors(table, power.id).empty();
+}
 
 int64_t ZVPowerLevels::level(const ZVPower& power) {
     return power.level_tag ? zvnum::clamp(*power.level_tag, int64_t{1}, MAX_LEVEL) : 1;
 }
 
-ZVPower ZVPowerLevels::scaled(const ZVPower& base, int64_t requested) {
-    std::vector<double> f = factors(base.id);
+ZVPower ZVPowerLevels::scaled(const ZVPowerLevelTable& table, const ZVPower& base, int64_t requested) {
+    std::vector<double> f = factors(table, base.id);
     int64_t n = 1;
     if (!f.empty())
         n = zvnum::clamp(requested, int64_t{1}, zvnum::min(MAX_LEVEL, static_cast<int64_t>(f.size())));

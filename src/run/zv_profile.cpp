@@ -7,6 +7,7 @@
 #include "base/zv_format.hpp"
 #include "base/zv_log.hpp"
 #include "base/zv_paths.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_text.hpp"
 
 namespace {
@@ -47,22 +48,32 @@ bool is_empty_object(const J* v) { return !v || !v->is_object() || v->empty(); }
 
 // --- file ----------------------------------------------------------------------------
 
+const ZVOrderedJson& ZVProfile::_config() const {
+    static const J none = J::object();
+    return _content ? _content->rewards : none;
+}
+
+const ZVRewardCatalog& ZVProfile::_catalog() const {
+    static const ZVRewardCatalog none;
+    return _content ? _content->reward_catalog : none;
+}
+
 std::string ZVProfile::path() { return ZVPaths::user_file(PATH); }
 
 ZVOrderedJson ZVProfile::fresh_rewards() {
     return J{{"xp", 0}, {"stats", J::object()}, {"daily", J::object()}, {"streak", J::object()}};
 }
 
-ZVProfile ZVProfile::load_or_new() {
+ZVProfile ZVProfile::load_or_new(const ZVContent& content) {
     std::optional<std::string> text = ZVFiles::read_text(path());
-    if (!text) return {};
+    if (!text) return ZVProfile(content);
     std::optional<J> doc = ZVJsonIO::parse_ordered(*text);
-    if (!doc || !doc->is_object()) return {};
-    return from_json(*doc);
+    if (!doc || !doc->is_object()) return ZVProfile(content);
+    return from_json(*doc, content);
 }
 
-ZVProfile ZVProfile::from_json(const ZVOrderedJson& doc) {
-    ZVProfile p;
+ZVProfile ZVProfile::from_json(const ZVOrderedJson& doc, const ZVContent& content) {
+    ZVProfile p(content);
     if (!doc.is_object()) return p;
     p.unlocked = std::clamp<int64_t>(zvjson::integer(doc, "unlocked", 0), 0, MAX_ASCENSION);
     p.runs_played = std::max<int64_t>(zvjson::integer(doc, "runs_played", 0), 0);
@@ -83,7 +94,7 @@ ZVProfile ZVProfile::from_json(const ZVOrderedJson& doc) {
         for (const char* key : {"stats", "daily", "streak"})
             if (!p.rewards[key].is_object()) p.rewards[key] = J::object();
     } else {
-        J m = ZVRewards::migrate(p.runs_played, p.runs_won, p.duels_won, p.best_cleared, ZVRewards::config());
+        J m = ZVRewards::migrate(p.runs_played, p.runs_won, p.duels_won, p.best_cleared, p._config());
         p.rewards =
             J{{"xp", m["xp"]}, {"stats", m["stats"]}, {"daily", J::object()}, {"streak", J::object()}};
     }
@@ -156,8 +167,7 @@ bool ZVProfile::all_open() {
 }
 
 const ZVOwnedItems& ZVProfile::owned() const {
-    if (!_owned)
-        _owned = ZVRewards::owned(xp(), member(rewards, "stats"), ZVRewards::config(), ZVRewards::catalog());
+    if (!_owned) _owned = ZVRewards::owned(xp(), member(rewards, "stats"), _config(), _catalog());
     return *_owned;
 }
 
@@ -168,7 +178,7 @@ bool ZVProfile::owns(std::string_view kind, std::string_view id) const {
 }
 
 int64_t ZVProfile::owned_count(std::string_view kind) const {
-    const ZVRewardCatalog& catalog = ZVRewards::catalog();
+    const ZVRewardCatalog& catalog = _catalog();
     if (all_open()) {
         auto ids = catalog.find(kind);
         return ids == catalog.end() ? 0 : static_cast<int64_t>(ids->second.size());
@@ -194,10 +204,10 @@ ZVOrderedJson ZVRewardContext::to_json() const {
         {"rank", rank}, {"xp", xp}, {"owned", owned}, {"streak", streak}, {"achievements", achievements}};
 }
 
-ZVLevelInfo ZVProfile::level_info() const { return ZVRewards::level_for(xp(), ZVRewards::config()); }
+ZVLevelInfo ZVProfile::level_info() const { return ZVRewards::level_for(xp(), _config()); }
 
 ZVRewardContext ZVProfile::reward_context() const {
-    const J& cfg = ZVRewards::config();
+    const J& cfg = _config();
     int64_t tiers = 0;
     const J& achievements = member(cfg, "achievements");
     if (achievements.is_array())
@@ -207,8 +217,7 @@ ZVRewardContext ZVProfile::reward_context() const {
 }
 
 ZVRewardsReport ZVProfile::record_rewards(const ZVOrderedJson& events, std::string_view date) {
-    ZVRewardsReport report =
-        ZVRewards::record(rewards, events, day_or_today(date), ZVRewards::config(), ZVRewards::catalog());
+    ZVRewardsReport report = ZVRewards::record(rewards, events, day_or_today(date), _config(), _catalog());
     rewards_changed();
     save();
     return report;
@@ -219,7 +228,7 @@ std::vector<ZVQuestStatus> ZVProfile::todays_quests(std::string_view date) {
     ZVRewards::ensure_day(rewards, day);
     const J& claimed = member(member(rewards, "daily"), "claimed");
     std::vector<ZVQuestStatus> out;
-    for (const ZVQuest& quest : ZVRewards::daily_quests(day, ZVRewards::config())) {
+    for (const ZVQuest& quest : ZVRewards::daily_quests(day, _config())) {
         bool done = false;
         if (claimed.is_array())
             for (const J& c : claimed) done = done || (c.is_string() && c.get<std::string>() == quest.id);

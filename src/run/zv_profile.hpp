@@ -38,6 +38,8 @@ struct ZVRewardContext {
     ZVOrderedJson to_json() const;
 };
 
+struct ZVContent;
+
 class ZVProfile {
 public:
     static constexpr int64_t MAX_ASCENSION = 6;
@@ -68,10 +70,15 @@ public:
 
     // --- file --------------------------------------------------------------------
     static std::string path();
+    // A fresh profile whose rewards follow content's configuration and
+    // catalogue; content must outlive it. Without one (default construction)
+    // the configuration is empty and the catalogue holds nothing.
+    ZVProfile() = default;
+    explicit ZVProfile(const ZVContent& content) : _content(&content) {}
     // The file, or a fresh profile when it is missing or unreadable.
-    static ZVProfile load_or_new();
+    static ZVProfile load_or_new(const ZVContent& content);
     // The profile a file's JSON holds (older layouts migrated).
-    static ZVProfile from_json(const ZVOrderedJson& doc);
+    static ZVProfile from_json(const ZVOrderedJson& doc, const ZVContent& content);
     ZVOrderedJson to_json() const;
     // Writes the file atomically; on failure logs a warning, keeps the old file
     // and returns false.
@@ -123,5 +130,9 @@ public:
     static void set_clock(std::function<std::string()> clock);
 
 private:
+    const ZVOrderedJson& _config() const;
+    const ZVRewardCatalog& _catalog() const;
+
+    const ZVContent* _content = nullptr;
     mutable std::optional<ZVOwnedItems> _owned;
 };

@@ -6,15 +6,9 @@
 #include <limits>
 #include <optional>
 
-#include "base/zv_files.hpp"
 #include "base/zv_format.hpp"
-#include "base/zv_log.hpp"
-#include "base/zv_paths.hpp"
-#include "run/zv_impact_style.hpp"
-#include "run/zv_skin.hpp"
-#include "run/zv_trail_style.hpp"
 
-// Sections: tables · helpers · levels · items · days · recording
+// Sections: helpers · levels · items · days · recording
 
 namespace {
 using J = ZVOrderedJson;
@@ -24,52 +18,6 @@ constexpr int64_t I64_MIN = std::numeric_limits<int64_t>::min();
 // Curve steps above this are refused: with the level cap they keep every sum
 // far from overflowing.
 constexpr int64_t MAX_CURVE_STEP = 1000000000000;
-
-// --- tables ------------------------------------------------------------------------
-
-struct Tables {
-    std::optional<J> config;
-    std::optional<ZVRewardCatalog> catalog;
-};
-
-Tables& tables() {
-    static Tables t;
-    return t;
-}
-
-J parse_config(std::string_view text) {
-    std::optional<J> doc = ZVJsonIO::parse_ordered(text);
-    if (!doc || !doc->is_object()) return J::object();
-    return *doc;
-}
-
-J read_config() {
-    std::string path = ZVPaths::data_file(ZVRewards::FILE_NAME);
-    std::optional<std::string> text = ZVFiles::read_text(path);
-    if (!text) {
-        ZVLog::warnf("Fichier des récompenses introuvable : %s", path);
-        return J::object();
-    }
-    std::optional<J> doc = ZVJsonIO::parse_ordered(*text);
-    if (!doc || !doc->is_object()) {
-        ZVLog::warnf("Fichier des récompenses illisible : %s", path);
-        return J::object();
-    }
-    return *doc;
-}
-
-// The keys of "music" -> "styles" in audio.json; the audio engine reports a
-// missing or broken file itself.
-std::vector<std::string> music_ids() {
-    std::vector<std::string> ids;
-    std::optional<J> doc = ZVJsonIO::read_file_ordered(ZVPaths::data_file(ZVRewards::AUDIO_FILE_NAME));
-    if (!doc) return ids;
-    const J* music = zvjson::find(*doc, "music");
-    const J* styles = music ? zvjson::find(*music, "styles") : nullptr;
-    if (!styles || !styles->is_object()) return ids;
-    for (auto it = styles->begin(); it != styles->end(); ++it) ids.push_back(it.key());
-    return ids;
-}
 
 // --- helpers -----------------------------------------------------------------------
 
@@ -319,32 +267,6 @@ bool contains_string(const J& list, std::string_view id) {
     return false;
 }
 } // namespace
-
-// --- tables ------------------------------------------------------------------------
-
-const ZVOrderedJson& ZVRewards::config() {
-    if (!tables().config) tables().config = read_config();
-    return *tables().config;
-}
-
-const ZVRewardCatalog& ZVRewards::catalog() {
-    if (!tables().catalog) {
-        ZVRewardCatalog c;
-        c["skin"] = ZVSkin::ids();
-        c["impact"] = ZVImpactStyle::ids();
-        c["trail"] = ZVTrailStyle::ids();
-        c["music"] = music_ids();
-        tables().catalog = std::move(c);
-    }
-    return *tables().catalog;
-}
-
-void ZVRewards::load_config_from_text(std::string_view text) { tables().config = parse_config(text); }
-
-void ZVRewards::reload() {
-    tables().config.reset();
-    tables().catalog.reset();
-}
 
 // --- levels ------------------------------------------------------------------------
 

@@ -7,8 +7,9 @@
 //   {"xp", "stats", "daily": {"date", "base", "claimed", "first_win"},
 //    "streak": {"last", "count"}}
 // Ownership is never stored: it is recomputed from the experience and the
-// statistics. Nothing here writes a file; the only files read are the packaged
-// configuration (rewards.json) and the item catalogues. Dates are local ISO dates
+// statistics. Nothing here reads or writes a file: the configuration
+// (rewards.json) and the item catalogue come from the packaged content
+// (ZVContent::rewards and ZVContent::reward_catalog). Dates are local ISO dates
 // ("2026-12-30").
 #include <array>
 #include <cstdint>
@@ -122,17 +123,6 @@ public:
     // Bounds on the level curve read from data, so that a hostile file cannot
     // make the level walk run for ever.
     static constexpr int64_t MAX_LEVEL_LIMIT = 10000;
-
-    // --- tables (read once, kept) ---------------------------------------------
-    // rewards.json; an empty object when the file is missing or not an object.
-    static const ZVOrderedJson& config();
-    // Every kind of KINDS, from the skin, impact and trail tables and the
-    // "music" -> "styles" keys of audio.json (a missing file: an empty list).
-    static const ZVRewardCatalog& catalog();
-    // Tests point the configuration at other text.
-    static void load_config_from_text(std::string_view text);
-    // Forgets the configuration and the catalogue; the next use reads them again.
-    static void reload();
 
     // --- levels ------------------------------------------------------------------
     static int64_t xp_to_next(int64_t level, const ZVOrderedJson& cfg);

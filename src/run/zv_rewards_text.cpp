@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/zv_format.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_impact_style.hpp"
 #include "run/zv_rewards.hpp"
 #include "run/zv_skin.hpp"
@@ -22,11 +23,11 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 }
 } // namespace
 
-std::string ZVRewardsText::item_title(std::string_view kind, std::string_view id,
+std::string ZVRewardsText::item_title(const ZVContent& content, std::string_view kind, std::string_view id,
                                       const ZVMusicTitle& music_title) {
-    if (kind == "skin") return ZVSkin::title_of(id);
-    if (kind == "impact") return ZVImpactStyle::title_of(id);
-    if (kind == "trail") return ZVTrailStyle::title_of(id);
+    if (kind == "skin") return ZVSkin::title_of(content.skins, id);
+    if (kind == "impact") return ZVImpactStyle::title_of(content.impacts, id);
+    if (kind == "trail") return ZVTrailStyle::title_of(content.trails, id);
     return music_title ? music_title(id) : std::string(id);
 }
 
@@ -41,8 +42,8 @@ std::string ZVRewardsText::stat_label(std::string_view stat) {
     return ZVText::t("stat." + std::string(stat));
 }
 
-std::string ZVRewardsText::achievement_title(std::string_view id) {
-    const J* achievements = zvjson::find(ZVRewards::config(), "achievements");
+std::string ZVRewardsText::achievement_title(const ZVContent& content, std::string_view id) {
+    const J* achievements = zvjson::find(content.rewards, "achievements");
     if (achievements && achievements->is_array())
         for (const J& a : *achievements)
             if (zvjson::string(a, "id", "") == id && zvjson::find(a, "id"))
@@ -50,14 +51,15 @@ std::string ZVRewardsText::achievement_title(std::string_view id) {
     return std::string(id);
 }
 
-std::string ZVRewardsText::source_text(std::string_view kind, std::string_view id) {
-    const ZVItemSource source = ZVRewards::source_of(kind, id, ZVRewards::config(), ZVRewards::catalog());
+std::string ZVRewardsText::source_text(const ZVContent& content, std::string_view kind, std::string_view id) {
+    const ZVItemSource source = ZVRewards::source_of(kind, id, content.rewards, content.reward_catalog);
     switch (source.kind) {
     case ZVItemSource::Kind::LEVEL:
         return ZVText::t("ui.rewards.locked", ZVText::t("ui.rewards.rank", source.level));
     case ZVItemSource::Kind::ACHIEVEMENT:
-        return ZVText::t("ui.rewards.locked",
-                         ZVFormat::sprintf("%s : %d", achievement_title(source.achievement), source.target));
+        return ZVText::t(
+            "ui.rewards.locked",
+            ZVFormat::sprintf("%s : %d", achievement_title(content, source.achievement), source.target));
     case ZVItemSource::Kind::STARTER:
     case ZVItemSource::Kind::NONE:
         break;
@@ -65,7 +67,8 @@ std::string ZVRewardsText::source_text(std::string_view kind, std::string_view i
     return "";
 }
 
-std::string ZVRewardsText::run_rewards_text(const ZVRewardsReport& report, const ZVMusicTitle& music_title) {
+std::string ZVRewardsText::run_rewards_text(const ZVContent& content, const ZVRewardsReport& report,
+                                            const ZVMusicTitle& music_title) {
     const int64_t before = report.level_before;
     const int64_t after = report.level_after;
     std::vector<std::string> lines;
@@ -74,12 +77,12 @@ std::string ZVRewardsText::run_rewards_text(const ZVRewardsReport& report, const
 
     std::vector<std::string> titles;
     for (const ZVRewardItem& item : report.unlocks)
-        titles.push_back(item_title(item.kind, item.id, music_title));
+        titles.push_back(item_title(content, item.kind, item.id, music_title));
     if (!titles.empty()) lines.push_back(ZVText::t("ui.rewards.new", joined(titles, ", ")));
 
     std::vector<std::string> tiers;
     for (const ZVAchievementTier& a : report.achievements)
-        tiers.push_back(ZVFormat::sprintf("%s %d", achievement_title(a.id), a.target));
+        tiers.push_back(ZVFormat::sprintf("%s %d", achievement_title(content, a.id), a.target));
     if (!tiers.empty())
         lines.push_back(
             ZVFormat::sprintf("%s : %s", ZVText::t("ui.rewards.achievements"), joined(tiers, ", ")));

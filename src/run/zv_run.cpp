@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "run/zv_bosses.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_power_levels.hpp"
 #include "run/zv_sim_texts.hpp"
 #include "run/zv_text.hpp"
@@ -24,8 +25,8 @@ ZVAi::Style draw_style(ZVRng& rng) {
     return styles[static_cast<size_t>(rng.next_range(0, static_cast<int64_t>(styles.size()) - 1))];
 }
 
-bool can_grow(const ZVPower& p) {
-    return ZVPowerLevels::eligible(p) && ZVPowerLevels::level(p) < ZVPowerLevels::MAX_LEVEL;
+bool can_grow(const ZVPowerLevelTable& levels, const ZVPower& p) {
+    return ZVPowerLevels::eligible(levels, p) && ZVPowerLevels::level(p) < ZVPowerLevels::MAX_LEVEL;
 }
 
 ZVOrderedJson powers_to(const std::vector<ZVPower>& list) {
@@ -40,8 +41,7 @@ ZVOrderedJson powers_to(const std::vector<ZVPower>& list) {
     return out;
 }
 
-std::vector<ZVPower> powers_from(const ZVOrderedJson& dict, std::string_view key,
-                                 const ZVCatalogue& catalogue) {
+std::vector<ZVPower> powers_from(const ZVOrderedJson& dict, std::string_view key, const ZVRun& run) {
     std::vector<ZVPower> out;
     const ZVOrderedJson* list = zvjson::find(dict, key);
     if (!list || !list->is_array()) return out;
@@ -56,9 +56,9 @@ std::vector<ZVPower> powers_from(const ZVOrderedJson& dict, std::string_view key
         } else {
             continue;
         }
-        if (const ZVPower* base = catalogue.by_id(id))
-            out.push_back(ZVPowerLevels::scaled(*base, level));
-        else if (auto sig = ZVBosses::known_signature(id))
+        if (const ZVPower* base = run.catalogue.by_id(id))
+            out.push_back(ZVPowerLevels::scaled(run.power_levels, *base, level));
+        else if (auto sig = ZVBosses::known_signature(run.bosses, id))
             out.push_back(*sig);
     }
     return out;
@@ -67,10 +67,12 @@ std::vector<ZVPower> powers_from(const ZVOrderedJson& dict, std::string_view key
 
 // --- creation and the daily seed ---------------------------------------------------
 
-ZVRun ZVRun::create(int64_t seed, const ZVCatalogue& catalogue, int64_t ascension, int64_t seats) {
+ZVRun ZVRun::create(int64_t seed, const ZVContent& content, int64_t ascension, int64_t seats) {
     ZVRun run;
     run.rng.set_seed(seed);
-    run.catalogue = catalogue;
+    run.catalogue = content.catalogue;
+    run.power_levels = content.power_levels;
+    run.bosses = content.bosses;
     run.ascension = std::clamp(ascension, int64_t{0}, MAX_ASCENSION);
     run.seats = seats > 2 ? 4 : 2;
     if (run.is_doubles()) {
@@ -148,14 +150,14 @@ void ZVRun::_prepare_duel() {
     int64_t extra = std::max(ascension, int64_t{0});
     std::vector<std::string> excluded = _owned_ids();
     if (current_node == NodeKind::BOSS) {
-        ZVOrderedJson boss = ZVBosses::pick(rng, act, ascension);
+        ZVOrderedJson boss = ZVBosses::pick(bosses, rng, act, ascension);
         // A negative bonus in the data must not reach the crossing's level.
         foe_level = std::clamp(level_for(2 + act) + ZVBosses::level_bonus(boss), int64_t{0}, ZVAi::MAX_LEVEL);
         foe_style = ZVBosses::style(boss);
         foe_name = ZVText::t(ZVBosses::name_key(boss, act));
         boss_id = ZVBosses::id(boss);
         foe_powers = catalogue.draw(rng, 2 + extra, excluded);
-        for (ZVPower& p : ZVBosses::signatures(boss, rng)) foe_powers.push_back(std::move(p));
+        for (ZVPower& p : ZVBosses::signatures(bosses, boss, rng)) foe_powers.push_back(std::move(p));
         if (ZVBosses::copy_last(boss) && !powers.empty()) foe_powers.push_back(powers.back());
         return;
     }
@@ -326,13 +328,14 @@ std::vector<std::string> ZVRun::_owned_ids() const {
 ZVPower ZVRun::_next_level(const ZVPower& power) const {
     const ZVPower* base = catalogue.by_id(power.id);
     const ZVPower* owned = _owned(power.id);
-    return ZVPowerLevels::scaled(base ? *base : power, owned ? ZVPowerLevels::level(*owned) + 1 : 1);
+    return ZVPowerLevels::scaled(power_levels, base ? *base : power,
+                                 owned ? ZVPowerLevels::level(*owned) + 1 : 1);
 }
 
 std::vector<ZVPower> ZVRun::_offer(int64_t count) {
     std::vector<std::string> excluded;
     for (const ZVPower& p : powers)
-        if (!can_grow(p)) excluded.push_back(p.id);
+        if (!can_grow(power_levels, p)) excluded.push_back(p.id);
     std::vector<ZVPower> out = catalogue.draw(rng, count, excluded);
     for (ZVPower& p : out) p = _next_level(p);
     return out;
@@ -348,10 +351,11 @@ void ZVRun::_acquire(const ZVPower& power) {
     const ZVPower* base = catalogue.by_id(next.id);
     for (size_t i = shop_stock.size(); i-- > 0;) {
         if (shop_stock[i].id != next.id) continue;
-        if (!can_grow(next))
+        if (!can_grow(power_levels, next))
             shop_stock.erase(shop_stock.begin() + static_cast<std::ptrdiff_t>(i));
         else
-            shop_stock[i] = ZVPowerLevels::scaled(base ? *base : next, ZVPowerLevels::level(next) + 1);
+            shop_stock[i] =
+                ZVPowerLevels::scaled(power_levels, base ? *base : next, ZVPowerLevels::level(next) + 1);
     }
 }
 
@@ -417,10 +421,12 @@ ZVOrderedJson ZVRun::to_dict() const {
     return d;
 }
 
-ZVRun ZVRun::hydrate(const ZVOrderedJson& d, const ZVCatalogue& catalogue) {
+ZVRun ZVRun::hydrate(const ZVOrderedJson& d, const ZVContent& content) {
     ZVRun run;
     run.rng.set_seed(1);
-    run.catalogue = catalogue;
+    run.catalogue = content.catalogue;
+    run.power_levels = content.power_levels;
+    run.bosses = content.bosses;
     auto num = [&](std::string_view key, int64_t fallback) {
         return static_cast<int64_t>(zvjson::integer(d, key, fallback));
     };
@@ -433,17 +439,17 @@ ZVRun ZVRun::hydrate(const ZVOrderedJson& d, const ZVCatalogue& catalogue) {
     run.phase = static_cast<Phase>(num("phase", 0));
     run.gold = num("gold", 0);
     run.wins = num("wins", 0);
-    run.powers = powers_from(d, "powers", catalogue);
+    run.powers = powers_from(d, "powers", run);
     if (const ZVOrderedJson* nodes = zvjson::find(d, "offered_nodes"); nodes && nodes->is_array()) {
         for (const auto& n : *nodes)
             if (n.is_number())
                 run.offered_nodes.push_back(
                     static_cast<NodeKind>(zvjson::integer(ZVOrderedJson{{"n", n}}, "n", 0)));
     }
-    run.offered_powers = powers_from(d, "offered_powers", catalogue);
-    run.shop_stock = powers_from(d, "shop_stock", catalogue);
+    run.offered_powers = powers_from(d, "offered_powers", run);
+    run.shop_stock = powers_from(d, "shop_stock", run);
     run.current_node = static_cast<NodeKind>(num("current_node", 0));
-    run.foe_powers = powers_from(d, "foe_powers", catalogue);
+    run.foe_powers = powers_from(d, "foe_powers", run);
     run.foe_level = num("foe_level", 1);
     run.supers_fired = num("supers_fired", 0);
     run.best_rally = num("best_rally", 0);

@@ -12,10 +12,14 @@
 #include <vector>
 
 #include "base/zv_json.hpp"
+#include "run/zv_bosses.hpp"
 #include "run/zv_catalogue.hpp"
+#include "run/zv_power_levels.hpp"
 #include "sim/zv_ai.hpp"
 #include "sim/zv_power.hpp"
 #include "sim/zv_rng.hpp"
+
+struct ZVContent;
 
 class ZVRun {
 public:
@@ -34,7 +38,10 @@ public:
     static constexpr int64_t CROSSING_LEVEL = -1;
 
     ZVRng rng;
+    // The content's tables a run draws from, copied at creation.
     ZVCatalogue catalogue;
+    ZVPowerLevelTable power_levels;
+    ZVBossTable bosses;
     int64_t ascension = 0;
     int64_t seats = 2;
     ZVAi::Style ally_style = ZVAi::Style::BALANCED;
@@ -65,12 +72,12 @@ public:
     int64_t edge = 0; // set by the caller after create
 
     // --- making runs -----------------------------------------------------------
-    static ZVRun create(int64_t seed, const ZVCatalogue& catalogue, int64_t ascension = 0, int64_t seats = 2);
+    static ZVRun create(int64_t seed, const ZVContent& content, int64_t ascension = 0, int64_t seats = 2);
     // Today's UTC date as yyyymmdd, masked to 31 bits.
     static int64_t daily_seed();
     static int64_t daily_seed_at(int64_t unix_seconds);
     // A display copy: fresh generator seeded with 1, edge 0.
-    static ZVRun hydrate(const ZVOrderedJson& dict, const ZVCatalogue& catalogue);
+    static ZVRun hydrate(const ZVOrderedJson& dict, const ZVContent& content);
     ZVOrderedJson to_dict() const;
 
     // --- reading ---------------------------------------------------------------

@@ -3,11 +3,6 @@
 #include <algorithm>
 
 namespace {
-std::optional<ZVStyleTable>& cache() {
-    static std::optional<ZVStyleTable> table;
-    return table;
-}
-
 ZVColor color_of(const ZVOrderedJson& obj, std::string_view key, std::string_view fallback) {
     return ZVColor::hex_or(zvjson::string(obj, key, fallback), fallback);
 }
@@ -35,26 +30,12 @@ ZVSkinPart ZVSkinPart::hue_shifted(double degrees) const {
     return p;
 }
 
-const ZVStyleTable& ZVSkin::load_table() {
-    if (!cache())
-        cache() = ZVStyleTable::read(FILE_NAME, "Fichier d'habillages introuvable : %s",
-                                     "Fichier d'habillages illisible : %s");
-    return *cache();
+std::string ZVSkin::title_of(const ZVStyleTable& skins, std::string_view id) {
+    if (id == FALLBACK && !skins.has(id)) return FALLBACK_TITLE;
+    return skins.title_of(id);
 }
 
-const ZVStyleTable& ZVSkin::table() { return load_table(); }
-std::vector<std::string> ZVSkin::ids() { return table().order; }
-bool ZVSkin::has(std::string_view id) { return table().has(id); }
-
-std::string ZVSkin::title_of(std::string_view id) {
-    if (id == FALLBACK && !has(id)) return FALLBACK_TITLE;
-    return table().title_of(id);
-}
-
-void ZVSkin::reload() { cache().reset(); }
-
-ZVSkin ZVSkin::load_skin(std::string_view id) {
-    const ZVStyleTable& t = table();
+ZVSkin ZVSkin::load_skin(const ZVStyleTable& t, std::string_view id) {
     if (const ZVOrderedJson* description = t.find(id)) return from_json(id, *description);
     if (const ZVOrderedJson* description = t.find(FALLBACK)) return from_json(FALLBACK, *description);
     return ZVSkin{};
@@ -75,8 +56,8 @@ ZVSkin ZVSkin::from_json(std::string_view id, const ZVOrderedJson& description) 
     return s;
 }
 
-std::string ZVSkin::duel_skin(bool boss, int64_t act, int64_t rank, std::string_view chosen) {
-    const ZVStyleTable& t = table();
+std::string ZVSkin::duel_skin(const ZVStyleTable& t, bool boss, int64_t act, int64_t rank,
+                              std::string_view chosen) {
     if (t.order.empty()) return std::string(chosen);
     if (boss) {
         int64_t last = static_cast<int64_t>(BOSS_SKINS.size()) - 1;
@@ -95,7 +76,7 @@ const ZVSkinPart* ZVSkin::part(std::string_view name) const {
     return &*parts[static_cast<size_t>(i)];
 }
 
-ZVMaterialParams ZVSkin::material(std::string_view part_name) const {
+ZVMaterialParams ZVSkin::material(std::string_view part_name, double emission_scale) const {
     const ZVSkinPart* found = part(part_name);
     ZVSkinPart p = found ? *found : ZVSkinPart{};
     ZVMaterialParams m;
@@ -108,8 +89,8 @@ ZVMaterialParams ZVSkin::material(std::string_view part_name) const {
     return m;
 }
 
-ZVMaterialParams ZVSkin::darkened(std::string_view part_name, double share) const {
-    ZVMaterialParams m = material(part_name);
+ZVMaterialParams ZVSkin::darkened(std::string_view part_name, double share, double emission_scale) const {
+    ZVMaterialParams m = material(part_name, emission_scale);
     m.albedo = m.albedo.darkened(share);
     return m;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A table skin, from skins.json in the packaged data (read once, on first use):
+// A table skin, from skins.json in the packaged content (ZVContent::skins):
 // a background, an ambient light and one material description for each of the
 // seven table parts. Data side only: no graphics here, so runs, rewards and
 // options can read it; the arena turns the material records into its own.
@@ -51,10 +51,6 @@ public:
     static constexpr double EMISSION_SCALE_BLOOM = 1.0;
     static constexpr double EMISSION_SCALE_NO_BLOOM = 0.55;
 
-    // Multiplies every part's emission strength in the materials made from now
-    // on: EMISSION_SCALE_BLOOM with bloom, EMISSION_SCALE_NO_BLOOM without.
-    static inline double emission_scale = EMISSION_SCALE_BLOOM;
-
     std::string id = FALLBACK;
     std::string title = FALLBACK_TITLE;
     ZVColor background = ZVColor::hex_or("080c10", "");
@@ -65,38 +61,32 @@ public:
     std::array<std::optional<ZVSkinPart>, PART_COUNT> parts;
 
     // --- the table -------------------------------------------------------------
-    // Reads the file on first use and keeps it; a missing or unreadable file
-    // warns once and leaves the table empty.
-    static const ZVStyleTable& load_table();
-    static const ZVStyleTable& table();
-    // Ids in file order.
-    static std::vector<std::string> ids();
-    static bool has(std::string_view id);
     // The description's "title", else the id.
-    static std::string title_of(std::string_view id);
-    // Forgets the table; the next use reads the file again.
-    static void reload();
+    static std::string title_of(const ZVStyleTable& skins, std::string_view id);
 
     // The description of id, else that of FALLBACK, else the built-in defaults
     // with no parts. The id is the given one when the file has it, else FALLBACK.
-    static ZVSkin load_skin(std::string_view id);
+    static ZVSkin load_skin(const ZVStyleTable& skins, std::string_view id);
     // The same from a description (an object; anything else counts as empty).
     static ZVSkin from_json(std::string_view id, const ZVOrderedJson& description);
 
     // The skin of a run duel: in a boss duel the boss skin of the act (counted
     // from 0, clamped to 0..2) when the table has it, else the id at rank modulo
     // the number of ids; chosen when the table holds no skin.
-    static std::string duel_skin(bool boss, int64_t act, int64_t rank, std::string_view chosen);
+    static std::string duel_skin(const ZVStyleTable& skins, bool boss, int64_t act, int64_t rank,
+                                 std::string_view chosen);
 
     // --- one skin --------------------------------------------------------------
     // The part's description, or nullptr when the skin lacks it (or the name is
     // not a part).
     const ZVSkinPart* part(std::string_view name) const;
     bool cycles() const { return cycle > 0.0; }
-    // A lit material for the part (a grey part when the skin lacks it).
-    ZVMaterialParams material(std::string_view part_name) const;
+    // A lit material for the part (a grey part when the skin lacks it), its
+    // emission strength multiplied by emission_scale: EMISSION_SCALE_BLOOM with
+    // bloom, EMISSION_SCALE_NO_BLOOM without.
+    ZVMaterialParams material(std::string_view part_name, double emission_scale) const;
     // The same with its albedo darkened by share.
-    ZVMaterialParams darkened(std::string_view part_name, double share) const;
+    ZVMaterialParams darkened(std::string_view part_name, double share, double emission_scale) const;
     // The colour previews paint the part with: magenta when the skin lacks it,
     // the albedo without emission, else the albedo blended toward the glow by
     // the energy clamped to [0, 1].

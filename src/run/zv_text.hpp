@@ -3,7 +3,9 @@
 // the packaged data. A text is looked up by a dotted key ("ui.map.gold",
 // "n.gold") in the current language, then in French, then it is the key
 // itself. One table and one current language for the whole program, used from
-// the main thread; the file is read on the first lookup and kept.
+// the main thread; the file is read on the first lookup and kept. It is the
+// one packaged table outside ZVContent: hundreds of interface call sites read
+// it, so it stays process-wide until they are given a text context.
 #include <array>
 #include <cstdint>
 #include <string>

@@ -1,35 +1,13 @@
 #include "run/zv_trail_style.hpp"
 
 #include <cmath>
-#include <optional>
 
-namespace {
-std::optional<ZVStyleTable>& cache() {
-    static std::optional<ZVStyleTable> table;
-    return table;
-}
-} // namespace
-
-const ZVStyleTable& ZVTrailStyle::load_table() {
-    if (!cache())
-        cache() = ZVStyleTable::read(FILE_NAME, "Fichier de styles de traînée introuvable : %s",
-                                     "Fichier de styles de traînée illisible : %s");
-    return *cache();
+std::string ZVTrailStyle::title_of(const ZVStyleTable& styles, std::string_view id) {
+    if (id == FALLBACK && !styles.has(id)) return FALLBACK_TITLE;
+    return styles.title_of(id);
 }
 
-const ZVStyleTable& ZVTrailStyle::table() { return load_table(); }
-std::vector<std::string> ZVTrailStyle::ids() { return table().order; }
-bool ZVTrailStyle::has(std::string_view id) { return table().has(id); }
-
-std::string ZVTrailStyle::title_of(std::string_view id) {
-    if (id == FALLBACK && !has(id)) return FALLBACK_TITLE;
-    return table().title_of(id);
-}
-
-void ZVTrailStyle::reload() { cache().reset(); }
-
-ZVTrailStyle ZVTrailStyle::load_style(std::string_view id) {
-    const ZVStyleTable& t = table();
+ZVTrailStyle ZVTrailStyle::load_style(const ZVStyleTable& t, std::string_view id) {
     if (const ZVOrderedJson* description = t.find(id)) return from_json(id, *description);
     if (const ZVOrderedJson* description = t.find(FALLBACK)) return from_json(FALLBACK, *description);
     return ZVTrailStyle{};

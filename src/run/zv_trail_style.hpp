@@ -1,5 +1,5 @@
 #pragma once
-// A puck trail style, from trails.json in the packaged data (read once, on first use).
+// A puck trail style, from trails.json in the packaged data (ZVContent).
 // Data side only: no graphics here, so runs, rewards and options can read it.
 #include <string>
 #include <string_view>
@@ -24,18 +24,13 @@ public:
     double taper = 2.0; // exponent of the fade toward the tail
 
     // --- the table -------------------------------------------------------------
-    static const ZVStyleTable& load_table();
-    static const ZVStyleTable& table();
-    // Ids in file order.
-    static std::vector<std::string> ids();
-    static bool has(std::string_view id);
-    static std::string title_of(std::string_view id);
-    // Forgets the table; the next use reads the file again.
-    static void reload();
+    // The description's "title", else the id (FALLBACK_TITLE for a fallback
+    // the table lacks).
+    static std::string title_of(const ZVStyleTable& styles, std::string_view id);
 
     // The description of id, else the fallback's, else the built-in defaults;
     // the id is the fallback's when the file lacks the given one.
-    static ZVTrailStyle load_style(std::string_view id);
+    static ZVTrailStyle load_style(const ZVStyleTable& styles, std::string_view id);
     static ZVTrailStyle from_json(std::string_view id, const ZVOrderedJson& description);
 
     // --- one style -------------------------------------------------------------

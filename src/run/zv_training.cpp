@@ -5,30 +5,9 @@
 
 #include "base/zv_files.hpp"
 #include "base/zv_log.hpp"
-#include "base/zv_paths.hpp"
 #include "run/zv_text.hpp"
 
 namespace {
-std::optional<std::vector<ZVLesson>>& cache() {
-    static std::optional<std::vector<ZVLesson>> lessons;
-    return lessons;
-}
-
-std::vector<ZVLesson> read_lessons() {
-    std::string path = ZVPaths::data_file(ZVTraining::FILE_NAME);
-    std::optional<std::string> text = ZVFiles::read_text(path);
-    if (!text) {
-        ZVLog::warnf("Leçons introuvables : %s", path);
-        return {};
-    }
-    std::optional<ZVOrderedJson> doc = ZVJsonIO::parse_ordered(*text);
-    if (!doc || !doc->is_object()) {
-        ZVLog::warnf("Leçons illisibles : %s", path);
-        return {};
-    }
-    return ZVTraining::parse(*doc);
-}
-
 double length(double x, double y) { return std::sqrt(x * x + y * y); }
 double puck_speed(const ZVState& s) { return length(s.puck_vx, s.puck_vy); }
 
@@ -39,11 +18,24 @@ std::optional<double> gauge0(const ZVState& s) {
 }
 } // namespace
 
-ZVTraining ZVTraining::load_default() {
-    if (!cache()) cache() = read_lessons();
+ZVTraining ZVTraining::start(std::vector<ZVLesson> lessons) {
     ZVTraining t;
-    t.lessons = *cache();
+    t.lessons = std::move(lessons);
     return t;
+}
+
+std::vector<ZVLesson> ZVTraining::read(const std::string& path) {
+    std::optional<std::string> text = ZVFiles::read_text(path);
+    if (!text) {
+        ZVLog::warnf("Leçons introuvables : %s", path);
+        return {};
+    }
+    std::optional<ZVOrderedJson> doc = ZVJsonIO::parse_ordered(*text);
+    if (!doc || !doc->is_object()) {
+        ZVLog::warnf("Leçons illisibles : %s", path);
+        return {};
+    }
+    return parse(*doc);
 }
 
 std::vector<ZVLesson> ZVTraining::parse(const ZVOrderedJson& doc) {
@@ -62,8 +54,6 @@ std::vector<ZVLesson> ZVTraining::parse(const ZVOrderedJson& doc) {
     }
     return out;
 }
-
-void ZVTraining::reload() { cache().reset(); }
 
 bool ZVTraining::finished() const { return index < 0 || index >= static_cast<int64_t>(lessons.size()); }
 

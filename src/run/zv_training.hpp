@@ -1,9 +1,8 @@
 #pragma once
 // Training: a sequence of short lessons, each naming one rule (touch the puck,
 // strike it toward the foe, bank a spinning puck...) and how many times it must
-// happen. The lessons come from training.json in the packaged data (read once
-// and kept); progress is watched tick by tick by comparing the state before a
-// step with the state after it. The player is always seat 0.
+// happen. The lessons come from training.json in the packaged content; progress is watched tick by tick by
+// comparing the state before a step with the state after it. The player is always seat 0.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,14 +10,8 @@
 #include <vector>
 
 #include "base/zv_json.hpp"
+#include "run/zv_lesson.hpp"
 #include "sim/zv_state.hpp"
-
-struct ZVLesson {
-    std::string id;
-    std::string rule;
-    int64_t goal = 1;   // successes needed, at least 1
-    double value = 0.0; // the rule's threshold
-};
 
 class ZVTraining {
 public:
@@ -37,13 +30,14 @@ public:
     int64_t index = 0; // current lesson
     int64_t done = 0;  // successes counted in the current lesson
 
-    // The packaged lessons, from the first one.
-    static ZVTraining load_default();
+    // A training over lessons, from the first one.
+    static ZVTraining start(std::vector<ZVLesson> lessons);
+    // The lessons of the file at path: the defaults' empty list and one
+    // warning when it is missing or not an object.
+    static std::vector<ZVLesson> read(const std::string& path);
     // Lessons from a parsed file: the array under "lessons", entries that are
     // not objects skipped.
     static std::vector<ZVLesson> parse(const ZVOrderedJson& doc);
-    // Forgets the packaged lessons; the next load_default reads the file again.
-    static void reload();
 
     bool finished() const;
     // The current lesson, or an empty record once finished.

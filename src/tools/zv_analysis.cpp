@@ -17,6 +17,7 @@
 #include "base/zv_format.hpp"
 #include "base/zv_json.hpp"
 #include "base/zv_paths.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_replay.hpp"
 #include "sim/zv_sim.hpp"
@@ -378,7 +379,7 @@ int ZVAnalysis::run(std::ostream& out, const std::string& folder) {
             return 0;
         }
         // The re-simulations draw supers from the table the matches were played with.
-        ZVSuper::install();
+        ZVSuper::install(ZVContent::load());
         std::vector<const Duel*> solo, ranked, human;
         for (const Duel& d : duels) {
             switch (group_of(d.mode())) {

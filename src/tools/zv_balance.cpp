@@ -6,6 +6,7 @@
 #include "base/zv_format.hpp"
 #include "base/zv_parallel.hpp"
 #include "run/zv_catalogue.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_sim_texts.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_sim.hpp"
@@ -97,7 +98,8 @@ ZVBalance::Rate ZVBalance::style_rate(ZVAi::Style style, int64_t level, int64_t 
 }
 
 int ZVBalance::run(const std::vector<std::string>& args, std::ostream& out, int64_t workers) {
-    ZVSuper::install();
+    const ZVContent content = ZVContent::load();
+    ZVSuper::install(content);
     int64_t duels = DUELS, first = FIRST_SEED;
     bool styles = false, duo = false, duo4 = false;
     std::vector<std::string> named;
@@ -147,7 +149,7 @@ int ZVBalance::run(const std::vector<std::string>& args, std::ostream& out, int6
     }
 
     int64_t seats = duo || duo4 ? 4 : 2;
-    ZVCatalogue catalogue = ZVCatalogue::load_default();
+    const ZVCatalogue& catalogue = content.catalogue;
     for (const auto& e : catalogue.errors) out << e << "\n";
     Rate reference = power_rate({}, ZVAi::Style::BALANCED, LEVEL, seats, duels, first, workers);
     out << "\n";

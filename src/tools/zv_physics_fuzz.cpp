@@ -8,6 +8,7 @@
 #include "base/zv_format.hpp"
 #include "base/zv_parallel.hpp"
 #include "base/zv_system.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_scripted_player.hpp"
 #include "sim/zv_sim.hpp"
@@ -135,7 +136,7 @@ int ZVPhysicsFuzz::run(const std::vector<std::string>& args, std::ostream& out,
     }
     if (matches < 0) matches = 0;
     if (workers <= 0) workers = ZVParallel::threads();
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
 
     out << "\n" << rule(70) << "\n";
     out << ZVFormat::sprintf(" Zelvorant — Grand Fuzzing Physique (%d matchs headless)", matches) << "\n";

@@ -2,6 +2,7 @@
 
 #include "base/zv_files.hpp"
 #include "base/zv_format.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_replay.hpp"
 #include "sim/zv_state.hpp"
@@ -20,7 +21,7 @@ int ZVReplayTool::run_tool(const std::vector<std::string>& args, std::ostream& o
         out << "Usage : replay FICHIER...\n";
         return 2;
     }
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     bool all_read = true;
     for (const std::string& path : args) {
         std::optional<std::string> content = ZVFiles::read_text(path);

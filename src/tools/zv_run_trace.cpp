@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "base/zv_json.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_text.hpp"
 
 namespace {
@@ -18,9 +19,9 @@ std::optional<int64_t> parse_integer(const std::string& text) {
 } // namespace
 
 ZVRunTrace::Call ZVRunTrace::Policy::decide(const ZVRun& run) {
-    using Phase = ZVRun::Phase;
+    using RunPhase = ZVRun::Phase;
     switch (run.phase) {
-    case Phase::CHOOSING: {
+    case RunPhase::CHOOSING: {
         int64_t r = _rng.next_range(0, 3);
         if (r == 0) {
             if (_shop_act == run.act && _shop_step == run.step) return {"choose", {0}};
@@ -31,27 +32,27 @@ ZVRunTrace::Call ZVRunTrace::Policy::decide(const ZVRun& run) {
         }
         return {"choose", {r == 3 ? 0 : r - 1}};
     }
-    case Phase::SHOP: {
+    case RunPhase::SHOP: {
         if (_buys >= SHOP_BUYS) return {"leave_shop", {}};
         int64_t r = _rng.next_range(0, 3);
         if (r == 3) return {"leave_shop", {}};
         _buys += 1;
         return {"buy", {r}};
     }
-    case Phase::DUEL: {
+    case RunPhase::DUEL: {
         bool won = _rng.next_range(0, 4) > 0;
         int64_t margin = _rng.next_range(0, 5);
         return {"resolve_duel", {won ? 1 : 0, margin}};
     }
-    case Phase::DRAFT: {
+    case RunPhase::DRAFT: {
         int64_t r = _rng.next_range(0, 3);
         if (r == 3) return {"skip_draft", {}};
         return {"take_draft", {r}};
     }
-    case Phase::EVENT:
+    case RunPhase::EVENT:
         return {"acknowledge_event", {}};
-    case Phase::WON:
-    case Phase::LOST:
+    case RunPhase::WON:
+    case RunPhase::LOST:
         break;
     }
     return {};
@@ -86,8 +87,8 @@ std::optional<ZVRunTrace::Options> ZVRunTrace::parse_args(const std::vector<std:
     return o;
 }
 
-ZVRun ZVRunTrace::start(const Options& options, const ZVCatalogue& catalogue) {
-    ZVRun run = ZVRun::create(options.seed, catalogue, options.ascension, options.seats);
+ZVRun ZVRunTrace::start(const Options& options, const ZVContent& content) {
+    ZVRun run = ZVRun::create(options.seed, content, options.ascension, options.seats);
     run.edge = options.edge;
     return run;
 }
@@ -118,8 +119,8 @@ std::string ZVRunTrace::line(const Call& call, const ZVRun& run) {
     return out + " " + ZVJsonIO::dump(run.to_dict(), -1);
 }
 
-int64_t ZVRunTrace::trace(const Options& options, const ZVCatalogue& catalogue, std::ostream& out) {
-    ZVRun run = start(options, catalogue);
+int64_t ZVRunTrace::trace(const Options& options, const ZVContent& content, std::ostream& out) {
+    ZVRun run = start(options, content);
     out << line(Call{"create", {}}, run) << '\n';
     Policy policy(options.policy_seed);
     int64_t calls = 0;
@@ -139,6 +140,6 @@ int ZVRunTrace::run_tool(const std::vector<std::string>& args, std::ostream& out
         return 2;
     }
     ZVText::set_locale("fr");
-    trace(*options, ZVCatalogue::load_default(), out);
+    trace(*options, ZVContent::load(), out);
     return 0;
 }

@@ -68,16 +68,16 @@ void ZVArena::_box(int& id, Part part, ZVVec3 size, ZVVec3 centre) {
     _pieces.push_back({id, part, false});
 }
 
-void ZVArena::build(const ZVTuning& tuning, const ZVSide* side0, const ZVSide* side1, const ZVSkin* skin) {
+void ZVArena::build(const ZVTuning& tuning, const ZVSide* side0, const ZVSide* side1, const ZVSkin& skin) {
     const ZVSide sides[2] = {side0 ? *side0 : ZVSide::from_tuning(tuning),
                              side1 ? *side1 : ZVSide::from_tuning(tuning)};
     build_all(tuning, sides, skin);
 }
 
-void ZVArena::build_all(const ZVTuning& tuning, std::span<const ZVSide> sides, const ZVSkin* skin) {
+void ZVArena::build_all(const ZVTuning& tuning, std::span<const ZVSide> sides, const ZVSkin& skin) {
     _ensure_meshes();
     _tuning = tuning;
-    _skin = skin ? *skin : ZVSkin::load_skin(ZVSkin::FALLBACK);
+    _skin = skin;
     _sides.assign(sides.begin(), sides.end());
     while (_sides.size() < 2) _sides.push_back(ZVSide::from_tuning(tuning));
     _seats = static_cast<int>(_sides.size());
@@ -141,7 +141,7 @@ void ZVArena::build_all(const ZVTuning& tuning, std::span<const ZVSide> sides, c
     }
 
     for (size_t i = 0; i < ZVSkin::PART_COUNT; ++i) {
-        const ZVMaterialParams p = _skin.material(ZVSkin::PARTS[i]);
+        const ZVMaterialParams p = _skin.material(ZVSkin::PARTS[i], emission_scale);
         Look& look = _looks[i];
         look.albedo = p.albedo;
         look.glow = p.emission;

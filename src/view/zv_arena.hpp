@@ -62,13 +62,16 @@ public:
     // Goal mouth factors of team 0's end and team 1's; set by the controller
     // from the match's goal shrink, read by the next build.
     std::array<double, 2> goal_scale{1.0, 1.0};
+    // Multiplies the skin's emission strengths: ZVSkin::EMISSION_SCALE_BLOOM
+    // with bloom, EMISSION_SCALE_NO_BLOOM without; set by the controller from
+    // the quality, read by the next build.
+    double emission_scale = ZVSkin::EMISSION_SCALE_BLOOM;
 
     // Builds the table: one mallet per side record (at least two; a missing
-    // record is made from the tuning); no skin means the fallback skin.
-    // Pieces left from a larger table are hidden.
-    void build_all(const ZVTuning& tuning, std::span<const ZVSide> sides, const ZVSkin* skin = nullptr);
-    void build(const ZVTuning& tuning, const ZVSide* side0, const ZVSide* side1,
-               const ZVSkin* skin = nullptr);
+    // record is made from the tuning), dressed in skin. Pieces left from a
+    // larger table are hidden.
+    void build_all(const ZVTuning& tuning, std::span<const ZVSide> sides, const ZVSkin& skin);
+    void build(const ZVTuning& tuning, const ZVSide* side0, const ZVSide* side1, const ZVSkin& skin);
 
     // Puts a seat's mallet at the table point (x, y); unknown seats are ignored.
     void place(int seat, double x, double y);

@@ -7,6 +7,7 @@
 #include "base/zv_json.hpp"
 #include "base/zv_system.hpp"
 #include "platform/zv_platform.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_gate.hpp"
 #include "run/zv_super.hpp"
 #include "run/zv_text.hpp"
@@ -54,7 +55,7 @@ std::string as_columns(const std::string& text) {
 
 ZVGateRun::ZVGateRun(std::ostream& out, MatchFn match) : _out(out), _match(std::move(match)) {
     if (!_match) {
-        ZVSuper::install();
+        ZVSuper::install(ZVContent::load());
         _match = [](int64_t seed) { return ZVGate::run_match(seed); };
     }
     _reference = read_reference();

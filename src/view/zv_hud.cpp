@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "run/zv_content.hpp"
 #include "run/zv_power_levels.hpp"
 #include "run/zv_super.hpp"
 #include "run/zv_text.hpp"
@@ -144,7 +145,8 @@ protected:
 
 // --- build -------------------------------------------------------------------------
 
-void ZVHud::build(ZVTextShaper* shaper, bool handheld) {
+void ZVHud::build(const ZVContent& content, ZVTextShaper* shaper, bool handheld) {
+    _content = &content;
     _shaper = shaper;
     _handheld = handheld;
     _root.clear_children();
@@ -224,12 +226,12 @@ void ZVHud::build(ZVTextShaper* shaper, bool handheld) {
 
 const std::vector<ZVShape>& ZVHud::_super_shapes(int64_t kind, bool big) {
     auto& cache = big ? _shapes_big : _shapes_small;
-    int count = ZVSuper::count();
+    int count = _content ? ZVSuper::count(*_content) : 0;
     if (static_cast<int>(cache.size()) != count) {
         cache.assign(static_cast<size_t>(count), {});
         float px = big ? WHEEL_BIG : WHEEL_SMALL;
         for (int i = 0; i < count; ++i)
-            ZVGlyphShapes::build(ZVSuper::glyph_of(i), px, px, cache[static_cast<size_t>(i)]);
+            ZVGlyphShapes::build(ZVSuper::glyph_of(*_content, i), px, px, cache[static_cast<size_t>(i)]);
     }
     if (kind < 0 || kind >= count) return big ? _gamble_big : _gamble_small;
     return cache[static_cast<size_t>(kind)];
@@ -556,7 +558,7 @@ void ZVHud::_paint_supers(const ZVHudFrame& frame, ZVHudUpdate& update) {
         _named_kind = -1;
     }
 
-    const int64_t count = ZVSuper::count();
+    const int64_t count = _content ? ZVSuper::count(*_content) : 0;
     const int charged = (own_full ? 1 : 0) + (other_full ? 1 : 0);
     if (charged >= 1) ++_rolls[1];
     for (int i = 1; i < 3; ++i) {
@@ -576,8 +578,8 @@ void ZVHud::_paint_supers(const ZVHudFrame& frame, ZVHudUpdate& update) {
         _shown_super = shown;
         _super_epoch = _text_epoch;
         if (shown < count) {
-            _super_name->text = ZVSuper::title_of(static_cast<int>(shown));
-            _super_desc->text = ZVText::t(ZVSuper::desc_key(static_cast<int>(shown)));
+            _super_name->text = ZVSuper::title_of(*_content, static_cast<int>(shown));
+            _super_desc->text = ZVText::t(ZVSuper::desc_key(*_content, static_cast<int>(shown)));
         } else {
             _super_name->text.clear();
             _super_desc->text.clear();

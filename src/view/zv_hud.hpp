@@ -62,6 +62,8 @@ struct ZVHudUpdate {
     bool relayout = false;
 };
 
+struct ZVContent;
+
 class ZVHud {
 public:
     static constexpr float HUD_PAD = ZVCameraFit::HUD_PAD;
@@ -79,8 +81,9 @@ public:
     ZVHud(const ZVHud&) = delete;
     ZVHud& operator=(const ZVHud&) = delete;
 
-    // Creates every element once. handheld: phones and browsers (a larger pause button).
-    void build(ZVTextShaper* shaper, bool handheld);
+    // Creates every element once. The supers shown are content's, which must
+    // outlive the HUD. handheld: phones and browsers (a larger pause button).
+    void build(const ZVContent& content, ZVTextShaper* shaper, bool handheld);
     // The pause button's action.
     std::function<void()> on_pause;
 
@@ -174,6 +177,7 @@ private:
     void _show_normal(bool on);
 
     ZVTextShaper* _shaper = nullptr;
+    const ZVContent* _content = nullptr;
     bool _handheld = false;
     ZVWidget _root;
     ZVLabel* _score = nullptr;

@@ -9,6 +9,7 @@
 #include "base/zv_files.hpp"
 #include "base/zv_log.hpp"
 #include "platform/zv_platform.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_rewards.hpp"
 #include "run/zv_sim_texts.hpp"
 #include "run/zv_super.hpp"
@@ -22,8 +23,8 @@ namespace {
 
 ZVRgba to_rgba(const ZVColor& c) { return {c.r, c.g, c.b, c.a}; }
 
-std::string first_starter(std::string_view kind) {
-    const ZVOrderedJson* starters = zvjson::find(ZVRewards::config(), "starters");
+std::string first_starter(const ZVOrderedJson& rewards, std::string_view kind) {
+    const ZVOrderedJson* starters = zvjson::find(rewards, "starters");
     if (!starters) return {};
     const ZVOrderedJson* list = zvjson::find(*starters, kind);
     if (!list || !list->is_array() || list->empty() || !(*list)[0].is_string()) return {};
@@ -50,13 +51,12 @@ ZVMatchController::~ZVMatchController() {
 void ZVMatchController::start() {
     if (_started) return;
     _started = true;
-    ZVSuper::install();
+    ZVSuper::install(_context.content);
 
     // 1. Data, profile and options; cosmetics the player does not own are dropped.
     _tuning = ZVTuningFile::load_default();
     _controls = ZVControls::load_default();
-    _catalogue = ZVCatalogue::load_default();
-    _profile = ZVProfile::load_or_new();
+    _profile = ZVProfile::load_or_new(_context.content);
     const ZVPlatformFacts facts = _context.platform.facts();
     ZVDeviceFacts device;
     device.phone_or_tablet = facts.handheld;
@@ -65,11 +65,11 @@ void ZVMatchController::start() {
     device.screen_width_px = facts.screen_width;
     device.screen_height_px = facts.screen_height;
     device.screen_dpi = facts.dpi;
-    ZVOptions::set_platform(device);
+    _device = device;
     _options = ZVOptions::load_or_new(_controls);
     _options.drop_unowned(
         [this](std::string_view kind, std::string_view id) { return _profile.owns(kind, id); },
-        first_starter);
+        [this](std::string_view kind) { return first_starter(_context.content.rewards, kind); });
 
     // 2. The language.
     const std::string stored = _options.locale;
@@ -89,11 +89,11 @@ void ZVMatchController::start() {
 
     // 4. The 3D environment, the pointer, the GUI scale and the HUD. The
     // feedback view (impact and trail styles, vibration) comes with its Part.
-    _skin = ZVSkin::load_skin(_options.skin);
+    _skin = ZVSkin::load_skin(_context.content.skins, _options.skin);
     _tame_gpu();
     capture_mouse(true);
     fit_gui_scale();
-    _hud.build(&_context.shaper, ZVOptions::handheld());
+    _hud.build(_context.content, &_context.shaper, ZVOptions::handheld(_device));
     _hud.on_pause = [this] { _pause_match(); };
     _hud.set_hint(hint("ui.hud.hints"));
 
@@ -108,7 +108,7 @@ void ZVMatchController::start() {
 // --- options and display ---------------------------------------------------------------
 
 void ZVMatchController::_apply_display() {
-    ZVAppliedOptions applied = _options.apply_values();
+    ZVAppliedOptions applied = _options.apply_values(_device);
     if (_context.capturing) return; // captures keep their fixed window
     _context.platform.set_vsync(applied.vsync);
     if (applied.set_window_mode && applied.fullscreen != _context.platform.window().fullscreen)
@@ -128,7 +128,7 @@ void ZVMatchController::_tame_gpu() {
     int quality = std::clamp(_options.quality, 0, 2);
     const bool bloom = ZVRenderer::bloom_allowed(static_cast<ZVQuality>(quality), _context.platform.facts());
     env.bloom = bloom;
-    ZVSkin::emission_scale = bloom ? ZVSkin::EMISSION_SCALE_BLOOM : ZVSkin::EMISSION_SCALE_NO_BLOOM;
+    _arena.emission_scale = bloom ? ZVSkin::EMISSION_SCALE_BLOOM : ZVSkin::EMISSION_SCALE_NO_BLOOM;
 }
 
 void ZVMatchController::_apply_controls() {
@@ -166,7 +166,6 @@ void ZVMatchController::reload_tuning(bool automatic) {
     _controls_stamp = _stamp(_controls_path);
     _tuning = ZVTuningFile::load_default();
     _controls = ZVControls::load_default();
-    _catalogue = ZVCatalogue::load_default();
     _apply_controls();
     // The lesson under way (none yet) would be kept, its adjustments not applied again.
     new_match();
@@ -292,7 +291,7 @@ void ZVMatchController::_refresh_hud() {
     f.pause_visible = active_match();
     ZVHudUpdate u = _hud.refresh(f);
     if (u.super_to_name) {
-        flash(ZVSuper::title_of(static_cast<int>(*u.super_to_name)));
+        flash(ZVSuper::title_of(_context.content, static_cast<int>(*u.super_to_name)));
         // The super vibration comes with the feedback view.
     }
     // Laid out after this frame's refresh: the next frame shows the new places.
@@ -423,8 +422,8 @@ void ZVMatchController::_build_arena() {
     const ZVState& s = _flow.state();
     _sides.clear();
     for (const auto& side : s.sides) _sides.push_back(side ? *side : ZVSide{});
-    ZVSkin duel = _duel_skin_now.empty() ? _skin : ZVSkin::load_skin(_duel_skin_now);
-    _arena.build_all(*s.tuning, _sides, &duel);
+    ZVSkin duel = _duel_skin_now.empty() ? _skin : ZVSkin::load_skin(_context.content.skins, _duel_skin_now);
+    _arena.build_all(*s.tuning, _sides, duel);
 }
 
 // --- new match -----------------------------------------------------------------------------
@@ -622,7 +621,7 @@ void ZVMatchController::flash(std::string_view text, double seconds) {
 }
 
 std::string ZVMatchController::hint(std::string_view key) const {
-    if (ZVOptions::touch()) {
+    if (ZVOptions::touch(_device)) {
         std::string touch = std::string(key) + ".touch";
         if (ZVText::has(touch, ZVText::locale())) return ZVText::t(touch);
     }
@@ -636,7 +635,7 @@ float ZVMatchController::gui_scale() const { return _context.renderer.content_sc
 void ZVMatchController::fit_gui_scale() {
     const ZVWindowState w = _context.platform.window();
     const float f = std::max(_context.renderer.content_scale(), 0.01f);
-    const double wanted = _options.gui_scale(w.width, w.height);
+    const double wanted = _options.gui_scale(_device, _context.content.fonts, w.width, w.height);
     if (std::abs(wanted - f) > 0.001) _context.renderer.set_content_scale(static_cast<float>(wanted));
 }
 

@@ -19,7 +19,6 @@
 #include <string_view>
 #include <vector>
 
-#include "run/zv_catalogue.hpp"
 #include "run/zv_controls.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_profile.hpp"
@@ -128,7 +127,8 @@ private:
 
     ZVTuning _tuning;
     ZVControls _controls;
-    ZVCatalogue _catalogue;
+    // What the platform says of the device, taken at start.
+    ZVDeviceFacts _device;
     ZVProfile _profile;
     ZVSkin _skin;
     std::string _duel_skin_now;

@@ -12,12 +12,15 @@ class ZVPlatform;
 class ZVRenderer;
 class ZVTextShaper;
 class ZVOptions;
+struct ZVContent;
 
 struct ZVClientContext {
     ZVPlatform& platform;
     ZVRenderer& renderer;
     ZVTextShaper& shaper;
     ZVOptions& options;
+    // The packaged content start-up loaded; it outlives every screen.
+    const ZVContent& content;
     // The program's arguments followed by the user arguments (argv[0] left out).
     std::vector<std::string> args;
     // Rendering a fixed number of frames for --capture: no real clock, no pointer capture.

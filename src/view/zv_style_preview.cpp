@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "run/zv_content.hpp"
 #include "text/zv_text_shaper.hpp"
 #include "view/zv_draw2d.hpp"
 
@@ -40,43 +41,38 @@ float fitting_size(ZVTextShaper& shaper, const char* text, int from, int to, flo
 
 // --- making ----------------------------------------------------------------------
 
-ZVStylePreview ZVStylePreview::skin(std::string_view id) {
+ZVStylePreview ZVStylePreview::skin(const ZVContent& content, std::string_view id) {
     ZVStylePreview p;
     p._kind = Kind::SKIN;
-    p._skin = ZVSkin::load_skin(id);
+    p._skin = ZVSkin::load_skin(content.skins, id);
     p._id = p._skin.id;
     return p;
 }
 
-ZVStylePreview ZVStylePreview::typeface(std::string_view id, ZVTextShaper& shaper) {
+ZVStylePreview ZVStylePreview::typeface(const ZVContent& content, std::string_view id, ZVTextShaper& shaper) {
     ZVStylePreview p;
     p._kind = Kind::FONT;
-    p._font = ZVFontChoice::font_of(id);
-    p._id = p._font ? p._font->id : std::string(ZVFontChoice::has(id) ? id : ZVFontChoice::FALLBACK);
+    p._font = ZVFontChoice::font_of(content, id);
+    p._id = p._font ? p._font->id : std::string(content.fonts.has(id) ? id : ZVFontChoice::FALLBACK);
     p._shaper = &shaper;
     return p;
 }
 
-ZVStylePreview ZVStylePreview::trail(std::string_view id) {
+ZVStylePreview ZVStylePreview::trail(const ZVContent& content, std::string_view id) {
     ZVStylePreview p;
     p._kind = Kind::TRAIL;
-    p._trail = ZVTrailStyle::load_style(id);
+    p._trail = ZVTrailStyle::load_style(content.trails, id);
     p._id = p._trail.id;
     return p;
 }
 
-ZVStylePreview ZVStylePreview::impact(std::string_view id) {
+ZVStylePreview ZVStylePreview::impact(const ZVContent& content, std::string_view id) {
     ZVStylePreview p;
     p._kind = Kind::IMPACT;
-    p._impact = ZVImpactStyle::load_style(id);
+    p._impact = ZVImpactStyle::load_style(content.impacts, id);
     p._id = p._impact.id;
-    widest_reach();
+    p._widest_reach = ZVImpactStyle::widest_reach(content.impacts);
     return p;
-}
-
-double ZVStylePreview::widest_reach() {
-    static const double reach = ZVImpactStyle::widest_reach();
-    return reach;
 }
 
 // --- clock -----------------------------------------------------------------------
@@ -237,7 +233,7 @@ void ZVStylePreview::_draw_impact(ZVDraw2D& d, float x, float y) const {
     const double clock = _shown;
     const double cycle = 1.0 / (s.decay * IMPACT_SLOWDOWN) + IMPACT_PAUSE;
     const double ct = std::fmod(clock, cycle) * IMPACT_SLOWDOWN;
-    const double k = 0.46 * H / widest_reach();
+    const double k = 0.46 * H / _widest_reach;
     const double shake = std::max(0.0, 1.0 - 12.0 * ct) * s.shake_mult * 2.4;
     const ZVVec2 centre{static_cast<float>(x + 0.5 * W + std::sin(97.0 * clock) * shake),
                         static_cast<float>(y + 0.5 * H + std::cos(83.0 * clock) * shake)};

@@ -19,6 +19,7 @@
 #include "view/zv_render_math.hpp"
 
 class ZVDraw2D;
+struct ZVContent;
 class ZVTextShaper;
 
 class ZVStylePreview {
@@ -31,13 +32,14 @@ public:
     static constexpr double IMPACT_PAUSE = 0.35;
     static constexpr int TRAIL_POINTS = 24;
 
-    // Each loads its style through its table's loader: an unknown id shows
-    // that loader's fallback.
-    static ZVStylePreview skin(std::string_view id);
+    // Each loads its style from the content's table through that table's
+    // loader: an unknown id shows the loader's fallback.
+    static ZVStylePreview skin(const ZVContent& content, std::string_view id);
     // The shaper lays out the font's texts; it must outlive the preview.
-    static ZVStylePreview typeface(std::string_view id, ZVTextShaper& shaper);
-    static ZVStylePreview trail(std::string_view id);
-    static ZVStylePreview impact(std::string_view id);
+    static ZVStylePreview typeface(const ZVContent& content, std::string_view id, ZVTextShaper& shaper);
+    static ZVStylePreview trail(const ZVContent& content, std::string_view id);
+    // Scaled so that the widest impact style of the content fills the preview.
+    static ZVStylePreview impact(const ZVContent& content, std::string_view id);
 
     Kind kind() const { return _kind; }
     // The id of the style shown (the fallback's for an unknown id).
@@ -66,8 +68,6 @@ public:
     };
     // The ribbon at a clock; the head is the last point.
     static std::array<TrailPoint, TRAIL_POINTS> trail_points(const ZVTrailStyle& style, double time);
-    // The widest reach of every impact style, computed once for all previews.
-    static double widest_reach();
 
 private:
     void _draw_skin(ZVDraw2D& d, float x, float y) const;
@@ -80,6 +80,7 @@ private:
     ZVSkin _skin;
     ZVTrailStyle _trail;
     ZVImpactStyle _impact;
+    double _widest_reach = ZVImpactStyle::MIN_REACH;
     std::optional<ZVFontFile> _font;
     ZVTextShaper* _shaper = nullptr;
     std::string _restore_font; // the shaper's own face while the preview lends it another

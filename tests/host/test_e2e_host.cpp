@@ -25,6 +25,7 @@
 #include "net/zv_session.hpp"
 #include "net/zv_web_client.hpp"
 #include "net/zv_web_gate.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_recorder.hpp"
 #include "run/zv_run.hpp"
 #include "run/zv_super.hpp"
@@ -125,7 +126,7 @@ class E2eHost : public ::testing::Test {
 protected:
     void SetUp() override {
         _saved_supers = ZVState::default_supers;
-        ZVSuper::install();
+        ZVSuper::install(ZVContent::load());
         ZVTuning tuning = ZVTuningFile::load_default();
         tuning.goals_to_win = 2;
         service.host().set_tuning(tuning);

@@ -12,7 +12,7 @@
 #include "host/zv_net_host.hpp"
 #include "net/zv_host_endpoint.hpp"
 #include "net/zv_protocol.hpp"
-#include "run/zv_catalogue.hpp"
+#include "run/zv_content.hpp"
 #include "support/zv_alloc_counter.hpp"
 #include "support/zv_env_guard.hpp"
 #include "support/zv_temp_dir.hpp"
@@ -64,13 +64,14 @@ private:
 struct Steady {
     ZVTempDir user;
     ZVEnvGuard user_env{"ZV_USER_DIR", user.path.c_str()};
+    ZVContent content = ZVContent::load();
     QuietEndpoint ep;
     ZVNetHost host{ep};
     std::vector<ZVPeerId> peers;
     int64_t allocations = 0; // inside host.tick, since the last reset
 
     Steady(int64_t tables, P::Lobby lobby, int64_t seats, const std::string& room) {
-        host.set_catalogue(ZVCatalogue::load_default());
+        host.set_content(content);
         ZVTuning tuning;
         tuning.goals_to_win = 30; // no table ends during the measure
         host.set_tuning(tuning);

@@ -34,8 +34,8 @@ constexpr int64_t EVENT = static_cast<int64_t>(P::Pick::EVENT);
 // thousand ticks.
 constexpr int64_t TICK_CAP = 60000;
 
-const ZVCatalogue& catalogue() {
-    static const ZVCatalogue c = ZVCatalogue::load_default();
+const ZVContent& content() {
+    static const ZVContent c = ZVContent::load();
     return c;
 }
 
@@ -69,7 +69,7 @@ struct Bench {
     int64_t duels_seen = 0;
 
     explicit Bench(int64_t seed, int64_t per_team = 1, bool record = false)
-        : ladder(seed, catalogue(), 0, per_team, &tuning, record), play(static_cast<size_t>(2 * per_team)),
+        : ladder(seed, content(), 0, per_team, &tuning, record), play(static_cast<size_t>(2 * per_team)),
           announced(play.size(), 0), humans(play.size()), last_run(play.size()), final_run(play.size()) {
         std::fill(play.begin(), play.end(), Play::STRONG);
     }
@@ -246,7 +246,7 @@ struct OwnUserDir {
 
 ZVLadderServer fresh(int64_t per_team = 1, int64_t seed = 3) {
     static const ZVTuning t = short_matches();
-    ZVLadderServer ladder(seed, catalogue(), 0, per_team, &t);
+    ZVLadderServer ladder(seed, content(), 0, per_team, &t);
     for (int64_t p = 0; p < ladder.players(); ++p) ladder.run_packet(p, {});
     return ladder;
 }
@@ -278,7 +278,7 @@ TEST(LadderServerSeats, PlayersTeamsRanksAndSeats) {
         {2, 17, 1, 1, 2, 3},
     };
     for (const Case& c : cases) {
-        ZVLadderServer ladder(7, catalogue(), 0, c.per_team);
+        ZVLadderServer ladder(7, content(), 0, c.per_team);
         SCOPED_TRACE(testing::Message() << "per_team " << c.per_team << " player " << c.player);
         EXPECT_EQ(ladder.players(), 2 * c.per_team);
         EXPECT_EQ(ladder.team_of(c.player), c.team);
@@ -287,8 +287,8 @@ TEST(LadderServerSeats, PlayersTeamsRanksAndSeats) {
         EXPECT_EQ(ZVLadderServer::seat_for(c.team, c.rank), c.crossing_seat);
     }
     // Fewer than one human per team still makes a playable table.
-    EXPECT_EQ(ZVLadderServer(7, catalogue(), 0, 0).players(), 2);
-    EXPECT_EQ(ZVLadderServer(7, catalogue(), 0, -3).players(), 2);
+    EXPECT_EQ(ZVLadderServer(7, content(), 0, 0).players(), 2);
+    EXPECT_EQ(ZVLadderServer(7, content(), 0, -3).players(), 2);
 }
 
 TEST(LadderServerSeats, DuelsPutHumansOnTeamZeroSeatsAndPartnerTheComputers) {
@@ -561,7 +561,7 @@ TEST(LadderServerPicks, WaitingTeamHeldThenReleased) {
 // Views, serials, forfeit, replays, determinism
 
 TEST(LadderServerViews, RunPacketClearsOnlyItsPlayer) {
-    ZVLadderServer l(3, catalogue(), 0, 2);
+    ZVLadderServer l(3, content(), 0, 2);
     for (int64_t p = 0; p < 4; ++p) EXPECT_TRUE(l.view_changed(p));
     EXPECT_FALSE(l.view_changed(4));
     EXPECT_FALSE(l.view_changed(-1));
@@ -669,12 +669,12 @@ TEST(LadderServerViews, NoReplaysUnlessAsked) {
 TEST(LadderServerViews, FactoryCopiesTheSetup) {
     std::unique_ptr<ZVHostLadder> made;
     {
-        ZVCatalogue cat = catalogue();
+        ZVContent cat = content();
         ZVTuning t = short_matches();
         t.goals_to_win = 3;
         ZVLadderSetup setup;
         setup.seed = 3;
-        setup.catalogue = &cat;
+        setup.content = &cat;
         setup.per_team = 2;
         setup.tuning = &t;
         made = ZVLadderServer::factory()(setup);

@@ -109,11 +109,12 @@ struct ZVHostBench {
 
     ZVTempDir user;
     ZVEnvGuard user_env{"ZV_USER_DIR", user.path.c_str()};
+    ZVContent content = ZVContent::load();
     ZVFakeEndpoint ep;
     ZVNetHost host{ep};
 
     explicit ZVHostBench(int64_t goals_to_win = 7) {
-        host.set_catalogue(ZVCatalogue::load_default());
+        host.set_content(content);
         ZVTuning tuning;
         tuning.goals_to_win = goals_to_win;
         host.set_tuning(tuning);

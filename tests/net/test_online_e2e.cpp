@@ -10,6 +10,7 @@
 #include "net/zv_match_server.hpp"
 #include "net/zv_netsim.hpp"
 #include "net/zv_protocol.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_super.hpp"
 #include "run/zv_tuning_file.hpp"
 #include "sim/zv_state.hpp"
@@ -21,7 +22,7 @@ class OnlineEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         _saved = ZVState::default_supers;
-        ZVSuper::install();
+        ZVSuper::install(ZVContent::load());
     }
     static void TearDownTestSuite() { ZVState::default_supers = _saved; }
 

@@ -13,10 +13,10 @@
 #include "zv_run_fixtures.hpp"
 
 namespace {
-// Every test leaves the packaged table to be read again.
+// Each test has its own packaged content, free to change its boss table.
 class Bosses : public ::testing::Test {
 protected:
-    void TearDown() override { ZVBosses::reload(); }
+    ZVContent content = ZVContent::load();
 };
 
 std::string sig(const std::string& id) {
@@ -43,12 +43,11 @@ const std::set<std::string>& ICONS = zv_glyph_ids();
 } // namespace
 
 TEST_F(Bosses, PackagedTableHasThreeBossesPerActWithTheirOwnSignature) {
-    ZVBosses::reload();
-    const ZVOrderedJson& t = ZVBosses::data();
+    const ZVOrderedJson& t = content.bosses.data;
     const ZVOrderedJson* acts = zvjson::find(t, "acts");
     ASSERT_TRUE(acts && acts->is_array());
     ASSERT_EQ(acts->size(), 3u);
-    ZVCatalogue catalogue = ZVCatalogue::load_default();
+    const ZVCatalogue& catalogue = content.catalogue;
     std::vector<ZVOrderedJson> bosses;
     for (const auto& list : *acts) {
         ASSERT_TRUE(list.is_array());
@@ -102,7 +101,7 @@ TEST_F(Bosses, PackagedTableHasThreeBossesPerActWithTheirOwnSignature) {
 }
 
 TEST_F(Bosses, SecretBossTakesItsActFromItsAscensionWithoutADraw) {
-    ZVBosses::load_from_text(ACTS_AND_SECRET);
+    content.bosses = ZVBossTable::parse(ACTS_AND_SECRET);
     struct Case {
         int64_t act, ascension;
         bool secret;
@@ -111,7 +110,7 @@ TEST_F(Bosses, SecretBossTakesItsActFromItsAscensionWithoutADraw) {
                    Case{0, 99, false}, Case{5, 6, false}}) {
         for (int64_t seed = 1; seed <= 20; ++seed) {
             ZVRng rng(seed);
-            std::string id = ZVBosses::id(ZVBosses::pick(rng, c.act, c.ascension));
+            std::string id = ZVBosses::id(ZVBosses::pick(content.bosses, rng, c.act, c.ascension));
             if (c.secret) {
                 EXPECT_EQ(id, "prime");
                 EXPECT_EQ(rng.state, ZVRng(seed).state) << "no draw for the secret boss";
@@ -133,15 +132,17 @@ TEST_F(Bosses, SecretDefaultsToActTwoAndPracticallyNever) {
           Case{R"({"id": "s", "min_ascension": 3})", 1, 3, false},
           Case{R"({"id": "s", "act": 0})", 0, 6, false}, Case{R"({"id": "s", "act": 0})", 0, 99, true},
           Case{R"({})", 2, 99, false}, Case{R"("s")", 2, 99, false}}) {
-        ZVBosses::load_from_text(std::string(R"({"acts": [[{"id": "x"}]], "secret": )") + c.secret + "}");
+        content.bosses =
+            ZVBossTable::parse(std::string(R"({"acts": [[{"id": "x"}]], "secret": )") + c.secret + "}");
         ZVRng rng(7);
-        EXPECT_EQ(ZVBosses::id(ZVBosses::pick(rng, c.act, c.ascension)), c.secret_met ? "s" : "x")
+        EXPECT_EQ(ZVBosses::id(ZVBosses::pick(content.bosses, rng, c.act, c.ascension)),
+                  c.secret_met ? "s" : "x")
             << c.secret;
     }
 }
 
 TEST_F(Bosses, ActsPastTheListsUseTheLastAndOneBossDrawsNothing) {
-    ZVBosses::load_from_text(R"({"acts": [[{"id": "first"}], [{"id": "second"}]]})");
+    content.bosses = ZVBossTable::parse(R"({"acts": [[{"id": "first"}], [{"id": "second"}]]})");
     struct Case {
         int64_t act;
         const char* id;
@@ -149,15 +150,15 @@ TEST_F(Bosses, ActsPastTheListsUseTheLastAndOneBossDrawsNothing) {
     for (Case c :
          {Case{-1, "first"}, Case{0, "first"}, Case{1, "second"}, Case{2, "second"}, Case{9, "second"}}) {
         ZVRng rng(3);
-        EXPECT_EQ(ZVBosses::id(ZVBosses::pick(rng, c.act, 0)), c.id) << c.act;
+        EXPECT_EQ(ZVBosses::id(ZVBosses::pick(content.bosses, rng, c.act, 0)), c.id) << c.act;
         EXPECT_EQ(rng.state, 3) << "a list of one draws nothing";
     }
     // Of several, the index is one next_range over the list.
-    ZVBosses::load_from_text(ACTS_AND_SECRET);
+    content.bosses = ZVBossTable::parse(ACTS_AND_SECRET);
     for (int64_t seed = 1; seed <= 10; ++seed) {
         ZVRng rng(seed), expected(seed);
         const char* names[] = {"a0", "b0", "c0"};
-        EXPECT_EQ(ZVBosses::id(ZVBosses::pick(rng, 0, 0)), names[expected.next_range(0, 2)]);
+        EXPECT_EQ(ZVBosses::id(ZVBosses::pick(content.bosses, rng, 0, 0)), names[expected.next_range(0, 2)]);
         EXPECT_EQ(rng.state, expected.state);
     }
 }
@@ -166,19 +167,20 @@ TEST_F(Bosses, MissingOrBrokenTableGivesEmptyBosses) {
     ZVDataDirCase dir;
     for (const char* text : {"", "[1, 2]", "{", R"({"acts": []})", R"({"acts": [[]]})", R"({"acts": 5})"}) {
         if (*text) dir.put(ZVBosses::FILE_NAME, text);
-        ZVBosses::reload();
+        content.bosses = ZVContent::load(dir.data.path).bosses;
         ZVRng rng(11);
-        ZVOrderedJson boss = ZVBosses::pick(rng, 1, 6);
+        ZVOrderedJson boss = ZVBosses::pick(content.bosses, rng, 1, 6);
         EXPECT_TRUE(boss.is_object() && boss.empty()) << text;
         EXPECT_EQ(rng.state, 11);
         EXPECT_EQ(ZVBosses::style(boss), ZVAi::Style::BALANCED);
         EXPECT_EQ(ZVBosses::name_key(boss, 1), "boss.1");
         EXPECT_EQ(ZVBosses::level_bonus(boss), 0);
-        EXPECT_TRUE(ZVBosses::signatures(boss, rng).empty());
-        EXPECT_TRUE(ZVBosses::all_signatures().empty());
-        EXPECT_FALSE(ZVBosses::signature("sa"));
+        EXPECT_TRUE(ZVBosses::signatures(content.bosses, boss, rng).empty());
+        EXPECT_TRUE(ZVBosses::all_signatures(content.bosses).empty());
+        EXPECT_FALSE(ZVBosses::signature(content.bosses, "sa"));
     }
-    EXPECT_EQ(dir.warnings(), "") << "no message for a missing table";
+    EXPECT_EQ(dir.warnings().find(ZVBosses::FILE_NAME), std::string::npos)
+        << "no message for a missing table";
 }
 
 TEST_F(Bosses, StyleNamesMatchExactly) {
@@ -197,13 +199,13 @@ TEST_F(Bosses, StyleNamesMatchExactly) {
 }
 
 TEST_F(Bosses, ExtraSignaturesAreDistinctDrawsAndStopWhenTheListRunsOut) {
-    ZVBosses::load_from_text(std::string(R"({"acts": [[{"id": "a", "signature": )") + sig("sa") +
-                             R"(}, {"id": "b", "signature": )" + sig("sb") +
-                             R"(}], [{"id": "greedy", "signatures": 3}]]})");
-    const ZVOrderedJson& acts = ZVBosses::data()["acts"];
+    content.bosses = ZVBossTable::parse(std::string(R"({"acts": [[{"id": "a", "signature": )") + sig("sa") +
+                                        R"(}, {"id": "b", "signature": )" + sig("sb") +
+                                        R"(}], [{"id": "greedy", "signatures": 3}]]})");
+    const ZVOrderedJson& acts = content.bosses.data["acts"];
     for (int64_t seed = 1; seed <= 10; ++seed) {
         ZVRng rng(seed), expected(seed);
-        std::vector<std::string> got = ids(ZVBosses::signatures(acts[1][0], rng));
+        std::vector<std::string> got = ids(ZVBosses::signatures(content.bosses, acts[1][0], rng));
         std::vector<std::string> pool = {"sa", "sb"};
         std::string first = pool[static_cast<size_t>(expected.next_range(0, 1))];
         EXPECT_EQ(got.size(), 2u);
@@ -217,7 +219,7 @@ TEST_F(Bosses, ExtraSignaturesAreDistinctDrawsAndStopWhenTheListRunsOut) {
     std::set<std::string> seconds;
     for (int64_t seed = 1; seed <= 20; ++seed) {
         ZVRng rng(seed);
-        std::vector<std::string> got = ids(ZVBosses::signatures(twice, rng));
+        std::vector<std::string> got = ids(ZVBosses::signatures(content.bosses, twice, rng));
         ASSERT_EQ(got.size(), 2u);
         EXPECT_EQ(got.front(), "sa");
         seconds.insert(got.back());
@@ -226,20 +228,21 @@ TEST_F(Bosses, ExtraSignaturesAreDistinctDrawsAndStopWhenTheListRunsOut) {
 }
 
 TEST_F(Bosses, AllSignaturesFollowTheActsAndLeaveTheSecretOut) {
-    ZVBosses::load_from_text(std::string(R"({"acts": [[{"signature": )") + sig("one") +
-                             R"(}, {"id": "plain"}],
+    content.bosses = ZVBossTable::parse(std::string(R"({"acts": [[{"signature": )") + sig("one") +
+                                        R"(}, {"id": "plain"}],
         [{"signature": {"id": "two", "rarity": "COMMON"}}, {"signature": )" +
-                             sig("one") + R"(}]],
+                                        sig("one") + R"(}]],
         "secret": {"id": "s", "signature": )" +
-                             sig("hidden") + "}}");
-    EXPECT_EQ(ids(ZVBosses::all_signatures()), (std::vector<std::string>{"one", "two", "one"}));
-    auto two = ZVBosses::signature("two");
+                                        sig("hidden") + "}}");
+    EXPECT_EQ(ids(ZVBosses::all_signatures(content.bosses)), (std::vector<std::string>{"one", "two", "one"}));
+    auto two = ZVBosses::signature(content.bosses, "two");
     ASSERT_TRUE(two);
     EXPECT_EQ(two->rarity, ZVPower::Rarity::COMMON);
     EXPECT_FALSE(two->level_tag) << "signatures are level 1";
-    EXPECT_EQ(ZVBosses::signature("one")->rarity, ZVPower::Rarity::EPIC);
-    EXPECT_FALSE(ZVBosses::signature("hidden"));
+    EXPECT_EQ(ZVBosses::signature(content.bosses, "one")->rarity, ZVPower::Rarity::EPIC);
+    EXPECT_FALSE(ZVBosses::signature(content.bosses, "hidden"));
     // The secret boss still has its own signature for its duel.
     ZVRng rng(1);
-    EXPECT_EQ(ids(ZVBosses::signatures(ZVBosses::data()["secret"], rng)), std::vector<std::string>{"hidden"});
+    EXPECT_EQ(ids(ZVBosses::signatures(content.bosses, content.bosses.data["secret"], rng)),
+              std::vector<std::string>{"hidden"});
 }

@@ -90,7 +90,8 @@ TEST(Catalogue, DrawTakesDistinctPowersFromWhatIsLeft) {
 }
 
 TEST(PowerLevels, ScalingStartsFromTheCatalogueAndClampsTheLevel) {
-    ZVPowerLevels::load_from_text(R"({"factors": {"p": [1.0, 2.0], "q": [], "r": [1, 1.5, 3, 9]}})");
+    const ZVPowerLevelTable levels =
+        ZVPowerLevelTable::parse(R"({"factors": {"p": [1.0, 2.0], "q": [], "r": [1, 1.5, 3, 9]}})");
     ZVPower base;
     base.id = "p";
     base.mods = {{ZVPower::Scope::SELF, "strike_boost", ZVPower::Op::MUL, 1.2},
@@ -98,33 +99,32 @@ TEST(PowerLevels, ScalingStartsFromTheCatalogueAndClampsTheLevel) {
                  {ZVPower::Scope::SELF, "rewinds", ZVPower::Op::SET, 1.0},
                  {ZVPower::Scope::SELF, "wall_boost", ZVPower::Op::MUL, -1.0}};
     base.duo_mods = {{ZVPower::Scope::SELF, "magnet", ZVPower::Op::ADD, 0.25}};
-    EXPECT_TRUE(ZVPowerLevels::eligible(base));
-    ZVPower up = ZVPowerLevels::scaled(base, 5);
+    EXPECT_TRUE(ZVPowerLevels::eligible(levels, base));
+    ZVPower up = ZVPowerLevels::scaled(levels, base, 5);
     EXPECT_EQ(ZVPowerLevels::level(up), 2);
     EXPECT_DOUBLE_EQ(up.mods[0].value, 1.44);
     EXPECT_EQ(up.mods[1].value, 1.0);
     EXPECT_EQ(up.mods[2].value, 1.0);
     EXPECT_EQ(up.mods[3].value, -1.0);
     EXPECT_EQ(up.duo_mods[0].value, 0.5);
-    EXPECT_EQ(ZVPowerLevels::level(ZVPowerLevels::scaled(base, 0)), 1);
-    EXPECT_EQ(ZVPowerLevels::scaled(base, 1).mods[0].value, 1.2);
+    EXPECT_EQ(ZVPowerLevels::level(ZVPowerLevels::scaled(levels, base, 0)), 1);
+    EXPECT_EQ(ZVPowerLevels::scaled(levels, base, 1).mods[0].value, 1.2);
     EXPECT_EQ(base.mods[0].value, 1.2); // the catalogue power is untouched
 
     ZVPower q = base;
     q.id = "q";
-    EXPECT_FALSE(ZVPowerLevels::eligible(q));
-    EXPECT_EQ(ZVPowerLevels::level(ZVPowerLevels::scaled(q, 3)), 1);
+    EXPECT_FALSE(ZVPowerLevels::eligible(levels, q));
+    EXPECT_EQ(ZVPowerLevels::level(ZVPowerLevels::scaled(levels, q, 3)), 1);
     ZVPower r = base;
     r.id = "r";
-    EXPECT_EQ(ZVPowerLevels::level(ZVPowerLevels::scaled(r, 9)), 3);
-    EXPECT_DOUBLE_EQ(ZVPowerLevels::scaled(r, 3).mods[1].value, 1.5);
+    EXPECT_EQ(ZVPowerLevels::level(ZVPowerLevels::scaled(levels, r, 9)), 3);
+    EXPECT_DOUBLE_EQ(ZVPowerLevels::scaled(levels, r, 3).mods[1].value, 1.5);
 
     ZVPower tagged = base;
     for (auto [tag, level] : {std::pair<int64_t, int64_t>{-2, 1}, {2, 2}, {7, 3}}) {
         tagged.level_tag = tag;
         EXPECT_EQ(ZVPowerLevels::level(tagged), level);
     }
-    ZVPowerLevels::reload();
 }
 
 TEST(PowerLevels, UpgradedTextsNameTheLevelAndTheEffects) {
@@ -135,7 +135,7 @@ TEST(PowerLevels, UpgradedTextsNameTheLevelAndTheEffects) {
                                           "power.p.desc": "«power.p.desc»"}})");
         ZVText::load_table();
         ZVText::set_locale("fr");
-        ZVPowerLevels::load_from_text(R"({"factors": {"p": [1.0, 2.0]}})");
+        const ZVPowerLevelTable levels = ZVPowerLevelTable::parse(R"({"factors": {"p": [1.0, 2.0]}})");
         ZVPower base;
         base.id = "p";
         base.mods = {{ZVPower::Scope::SELF, "strike_boost", ZVPower::Op::MUL, 1.2},
@@ -144,11 +144,10 @@ TEST(PowerLevels, UpgradedTextsNameTheLevelAndTheEffects) {
                      {ZVPower::Scope::FOE, "mallet_r", ZVPower::Op::MUL, 0.8}};
         EXPECT_EQ(ZVPowerLevels::title(base), "«power.p.title»");
         EXPECT_EQ(ZVPowerLevels::description(base), "«power.p.desc»");
-        ZVPower up = ZVPowerLevels::scaled(base, 2);
+        ZVPower up = ZVPowerLevels::scaled(levels, base, 2);
         EXPECT_EQ(ZVPowerLevels::title(up), "«power.p.title» niv. 2");
         EXPECT_EQ(ZVPowerLevels::description(up), "«power.p.desc»\n+44.0 % / +10.0 % / -36.0 %");
     }
-    ZVPowerLevels::reload();
     ZVText::load_table(); // the packaged table again
 }
 
@@ -156,8 +155,7 @@ TEST(PowerLevels, MissingOrMalformedTableMakesNothingEligible) {
     ZVPower p;
     p.id = "p";
     for (const char* bad : {"", "[1]", R"({"factors": [1, 2]})", R"({"factors": {"p": 2}})"}) {
-        ZVPowerLevels::load_from_text(bad);
-        EXPECT_FALSE(ZVPowerLevels::eligible(p)) << bad;
+        const ZVPowerLevelTable levels = ZVPowerLevelTable::parse(bad);
+        EXPECT_FALSE(ZVPowerLevels::eligible(levels, p)) << bad;
     }
-    ZVPowerLevels::reload();
 }

@@ -4,28 +4,26 @@
 #include <fstream>
 
 #include "base/zv_paths.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_font_choice.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {
-// Every test leaves the packaged table to be read again and no hook installed.
-class FontChoice : public ::testing::Test {
-protected:
-    void TearDown() override {
-        ZVFontChoice::set_apply_hook(nullptr);
-        ZVFontChoice::reload();
-    }
-};
+class FontChoice : public ::testing::Test {};
 
-// A private font table, with the font files it names made as empty files.
+// A private data folder with a font table and the font files it names made as
+// empty files, and the content read from it.
 struct FontCase {
     ZVDataDirCase dir;
+    ZVContent content;
     FontCase(const std::string& json, std::initializer_list<const char*> files) {
         dir.put(ZVFontChoice::FILE_NAME, json);
         std::filesystem::create_directories(dir.data.path / "fonts");
         for (const char* f : files) dir.put(f, "");
-        ZVFontChoice::reload();
+        content = ZVContent::load(dir.data.path);
     }
+    // The warnings about the font table.
+    bool font_warnings() const { return dir.warnings().find(ZVFontChoice::FILE_NAME) != std::string::npos; }
 };
 
 const char* TABLE = R"({
@@ -41,7 +39,8 @@ const char* TABLE = R"({
 
 TEST_F(FontChoice, TableGivesIdsTitlesAndTextScaleCaps) {
     FontCase c(TABLE, {"fonts/A.ttf"});
-    EXPECT_EQ(ZVFontChoice::ids(),
+    const ZVStyleTable& fonts = c.content.fonts;
+    EXPECT_EQ(fonts.order,
               (std::vector<std::string>{"chakra", "wide", "tall", "tiny", "odd", "bare", "flat"}));
     struct Row {
         const char* id;
@@ -55,11 +54,11 @@ TEST_F(FontChoice, TableGivesIdsTitlesAndTextScaleCaps) {
         {"flat", true, "flat", 1.35},     {"nope", false, "nope", 1.35},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(ZVFontChoice::has(r.id), r.has) << r.id;
-        EXPECT_EQ(ZVFontChoice::title_of(r.id), r.title) << r.id;
-        EXPECT_DOUBLE_EQ(ZVFontChoice::max_text_scale(r.id), r.cap) << r.id;
+        EXPECT_EQ(fonts.has(r.id), r.has) << r.id;
+        EXPECT_EQ(fonts.title_of(r.id), r.title) << r.id;
+        EXPECT_DOUBLE_EQ(ZVFontChoice::max_text_scale(fonts, r.id), r.cap) << r.id;
     }
-    EXPECT_EQ(c.dir.warnings(), "");
+    EXPECT_FALSE(c.font_warnings());
 }
 
 TEST_F(FontChoice, FontOfNamesTheFilesOrNothing) {
@@ -81,7 +80,7 @@ TEST_F(FontChoice, FontOfNamesTheFilesOrNothing) {
         {"tall", "tall", "fonts/T.ttf"},
     };
     for (const Row& r : rows) {
-        std::optional<ZVFontFile> font = ZVFontChoice::font_of(r.id);
+        std::optional<ZVFontFile> font = ZVFontChoice::font_of(c.content, r.id);
         if (!r.owner) {
             EXPECT_FALSE(font) << r.id;
             continue;
@@ -91,10 +90,10 @@ TEST_F(FontChoice, FontOfNamesTheFilesOrNothing) {
         EXPECT_EQ(font->path, ZVPaths::data_file(r.file)) << r.id;
     }
     // Fallbacks keep their order; missing files and entries that are no text drop out.
-    EXPECT_EQ(ZVFontChoice::font_of("chakra")->fallbacks,
+    EXPECT_EQ(ZVFontChoice::font_of(c.content, "chakra")->fallbacks,
               (std::vector<std::string>{ZVPaths::data_file("fonts/Thai.ttf"),
                                         ZVPaths::data_file("fonts/Cjk.ttc")}));
-    EXPECT_TRUE(ZVFontChoice::font_of("wide")->fallbacks.empty());
+    EXPECT_TRUE(ZVFontChoice::font_of(c.content, "wide")->fallbacks.empty());
 }
 
 TEST_F(FontChoice, ResolveTriesThePackagedDataThenTheSystemFolders) {
@@ -107,6 +106,8 @@ TEST_F(FontChoice, ResolveTriesThePackagedDataThenTheSystemFolders) {
     std::ofstream(second.file("Late.ttf")) << "";
     std::filesystem::create_directories(first.path / "Late.ttf"); // a folder is no font
     const std::string_view folders[] = {first.path.c_str(), second.path.c_str()};
+    ZVContent content;
+    content.data_dir = dir.data.path;
     struct Row {
         const char* res;
         std::string want;
@@ -118,7 +119,7 @@ TEST_F(FontChoice, ResolveTriesThePackagedDataThenTheSystemFolders) {
         {"fonts/None.ttf", ZVPaths::data_file("fonts/None.ttf")},
         {"", ""},
     };
-    for (const Row& r : rows) EXPECT_EQ(ZVFontChoice::resolve(r.res, folders), r.want) << r.res;
+    for (const Row& r : rows) EXPECT_EQ(ZVFontChoice::resolve(content, r.res, folders), r.want) << r.res;
 }
 
 TEST_F(FontChoice, MissingOrDamagedTableWarnsAndOffersNothing) {
@@ -134,64 +135,41 @@ TEST_F(FontChoice, MissingOrDamagedTableWarnsAndOffersNothing) {
     for (const Row& r : rows) {
         ZVDataDirCase dir;
         if (r.content) dir.put(ZVFontChoice::FILE_NAME, r.content);
-        ZVFontChoice::reload();
-        int calls = 0;
-        ZVFontChoice::set_apply_hook([&](const ZVFontFile&) { return ++calls > 0; });
-        EXPECT_TRUE(ZVFontChoice::ids().empty());
-        EXPECT_EQ(ZVFontChoice::title_of("chakra"), "chakra");
-        EXPECT_DOUBLE_EQ(ZVFontChoice::max_text_scale("chakra"), 1.35);
-        EXPECT_FALSE(ZVFontChoice::font_of("chakra"));
-        EXPECT_FALSE(ZVFontChoice::apply("chakra"));
-        EXPECT_EQ(calls, 0);
+        const ZVContent content = ZVContent::load(dir.data.path);
+        EXPECT_TRUE(content.fonts.order.empty());
+        EXPECT_EQ(content.fonts.title_of("chakra"), "chakra");
+        EXPECT_DOUBLE_EQ(ZVFontChoice::max_text_scale(content.fonts, "chakra"), 1.35);
+        EXPECT_FALSE(ZVFontChoice::font_of(content, "chakra"));
         EXPECT_NE(dir.warnings().find(r.warning + ZVPaths::data_file(ZVFontChoice::FILE_NAME)),
                   std::string::npos)
             << dir.warnings();
     }
 }
 
-TEST_F(FontChoice, ApplyHandsTheFontToTheInstalledHookOnly) {
-    FontCase c(TABLE, {"fonts/A.ttf", "fonts/W.ttf"});
-    EXPECT_FALSE(ZVFontChoice::apply("wide")) << "no renderer yet";
-    std::vector<std::string> given;
-    bool accept = true;
-    ZVFontChoice::set_apply_hook([&](const ZVFontFile& f) {
-        given.push_back(f.path);
-        return accept;
-    });
-    EXPECT_TRUE(ZVFontChoice::apply("wide"));
-    EXPECT_TRUE(ZVFontChoice::apply("unknown"));
-    EXPECT_FALSE(ZVFontChoice::apply("odd")) << "no file: the hook is not called";
-    accept = false;
-    EXPECT_FALSE(ZVFontChoice::apply("chakra")) << "the renderer refused it (no theme)";
-    EXPECT_EQ(given,
-              (std::vector<std::string>{ZVPaths::data_file("fonts/W.ttf"), ZVPaths::data_file("fonts/A.ttf"),
-                                        ZVPaths::data_file("fonts/A.ttf")}));
-}
-
 // The shipped table: the fallback font first, every face found on a machine set
 // up by scripts/setup (from the packaged data once installed, else the system).
 TEST_F(FontChoice, PackagedTableOffersInstalledFaces) {
-    ZVFontChoice::reload();
-    std::vector<std::string> ids = ZVFontChoice::ids();
+    const ZVContent content = ZVContent::load();
+    std::vector<std::string> ids = content.fonts.order;
     ASSERT_FALSE(ids.empty());
     EXPECT_EQ(ids.front(), ZVFontChoice::FALLBACK);
     bool some_cap_below_max = false;
     for (const std::string& id : ids) {
-        std::optional<ZVFontFile> font = ZVFontChoice::font_of(id);
+        std::optional<ZVFontFile> font = ZVFontChoice::font_of(content, id);
         ASSERT_TRUE(font) << id;
         EXPECT_EQ(font->id, id);
         EXPECT_TRUE(std::filesystem::is_regular_file(font->path)) << id << " " << font->path;
-        const ZVOrderedJson* entry = ZVFontChoice::table().find(id);
+        const ZVOrderedJson* entry = content.fonts.find(id);
         ASSERT_TRUE(entry && entry->is_object()) << id;
         const ZVOrderedJson* listed = zvjson::find(*entry, "fallbacks");
         ASSERT_TRUE(listed && listed->is_array()) << id;
         EXPECT_EQ(font->fallbacks.size(), listed->size()) << id << ": every script face is installed";
-        EXPECT_NE(ZVFontChoice::title_of(id), id) << "a display name";
-        double cap = ZVFontChoice::max_text_scale(id);
+        EXPECT_NE(content.fonts.title_of(id), id) << "a display name";
+        double cap = ZVFontChoice::max_text_scale(content.fonts, id);
         EXPECT_GE(cap, 0.85);
         EXPECT_LE(cap, 1.35);
         some_cap_below_max = some_cap_below_max || cap < 1.35;
     }
-    EXPECT_DOUBLE_EQ(ZVFontChoice::max_text_scale(ZVFontChoice::FALLBACK), 1.35);
+    EXPECT_DOUBLE_EQ(ZVFontChoice::max_text_scale(content.fonts, ZVFontChoice::FALLBACK), 1.35);
     EXPECT_TRUE(some_cap_below_max);
 }

@@ -5,6 +5,7 @@
 
 #include "base/zv_json.hpp"
 #include "base/zv_paths.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_gate.hpp"
 #include "run/zv_super.hpp"
 #include "zv_run_fixtures.hpp"
@@ -24,7 +25,7 @@ GateRun gate(const std::vector<std::string>& args = {}) {
 // This build's five fingerprints, computed once on the packaged super table.
 const std::vector<uint32_t>& prints() {
     static const std::vector<uint32_t> p = [] {
-        ZVSuper::install();
+        ZVSuper::install(ZVContent::load());
         std::vector<uint32_t> v;
         for (int64_t seed : ZVGate::SEEDS) v.push_back(ZVGate::run_match(seed));
         return v;

@@ -14,23 +14,18 @@
 #include "zv_run_fixtures.hpp"
 
 namespace {
-// Every test leaves the default options path, a desktop, the packaged font
-// table and French current.
+// Every test leaves the default options path and French current.
 class Options : public ::testing::Test {
 protected:
     ZVDataDirCase dir;
-    void SetUp() override { ZVFontChoice::reload(); }
     void TearDown() override {
         ZVOptions::PATH.clear();
-        ZVOptions::set_platform(ZVDeviceFacts());
-        ZVFontChoice::reload();
         ZVText::set_locale("fr");
     }
     // A font table with a font that allows at most 1.15.
-    void put_fonts() const {
-        dir.put(ZVFontChoice::FILE_NAME, R"({"chakra": {"res": "fonts/A.ttf"},
-                                             "wide": {"res": "fonts/W.ttf", "max_text_scale": 1.15}})");
-        ZVFontChoice::reload();
+    static ZVStyleTable fonts() {
+        return ZVStyleTable::from_text(R"({"chakra": {"res": "fonts/A.ttf"},
+                                           "wide": {"res": "fonts/W.ttf", "max_text_scale": 1.15}})");
     }
     static std::string file_text() { return ZVFiles::read_text(ZVOptions::path()).value_or("(none)"); }
     static void put_options(const std::string& text) {
@@ -318,24 +313,24 @@ TEST_F(Options, TextScaleStepsWrapWithinTheFontsCap) {
 }
 
 TEST_F(Options, AFontCappedAt115ShowsAndStepsWithinIt) {
-    put_fonts();
+    const ZVStyleTable table = fonts();
     put_options(R"({"font_style": "wide", "text_scale": 1.35})");
     ZVOptions o = ZVOptions::load_or_new(ZVControls());
     EXPECT_DOUBLE_EQ(o.text_scale, 1.35) << "stored as chosen";
-    EXPECT_DOUBLE_EQ(o.effective_text_scale(), 1.15);
-    double cap = ZVFontChoice::max_text_scale(o.font_style);
+    EXPECT_DOUBLE_EQ(o.effective_text_scale(table), 1.15);
+    double cap = ZVFontChoice::max_text_scale(table, o.font_style);
     std::vector<double> seen;
-    double at = o.effective_text_scale();
+    double at = o.effective_text_scale(table);
     for (int i = 0; i < 4; ++i) seen.push_back(at = ZVOptions::next_text_scale(at, 1, cap));
     EXPECT_EQ(seen, (std::vector<double>{0.85, 1.0, 1.15, 0.85}));
     o.font_style = "chakra";
-    EXPECT_DOUBLE_EQ(o.effective_text_scale(), 1.35);
+    EXPECT_DOUBLE_EQ(o.effective_text_scale(table), 1.35);
     o.font_style = "unknown";
-    EXPECT_DOUBLE_EQ(o.effective_text_scale(), 1.35) << "the fallback font's cap";
+    EXPECT_DOUBLE_EQ(o.effective_text_scale(table), 1.35) << "the fallback font's cap";
 }
 
 TEST_F(Options, GuiScaleMultipliesScreenTallnessAndText) {
-    put_fonts();
+    const ZVStyleTable table = fonts();
     ZVDeviceFacts phone;
     phone.phone_or_tablet = true, phone.touch_screen = true;
     phone.screen_width_px = 1080, phone.screen_height_px = 2400, phone.screen_dpi = 420;
@@ -354,8 +349,7 @@ TEST_F(Options, GuiScaleMultipliesScreenTallnessAndText) {
     const Row ui_rows[] = {
         {ZVDeviceFacts(), 1.0}, {desktop, 1.0}, {phone, phone_ui}, {small, 1.6}, {no_size, 1.0}};
     for (const Row& r : ui_rows) {
-        ZVOptions::set_platform(r.facts);
-        EXPECT_DOUBLE_EQ(ZVOptions::ui_scale(), r.ui) << r.facts.screen_dpi;
+        EXPECT_DOUBLE_EQ(ZVOptions::ui_scale(r.facts), r.ui) << r.facts.screen_dpi;
     }
     EXPECT_GT(phone_ui, 1.0);
     EXPECT_LT(phone_ui, 1.6);
@@ -368,15 +362,14 @@ TEST_F(Options, GuiScaleMultipliesScreenTallnessAndText) {
         EXPECT_NEAR(ZVOptions::tall_gain(size.first, size.second), gain, 1e-12)
             << size.first << "x" << size.second;
 
-    ZVOptions::set_platform(phone);
     ZVOptions o;
     o.text_scale = 1.35;
     o.font_style = "wide";
-    EXPECT_NEAR(o.gui_scale(1080, 2400), phone_ui * ZVOptions::tall_gain(1080, 2400) * 1.15, 1e-12);
-    ZVOptions::set_platform(desktop);
+    EXPECT_NEAR(o.gui_scale(phone, table, 1080, 2400), phone_ui * ZVOptions::tall_gain(1080, 2400) * 1.15,
+                1e-12);
     o.font_style = "chakra";
     o.text_scale = 1.0;
-    EXPECT_DOUBLE_EQ(o.gui_scale(1280, 720), 1.0);
+    EXPECT_DOUBLE_EQ(o.gui_scale(desktop, table, 1280, 720), 1.0);
 }
 
 // --- what apply sets ------------------------------------------------------------------------------
@@ -434,12 +427,11 @@ TEST_F(Options, ApplyResolvesTheAutomaticQualityPerDevice) {
     };
     for (const Row& r : rows) {
         ZVDataDirCase own;
-        ZVOptions::set_platform(r.facts);
         ZVOptions o;
         o.msaa = 2;
         o.quality = r.quality;
         o.fullscreen = true;
-        ZVAppliedOptions a = o.apply_values();
+        ZVAppliedOptions a = o.apply_values(r.facts);
         EXPECT_EQ(o.quality, r.resolved) << r.label << ": stored as a fixed level";
         EXPECT_EQ(a.quality, r.resolved) << r.label;
         EXPECT_EQ(a.msaa, r.msaa) << r.label;
@@ -448,7 +440,7 @@ TEST_F(Options, ApplyResolvesTheAutomaticQualityPerDevice) {
         EXPECT_EQ(a.table_glow, r.glow) << r.label;
         EXPECT_DOUBLE_EQ(a.skin_emission, r.facts.modern_graphics ? 1.0 : 0.55) << r.label;
         EXPECT_TRUE(a.fullscreen);
-        EXPECT_EQ(ZVOptions::handheld(), r.facts.browser || r.facts.phone_or_tablet) << r.label;
+        EXPECT_EQ(ZVOptions::handheld(r.facts), r.facts.browser || r.facts.phone_or_tablet) << r.label;
         ASSERT_TRUE(o.save());
         EXPECT_EQ(ZVOptions::load_or_new(ZVControls()).quality, r.resolved) << r.label;
     }

@@ -15,6 +15,7 @@
 #include "base/zv_json.hpp"
 #include "base/zv_paths.hpp"
 #include "run/zv_catalogue.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_power_levels.hpp"
 #include "sim/zv_side.hpp"
 #include "sim/zv_state.hpp"
@@ -151,7 +152,7 @@ TEST(PowersData, EverySideAndTuningFieldIsReachedBySomePower) {
 // a modifier that does nothing. Each one must still move its field, at levels
 // 1 and 3, in a duel and in doubles, for either team, and leave every field finite.
 TEST(PowersData, EachModifierStillMovesItsFieldAfterSettle) {
-    ZVPowerLevels::reload();
+    const ZVContent content = ZVContent::load();
     struct Case {
         int64_t seats;
         int64_t level;
@@ -164,7 +165,7 @@ TEST(PowersData, EachModifierStillMovesItsFieldAfterSettle) {
         for (const ZVPower& base : catalogue().powers()) {
             SCOPED_TRACE(base.id + " / " + std::to_string(k.seats) + " places / niveau " +
                          std::to_string(k.level));
-            ZVPower power = ZVPowerLevels::scaled(base, k.level);
+            ZVPower power = ZVPowerLevels::scaled(content.power_levels, base, k.level);
             std::vector<std::vector<ZVPower>> lists(2);
             lists[static_cast<size_t>(k.holder)] = {power};
             ZVState s = ZVState::create(7, nullptr, k.seats);

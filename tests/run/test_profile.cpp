@@ -8,6 +8,7 @@
 
 #include "base/zv_files.hpp"
 #include "base/zv_json.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_impact_style.hpp"
 #include "run/zv_profile.hpp"
 #include "run/zv_rewards.hpp"
@@ -50,18 +51,13 @@ J parse(const std::string& text) {
     return doc.value_or(J::object());
 }
 
-void reload_tables() {
-    ZVSkin::reload();
-    ZVImpactStyle::reload();
-    ZVTrailStyle::reload();
-    ZVRewards::reload();
-}
-
 // Test tables in a private data folder, the profile in a private user folder,
 // a fixed date and no command line.
 class Profile : public ::testing::Test {
 protected:
     std::optional<ZVDataDirCase> dir;
+    // The test tables; every profile of a test follows them.
+    ZVContent content;
 
     void SetUp() override {
         dir.emplace();
@@ -71,7 +67,7 @@ protected:
         dir->put("audio.json", R"({"music": {"styles": {"calme": {}, "nerveux": {}}}})");
         dir->put("rewards.json", CONFIG);
         dir->put("strings.json", STRINGS);
-        reload_tables();
+        content = ZVContent::load(dir->data.path);
         ZVText::load_table();
         ZVProfile::PATH = ZVProfile::FILE_NAME;
         ZVProfile::set_clock([] { return std::string(DAY); });
@@ -82,7 +78,6 @@ protected:
         ZVProfile::set_clock({});
         ZVProfile::set_args({});
         dir.reset();
-        reload_tables();
         ZVText::load_table();
     }
     std::string file(const std::string& name) const { return dir->user.file(name); }
@@ -109,7 +104,7 @@ TEST_F(Profile, RecordRunUnlocksTheNextAscension) {
         {2, 1, true, false, 2, 1}, {3, 5, false, false, 3, -1},
     };
     for (const Row& r : rows) {
-        ZVProfile p;
+        ZVProfile p(content);
         p.unlocked = r.unlocked;
         EXPECT_EQ(p.record_run(r.ascension, r.won, 7), r.opened) << r.unlocked << " " << r.ascension;
         EXPECT_EQ(p.unlocked, r.unlocked_after);
@@ -117,11 +112,11 @@ TEST_F(Profile, RecordRunUnlocksTheNextAscension) {
         EXPECT_EQ(p.runs_played, 1);
         EXPECT_EQ(p.runs_won, r.won ? 1 : 0);
         EXPECT_EQ(p.duels_won, 7);
-        ZVProfile saved = ZVProfile::load_or_new();
+        ZVProfile saved = ZVProfile::load_or_new(content);
         EXPECT_EQ(saved.unlocked, r.unlocked_after) << "saved in every case";
         EXPECT_EQ(saved.runs_played, 1);
     }
-    ZVProfile twice;
+    ZVProfile twice(content);
     EXPECT_TRUE(twice.record_run(0, true, 3));
     EXPECT_FALSE(twice.record_run(0, true, 3)) << "a second win at 0 opens nothing";
     EXPECT_EQ(twice.unlocked, 1);
@@ -134,7 +129,7 @@ TEST_F(Profile, EdgeFromWonDuelsPerRun) {
     const std::vector<Row> rows = {{0, 0, 0},  {1, 50, 0}, {2, 13, 0}, {2, 14, 1},    {3, 21, 1},
                                    {2, 21, 1}, {2, 22, 2}, {3, 33, 2}, {100, 1200, 2}};
     for (const Row& r : rows) {
-        ZVProfile p;
+        ZVProfile p(content);
         p.runs_played = r.runs;
         p.duels_won = r.duels;
         EXPECT_EQ(p.edge(), r.edge) << r.duels << " over " << r.runs;
@@ -146,7 +141,7 @@ TEST_F(Profile, DifficultyNameAndSummary) {
         {0, "Découverte"}, {3, "Redoutable"}, {6, "Légendaire"}, {-4, "Découverte"}, {9, "Légendaire"}};
     for (auto [level, name] : names) EXPECT_EQ(ZVProfile::difficulty_name(level), name) << level;
 
-    ZVProfile p;
+    ZVProfile p(content);
     EXPECT_EQ(p.summary(), "Bienvenue");
     p.runs_played = 1;
     EXPECT_EQ(p.summary(), "1 course, 0 victoire, 0 duel gagné");
@@ -184,7 +179,7 @@ TEST_F(Profile, OlderFilesAreMigratedOnLoad) {
     };
     for (const Row& r : rows) {
         write(ZVProfile::FILE_NAME, r.text);
-        ZVProfile p = ZVProfile::load_or_new();
+        ZVProfile p = ZVProfile::load_or_new(content);
         EXPECT_EQ(p.xp(), r.xp) << r.text;
         const J& stats = p.rewards["stats"];
         if (r.migrated) {
@@ -198,9 +193,9 @@ TEST_F(Profile, OlderFilesAreMigratedOnLoad) {
     }
     // The migration is written at the next save and then kept as it is.
     write(ZVProfile::FILE_NAME, "{" + counters + "}");
-    ZVProfile::load_or_new().save();
-    EXPECT_EQ(ZVProfile::load_or_new().xp(), MIGRATED);
-    EXPECT_TRUE(ZVProfile::load_or_new().owns("skin", "glacier"))
+    ZVProfile::load_or_new(content).save();
+    EXPECT_EQ(ZVProfile::load_or_new(content).xp(), MIGRATED);
+    EXPECT_TRUE(ZVProfile::load_or_new(content).owns("skin", "glacier"))
         << "experience from the counters buys items";
 }
 
@@ -209,18 +204,18 @@ TEST_F(Profile, DamagedAndWrongTypedFilesGiveUsableProfiles) {
         "", "{", "[1, 2]", "null", "\"profil\"", "42", std::string("\x00\xff{", 3)};
     for (const std::string& text : texts) {
         write(ZVProfile::FILE_NAME, text);
-        ZVProfile p = ZVProfile::load_or_new();
-        EXPECT_EQ(p.to_json(), ZVProfile().to_json()) << text;
+        ZVProfile p = ZVProfile::load_or_new(content);
+        EXPECT_EQ(p.to_json(), ZVProfile(content).to_json()) << text;
         EXPECT_EQ(read(ZVProfile::FILE_NAME), text) << "nothing is written on load";
     }
     fs::remove(file(ZVProfile::FILE_NAME));
-    EXPECT_EQ(ZVProfile::load_or_new().to_json(), ZVProfile().to_json());
+    EXPECT_EQ(ZVProfile::load_or_new(content).to_json(), ZVProfile(content).to_json());
     EXPECT_FALSE(fs::exists(file(ZVProfile::FILE_NAME)));
 
     write(ZVProfile::FILE_NAME, R"({"unlocked": 9, "runs_played": "many", "runs_won": -3, "duels_won": 2.7,
         "best_cleared": 12, "locale": "de",
         "rewards": {"xp": 120.9, "stats": [3], "daily": "hier", "streak": 7, "seen": {"owned": 1}}})");
-    ZVProfile p = ZVProfile::load_or_new();
+    ZVProfile p = ZVProfile::load_or_new(content);
     EXPECT_EQ(p.unlocked, 6);
     EXPECT_EQ(p.runs_played, 0);
     EXPECT_EQ(p.runs_won, 0);
@@ -230,22 +225,22 @@ TEST_F(Profile, DamagedAndWrongTypedFilesGiveUsableProfiles) {
     EXPECT_EQ(p.rewards,
               parse(R"({"xp": 120, "stats": {}, "daily": {}, "streak": {}, "seen": {"owned": 1}})"));
     write(ZVProfile::FILE_NAME, R"({"unlocked": -2})");
-    EXPECT_EQ(ZVProfile::load_or_new().unlocked, 0);
+    EXPECT_EQ(ZVProfile::load_or_new(content).unlocked, 0);
 
     // A damaged profile still records and saves.
     EXPECT_GT(p.record_rewards(J{{"xp", J{{"duel_won", 1}}}}).xp, 0);
-    EXPECT_EQ(ZVProfile::load_or_new().xp(), p.xp());
+    EXPECT_EQ(ZVProfile::load_or_new(content).xp(), p.xp());
 }
 
 TEST_F(Profile, SaveWritesPrettyJsonThatLoadsBack) {
-    ZVProfile p;
+    ZVProfile p(content);
     p.locale = "pt";
     p.record_rewards(J{{"stats", J{{"runs_played", 1}}}});
     p.record_run(0, true, 9);
     std::string text = read(ZVProfile::FILE_NAME);
     EXPECT_EQ(text.rfind("{\n  \"unlocked\": 1,\n  \"runs_played\": 1,", 0), 0u) << text;
     EXPECT_NE(text.find("\n  \"rewards\": {\n    \"xp\": 0,"), std::string::npos) << text;
-    EXPECT_EQ(ZVProfile::load_or_new().to_json(), p.to_json());
+    EXPECT_EQ(ZVProfile::load_or_new(content).to_json(), p.to_json());
     for (const auto& entry : fs::directory_iterator(dir->user.path))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
             << "no temporary file left";
@@ -257,7 +252,7 @@ TEST_F(Profile, SaveWritesPrettyJsonThatLoadsBack) {
     ZVProfile::PATH = file("absolu.json");
     EXPECT_EQ(ZVProfile::path(), file("absolu.json"));
     EXPECT_TRUE(p.save());
-    EXPECT_EQ(ZVProfile::load_or_new().runs_won, 1);
+    EXPECT_EQ(ZVProfile::load_or_new(content).runs_won, 1);
 }
 
 TEST_F(Profile, AFailedWriteWarnsAndKeepsTheOldFileAndTheMemory) {
@@ -265,7 +260,7 @@ TEST_F(Profile, AFailedWriteWarnsAndKeepsTheOldFileAndTheMemory) {
     write(ZVProfile::FILE_NAME, R"({"runs_played": 2, "rewards": {"xp": 40, "stats": {}}})");
     const std::string previous = read(ZVProfile::FILE_NAME);
 
-    ZVProfile p = ZVProfile::load_or_new();
+    ZVProfile p = ZVProfile::load_or_new(content);
     ZVProfile::PATH = file("bloc/profile.json");
     const ZVRewardsReport report = p.record_rewards(J{{"xp", J{{"run_won", 1}}}});
     EXPECT_EQ(report.xp, 150);
@@ -284,7 +279,7 @@ TEST_F(Profile, AFailedWriteWarnsAndKeepsTheOldFileAndTheMemory) {
 
     ZVProfile::PATH = ZVProfile::FILE_NAME;
     EXPECT_EQ(read(ZVProfile::FILE_NAME), previous) << "the last good file is untouched";
-    EXPECT_EQ(ZVProfile::load_or_new().xp(), 40);
+    EXPECT_EQ(ZVProfile::load_or_new(content).xp(), 40);
 }
 
 // --- items -------------------------------------------------------------------------
@@ -307,9 +302,9 @@ TEST_F(Profile, AllOpenFromTheCommandLine) {
         EXPECT_EQ(ZVProfile::all_open(), r.open) << (r.args.empty() ? "" : r.args.back());
     }
 
-    ZVProfile p;
+    ZVProfile p(content);
     ZVProfile::set_args({"zelvorant", "--tout-ouvert"});
-    for (const auto& [kind, ids] : ZVRewards::catalog())
+    for (const auto& [kind, ids] : content.reward_catalog)
         for (const std::string& id : ids) EXPECT_TRUE(p.owns(kind, id)) << kind << " " << id;
     EXPECT_EQ(p.owned_count("skin"), 3);
     EXPECT_EQ(p.owned_count("music"), 2);
@@ -336,7 +331,7 @@ TEST_F(Profile, AllOpenFileCountsInDevelopmentBuildsOnly) {
 }
 
 TEST_F(Profile, RecordRewardsSavesAndRefreshesOwnership) {
-    ZVProfile p;
+    ZVProfile p(content);
     EXPECT_FALSE(p.owns("skin", "glacier"));
     EXPECT_EQ(p.owned_total(), 1);
     const ZVRewardsReport report = p.record_rewards(J{{"xp", J{{"duel_won", 3}}}});
@@ -346,7 +341,7 @@ TEST_F(Profile, RecordRewardsSavesAndRefreshesOwnership) {
     EXPECT_EQ(p.owned_total(), 2);
     EXPECT_EQ(p.rewards["daily"]["date"], DAY) << "today comes from the clock";
 
-    ZVProfile saved = ZVProfile::load_or_new();
+    ZVProfile saved = ZVProfile::load_or_new(content);
     EXPECT_EQ(saved.xp(), 110);
     EXPECT_EQ(saved.level_info(), (ZVLevelInfo{2, 10, 100, false}));
 
@@ -362,7 +357,7 @@ TEST_F(Profile, RecordRewardsSavesAndRefreshesOwnership) {
 // --- quests, news and streak --------------------------------------------------------
 
 TEST_F(Profile, TodaysQuests) {
-    ZVProfile p;
+    ZVProfile p(content);
     p.rewards["stats"] = J{{"goals", 30}};
     p.rewards_changed();
     p.save();
@@ -391,11 +386,12 @@ TEST_F(Profile, TodaysQuests) {
 }
 
 TEST_F(Profile, RewardsNewsUntilThePageIsSeen) {
-    ZVProfile p;
+    ZVProfile p(content);
     EXPECT_TRUE(p.rewards_news()) << "never seen, and a starter is owned";
     p.mark_rewards_seen();
     EXPECT_FALSE(p.rewards_news());
-    EXPECT_EQ(ZVProfile::load_or_new().rewards["seen"], (J{{"owned", 1}, {"date", ""}, {"quests", 0}}));
+    EXPECT_EQ(ZVProfile::load_or_new(content).rewards["seen"],
+              (J{{"owned", 1}, {"date", ""}, {"quests", 0}}));
 
     p.record_rewards(J{{"stats", J{{"goals", 3}}}});
     EXPECT_TRUE(p.rewards_news()) << "a quest claimed today";
@@ -414,11 +410,11 @@ TEST_F(Profile, RewardsNewsUntilThePageIsSeen) {
     p.record_rewards(J{{"stats", J{{"goals", 3}}}}, "2026-12-31");
     EXPECT_TRUE(p.rewards_news());
     p.mark_rewards_seen();
-    EXPECT_FALSE(ZVProfile::load_or_new().rewards_news());
+    EXPECT_FALSE(ZVProfile::load_or_new(content).rewards_news());
 }
 
 TEST_F(Profile, StreakReadsZeroOnceBrokenButKeepsTheCountUntilTheNextActivity) {
-    ZVProfile p;
+    ZVProfile p(content);
     EXPECT_EQ(p.streak(), 0);
     p.record_rewards(J::object(), "2026-12-28");
     p.record_rewards(J::object(), "2026-12-29");
@@ -430,7 +426,7 @@ TEST_F(Profile, StreakReadsZeroOnceBrokenButKeepsTheCountUntilTheNextActivity) {
         {"2026-12-29", 2}, {"2026-12-30", 2}, {"2026-12-31", 0}, {"2027-03-01", 0}};
     for (const Row& r : rows) EXPECT_EQ(p.streak(r.today), r.streak) << r.today;
     EXPECT_EQ(p.streak(), 2) << "the clock's today is the 30th";
-    EXPECT_EQ(ZVProfile::load_or_new().rewards["streak"]["count"], 2);
+    EXPECT_EQ(ZVProfile::load_or_new(content).rewards["streak"]["count"], 2);
 
     p.record_rewards(J::object(), "2026-12-30");
     EXPECT_EQ(p.streak("2026-12-31"), 3);

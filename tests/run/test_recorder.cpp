@@ -8,6 +8,7 @@
 
 #include "base/zv_files.hpp"
 #include "base/zv_json.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_recorder.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_power.hpp"
@@ -186,7 +187,7 @@ TEST(Recorder, UnwritableReplayWarnsReturnsNothingAndWritesNoMetadata) {
 }
 
 TEST(Recorder, StoredReplayReSimulatesToTheLiveMatch) {
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     ZVPower wider_serve;
     wider_serve.id = "service_large";
     wider_serve.mods = {{ZVPower::Scope::TABLE, "serve_spread", ZVPower::Op::ADD, 0.4}};

@@ -10,6 +10,7 @@
 #include "base/zv_files.hpp"
 #include "base/zv_format.hpp"
 #include "base/zv_json.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_replay.hpp"
 #include "sim/zv_state.hpp"
@@ -19,7 +20,7 @@ const std::string FOLDER = ZV_TEST_DATADIR "/replays";
 }
 
 TEST(ReplayCorpus, EveryStoredMatchReplaysAsRecorded) {
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     auto record = ZVJsonIO::read_file(FOLDER + "/fingerprints.json");
     ASSERT_TRUE(record && record->is_object());
 

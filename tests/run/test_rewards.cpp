@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/zv_json.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_impact_style.hpp"
 #include "run/zv_rewards.hpp"
 #include "run/zv_skin.hpp"
@@ -425,16 +426,21 @@ TEST(RewardsRecord, Migration) {
 // --- tables ----------------------------------------------------------------------
 
 namespace {
-class RewardsTables : public ::testing::Test {
-protected:
-    static void reload_all() {
-        ZVSkin::reload();
-        ZVImpactStyle::reload();
-        ZVTrailStyle::reload();
-        ZVRewards::reload();
+class RewardsTables : public ::testing::Test {};
+
+// The warning lines that name file.
+std::string lines_naming(const std::string& log, const std::string& file) {
+    std::string out;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        std::string line = log.substr(start, end - start);
+        if (line.find(file) != std::string::npos) out += line + "\n";
+        start = end + 1;
     }
-    void TearDown() override { reload_all(); }
-};
+    return out;
+}
 } // namespace
 
 TEST_F(RewardsTables, CatalogueReadsEveryTableInFileOrder) {
@@ -444,14 +450,15 @@ TEST_F(RewardsTables, CatalogueReadsEveryTableInFileOrder) {
     dir.put("trails.json", R"({"filet": {}})");
     dir.put("audio.json", R"({"music": {"default": "calme", "styles": {"nerveux": {}, "calme": {}}}})");
     dir.put("rewards.json", R"({"levels": {"first": 10}})");
-    reload_all();
-    const ZVRewardCatalog& c = ZVRewards::catalog();
+    const ZVContent content = ZVContent::load(dir.data.path);
+    const ZVRewardCatalog& c = content.reward_catalog;
     EXPECT_EQ(c.at("skin"), (std::vector<std::string>{"zinc", "ambre", "neon"}));
     EXPECT_EQ(c.at("impact"), (std::vector<std::string>{"classique", "onde"}));
     EXPECT_EQ(c.at("trail"), (std::vector<std::string>{"filet"}));
     EXPECT_EQ(c.at("music"), (std::vector<std::string>{"nerveux", "calme"}));
-    EXPECT_EQ(ZVRewards::level_for(10, ZVRewards::config()).level, 2);
-    EXPECT_EQ(dir.warnings(), "");
+    EXPECT_EQ(ZVRewards::level_for(10, content.rewards).level, 2);
+    for (const char* file : {"skins.json", "impacts.json", "trails.json", "audio.json", "rewards.json"})
+        EXPECT_EQ(lines_naming(dir.warnings(), file), "") << file;
 }
 
 TEST_F(RewardsTables, MissingFilesGiveEmptyListsAndDefaults) {
@@ -463,24 +470,24 @@ TEST_F(RewardsTables, MissingFilesGiveEmptyListsAndDefaults) {
     for (const auto& [name, text] : audio_cases) {
         ZVDataDirCase dir;
         if (!name.empty()) dir.put(name, text);
-        reload_all();
-        EXPECT_TRUE(ZVRewards::catalog().at("music").empty()) << text;
-        EXPECT_TRUE(ZVRewards::catalog().at("skin").empty());
-        EXPECT_TRUE(ZVRewards::config().empty());
+        const ZVContent content = ZVContent::load(dir.data.path);
+        EXPECT_TRUE(content.reward_catalog.at("music").empty()) << text;
+        EXPECT_TRUE(content.reward_catalog.at("skin").empty());
+        EXPECT_TRUE(content.rewards.empty());
         EXPECT_NE(dir.warnings().find("Fichier des récompenses introuvable : "), std::string::npos);
     }
     ZVDataDirCase dir;
     dir.put("rewards.json", "[1, 2]");
-    reload_all();
-    EXPECT_TRUE(ZVRewards::config().is_object() && ZVRewards::config().empty());
+    const ZVContent content = ZVContent::load(dir.data.path);
+    EXPECT_TRUE(content.rewards.is_object() && content.rewards.empty());
     EXPECT_NE(dir.warnings().find("Fichier des récompenses illisible : "), std::string::npos);
 }
 
 // The packaged configuration against the packaged catalogues and texts.
 TEST_F(RewardsTables, PackagedConfigurationIsCoherent) {
-    reload_all();
-    const J& cfg = ZVRewards::config();
-    const ZVRewardCatalog& catalog = ZVRewards::catalog();
+    const ZVContent content = ZVContent::load();
+    const J& cfg = content.rewards;
+    const ZVRewardCatalog& catalog = content.reward_catalog;
     ASSERT_FALSE(cfg.empty());
     auto exists = [&](const ZVRewardItem& item) {
         auto ids = catalog.find(item.kind);

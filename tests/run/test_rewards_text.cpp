@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/zv_json.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_impact_style.hpp"
 #include "run/zv_rewards.hpp"
 #include "run/zv_rewards_text.hpp"
@@ -35,17 +36,10 @@ const char* STRINGS = R"({"fr": {
 
 std::string music_title(std::string_view id) { return std::string(id) + "!"; }
 
-void reload_tables() {
-    ZVSkin::reload();
-    ZVImpactStyle::reload();
-    ZVTrailStyle::reload();
-    ZVRewards::reload();
-    ZVText::load_table();
-}
-
 class RewardsText : public ::testing::Test {
 protected:
     std::optional<ZVDataDirCase> dir;
+    ZVContent content;
 
     void SetUp() override {
         dir.emplace();
@@ -56,11 +50,12 @@ protected:
         dir->put("audio.json", R"({"music": {"styles": {"calme": {}, "nerveux": {}}}})");
         dir->put("rewards.json", CONFIG);
         dir->put("strings.json", STRINGS);
-        reload_tables();
+        content = ZVContent::load(dir->data.path);
+        ZVText::load_table();
     }
     void TearDown() override {
         dir.reset();
-        reload_tables();
+        ZVText::load_table();
     }
 };
 } // namespace
@@ -77,8 +72,8 @@ TEST_F(RewardsText, TitlesAndLabels) {
         {"hat", "melon", "melon!"},
     };
     for (const Row& r : titles)
-        EXPECT_EQ(ZVRewardsText::item_title(r.kind, r.id, music_title), r.title) << r.id;
-    EXPECT_EQ(ZVRewardsText::item_title("music", "calme", nullptr), "calme");
+        EXPECT_EQ(ZVRewardsText::item_title(content, r.kind, r.id, music_title), r.title) << r.id;
+    EXPECT_EQ(ZVRewardsText::item_title(content, "music", "calme", nullptr), "calme");
 
     const std::vector<std::pair<const char*, const char*>> kinds = {{"skin", "Habillage"},
                                                                     {"impact", "Impact"},
@@ -89,10 +84,10 @@ TEST_F(RewardsText, TitlesAndLabels) {
 
     EXPECT_EQ(ZVRewardsText::stat_label("goals"), "Buts");
     EXPECT_EQ(ZVRewardsText::stat_label("best_rally"), "stat.best_rally");
-    EXPECT_EQ(ZVRewardsText::achievement_title("buteur"), "Buts");
-    EXPECT_EQ(ZVRewardsText::achievement_title("vainqueur"), "Courses gagnées");
-    EXPECT_EQ(ZVRewardsText::achievement_title("inconnu"), "inconnu");
-    EXPECT_EQ(ZVRewardsText::achievement_title(""), "");
+    EXPECT_EQ(ZVRewardsText::achievement_title(content, "buteur"), "Buts");
+    EXPECT_EQ(ZVRewardsText::achievement_title(content, "vainqueur"), "Courses gagnées");
+    EXPECT_EQ(ZVRewardsText::achievement_title(content, "inconnu"), "inconnu");
+    EXPECT_EQ(ZVRewardsText::achievement_title(content, ""), "");
 }
 
 TEST_F(RewardsText, SourceOfALockedItem) {
@@ -106,7 +101,7 @@ TEST_F(RewardsText, SourceOfALockedItem) {
         {{"hat", "glacier"}, ""},
     };
     for (const auto& [item, text] : rows)
-        EXPECT_EQ(ZVRewardsText::source_text(item.first, item.second), text) << item.second;
+        EXPECT_EQ(ZVRewardsText::source_text(content, item.first, item.second), text) << item.second;
 }
 
 TEST_F(RewardsText, RunRewardsText) {
@@ -131,13 +126,13 @@ TEST_F(RewardsText, RunRewardsText) {
          "\n+340 XP   ·   Rang 4  ↑\nNouveau : Glacier, calme!\nSuccès : Buts 10, Courses gagnées 5"},
         {report(0, 1, 1, {}, {{"perdu", 0, 3}}), "\n+0 XP   ·   Rang 1\nSuccès : perdu 3"},
     };
-    for (const Row& r : rows) EXPECT_EQ(ZVRewardsText::run_rewards_text(r.report, music_title), r.text);
+    for (const Row& r : rows)
+        EXPECT_EQ(ZVRewardsText::run_rewards_text(content, r.report, music_title), r.text);
 }
 
 // The packaged texts hold every key these texts and the profile use, in French
 // and English, with the plural forms of both languages.
 TEST(RewardsTextKeys, PackagedTextsHoldEveryKey) {
-    ZVRewards::reload();
     ZVText::load_table();
     std::vector<std::string> keys = {
         "ui.settings.skin",        "ui.settings.impact", "ui.settings.trail", "ui.settings.music.style",

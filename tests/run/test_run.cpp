@@ -77,7 +77,7 @@ void expect_invariants(const ZVRun& r) {
         EXPECT_TRUE(seen.insert(p.id).second) << p.id;
         EXPECT_GE(ZVPowerLevels::level(p), 1);
         EXPECT_LE(ZVPowerLevels::level(p), 3);
-        bool maxed = !ZVPowerLevels::eligible(p) || ZVPowerLevels::level(p) >= 3;
+        bool maxed = !ZVPowerLevels::eligible(r.power_levels, p) || ZVPowerLevels::level(p) >= 3;
         if (!maxed) continue;
         for (const auto* list : {&r.offered_powers, &r.shop_stock})
             for (const ZVPower& o : *list)
@@ -101,8 +101,8 @@ TEST_F(Run, SameSeedAndSameCallsStayIdenticalCallForCall) {
     for (Case c : {Case{1, 0, 2, 0}, Case{20261230, 0, 2, 0}, Case{77, 6, 2, 2}, Case{4242, 3, 4, 1},
                    Case{9, 5, 2, 0}}) {
         for (int64_t driver = 1; driver <= 6; ++driver) {
-            ZVRun a = ZVRun::create(c.seed, catalogue, c.ascension, c.seats);
-            ZVRun b = ZVRun::create(c.seed, catalogue, c.ascension, c.seats);
+            ZVRun a = ZVRun::create(c.seed, content, c.ascension, c.seats);
+            ZVRun b = ZVRun::create(c.seed, content, c.ascension, c.seats);
             a.edge = b.edge = c.edge;
             ZVRng pick_a(driver), pick_b(driver);
             ASSERT_EQ(snapshot(a), snapshot(b));
@@ -116,11 +116,11 @@ TEST_F(Run, SameSeedAndSameCallsStayIdenticalCallForCall) {
         }
     }
     // And another seed gives another run.
-    EXPECT_NE(snapshot(ZVRun::create(1, catalogue)), snapshot(ZVRun::create(2, catalogue)));
+    EXPECT_NE(snapshot(ZVRun::create(1, content)), snapshot(ZVRun::create(2, content)));
 }
 
 TEST_F(Run, WinningEveryDuelPlaysFourteenNodesThenWins) {
-    ZVRun r = ZVRun::create(5, catalogue);
+    ZVRun r = ZVRun::create(5, content);
     int64_t nodes = 0;
     for (int calls = 0; calls < 200 && !r.is_over(); ++calls) {
         if (r.phase == Phase::CHOOSING) {
@@ -162,13 +162,13 @@ TEST_F(Run, WinningEveryDuelPlaysFourteenNodesThenWins) {
 TEST_F(Run, NoEventRightAfterAnEventButAgainAfterABoss) {
     int64_t events_after_boss = 0;
     for (int64_t seed = 1; seed <= 60; ++seed) {
-        ZVRun r = ZVRun::create(seed, catalogue);
+        ZVRun r = ZVRun::create(seed, content);
         r.phase = Phase::EVENT;
         r.current_node = Kind::EVENT;
         r.acknowledge_event();
         for (Kind k : r.offered_nodes) EXPECT_NE(k, Kind::EVENT) << seed;
 
-        ZVRun b = ZVRun::create(seed, catalogue);
+        ZVRun b = ZVRun::create(seed, content);
         b.current_node = Kind::BOSS;
         b.phase = Phase::DRAFT;
         b.offered_powers = {*catalogue.by_id("grand_maillet")};
@@ -193,7 +193,7 @@ TEST_F(Run, OffersFollowTheirDrawsInOrder) {
         for (int i = 0; i < 16 && second == first; ++i)
             second = pool[static_cast<size_t>(rng.next_range(0, 4))];
 
-        ZVRun r = ZVRun::create(31, catalogue, 0, seats);
+        ZVRun r = ZVRun::create(31, content, 0, seats);
         EXPECT_EQ(r.seats, seats);
         EXPECT_EQ(r.ally_style, ally);
         EXPECT_EQ(r.ally_name, seats == 4 ? ZVSimTexts::style_label(ally) : "");
@@ -201,10 +201,10 @@ TEST_F(Run, OffersFollowTheirDrawsInOrder) {
         EXPECT_EQ(r.offered_nodes, (std::vector<Kind>{first, second}));
         EXPECT_EQ(r.rng.state, rng.state);
     }
-    EXPECT_EQ(ZVRun::create(1, catalogue, 0, 3).seats, 4);
-    EXPECT_EQ(ZVRun::create(1, catalogue, 9, 1).seats, 2);
-    EXPECT_EQ(ZVRun::create(1, catalogue, 9).ascension, 6);
-    EXPECT_EQ(ZVRun::create(1, catalogue, -2).ascension, 0);
+    EXPECT_EQ(ZVRun::create(1, content, 0, 3).seats, 4);
+    EXPECT_EQ(ZVRun::create(1, content, 9, 1).seats, 2);
+    EXPECT_EQ(ZVRun::create(1, content, 9).ascension, 6);
+    EXPECT_EQ(ZVRun::create(1, content, -2).ascension, 0);
 }
 
 // --- foes --------------------------------------------------------------------------------
@@ -216,7 +216,7 @@ TEST_F(Run, FoeLevelsAddHalfTheAscensionAndTheEdgeUpToSix) {
     for (Case c : {Case{0, 0, 0, 0}, Case{0, 0, 4, 4}, Case{1, 0, 0, 0}, Case{2, 0, 0, 1}, Case{3, 0, 1, 2},
                    Case{4, 0, 2, 4}, Case{5, 0, 2, 4}, Case{6, 0, 2, 5}, Case{6, 2, 2, 6}, Case{6, 2, 4, 6},
                    Case{0, 2, 0, 2}, Case{0, -3, 1, 0}}) {
-        ZVRun r = ZVRun::create(1, catalogue, c.ascension);
+        ZVRun r = ZVRun::create(1, content, c.ascension);
         r.edge = c.edge;
         EXPECT_EQ(r.level_for(c.base), c.level) << c.ascension << " " << c.edge << " " << c.base;
     }
@@ -225,7 +225,7 @@ TEST_F(Run, FoeLevelsAddHalfTheAscensionAndTheEdgeUpToSix) {
 TEST_F(Run, DuelsAndElitesDrawSkinStyleThenPowers) {
     for (Kind kind : {Kind::DUEL, Kind::ELITE}) {
         for (int64_t ascension : {0, 4}) {
-            ZVRun r = ZVRun::create(8, catalogue, ascension);
+            ZVRun r = ZVRun::create(8, content, ascension);
             r.act = 1;
             r.edge = 1;
             r.powers = {*catalogue.by_id("grand_maillet"), *catalogue.by_id("rabot")};
@@ -252,12 +252,12 @@ TEST_F(Run, DuelsAndElitesDrawSkinStyleThenPowers) {
 }
 
 TEST_F(Run, BossDrawsSkinPickPowersSignaturesThenCopiesTheLastPower) {
-    ZVBosses::load_from_text(R"({"acts": [[
+    content.bosses = ZVBossTable::parse(R"({"acts": [[
         {"id": "copycat", "name_key": "boss.sosie", "style": "EEL", "level_bonus": 1, "copy_last": true,
          "signature": {"id": "sig_a", "rarity": "EPIC"}},
         {"id": "other", "signatures": 1, "signature": {"id": "sig_b"}}]]})");
-    ZVRun r = ZVRun::create(12, catalogue, 2);
-    ZVPower last = ZVPowerLevels::scaled(*catalogue.by_id("rabot"), 2);
+    ZVRun r = ZVRun::create(12, content, 2);
+    ZVPower last = ZVPowerLevels::scaled(content.power_levels, *catalogue.by_id("rabot"), 2);
     r.powers = {*catalogue.by_id("grand_maillet"), last};
     for (int64_t seed = 1; seed <= 12; ++seed) {
         r.rng.set_seed(seed);
@@ -265,9 +265,9 @@ TEST_F(Run, BossDrawsSkinPickPowersSignaturesThenCopiesTheLastPower) {
         ASSERT_EQ(r.offered_nodes, std::vector<Kind>{Kind::BOSS});
         ZVRng rng = r.rng.clone();
         int64_t skin = rng.next_range(0, 100000);
-        ZVOrderedJson boss = ZVBosses::pick(rng, 0, 2);
+        ZVOrderedJson boss = ZVBosses::pick(content.bosses, rng, 0, 2);
         std::vector<ZVPower> expected = catalogue.draw(rng, 2 + 2, {"grand_maillet", "rabot"});
-        for (const ZVPower& p : ZVBosses::signatures(boss, rng)) expected.push_back(p);
+        for (const ZVPower& p : ZVBosses::signatures(content.bosses, boss, rng)) expected.push_back(p);
         bool copy = ZVBosses::id(boss) == "copycat";
         if (copy) expected.push_back(last);
         r.choose(3);
@@ -286,8 +286,8 @@ TEST_F(Run, BossDrawsSkinPickPowersSignaturesThenCopiesTheLastPower) {
 }
 
 TEST_F(Run, EmptyBossTableStillGivesABossDuel) {
-    ZVBosses::load_from_text("not json");
-    ZVRun r = ZVRun::create(3, catalogue, 6);
+    content.bosses = ZVBossTable::parse("not json");
+    ZVRun r = ZVRun::create(3, content, 6);
     r.edge = 2;
     before_boss(r, 2);
     r.choose(0);
@@ -301,7 +301,7 @@ TEST_F(Run, EmptyBossTableStillGivesABossDuel) {
 TEST_F(Run, SecretBossClosesTheLastActFromAscensionFive) {
     for (int64_t ascension : {4, 5, 6}) {
         for (int64_t seed = 1; seed <= 8; ++seed) {
-            ZVRun r = ZVRun::create(seed, catalogue, ascension);
+            ZVRun r = ZVRun::create(seed, content, ascension);
             before_boss(r, 2);
             r.choose(0);
             if (ascension >= 5)
@@ -339,7 +339,7 @@ TEST_F(Run, GoldRewardsByAscensionAndMargin) {
 }
 
 TEST_F(Run, WinsPayRestockAndOpenTheDraft) {
-    ZVRun r = ZVRun::create(40, catalogue, 6);
+    ZVRun r = ZVRun::create(40, content, 6);
     before_boss(r, 0);
     r.choose(0);
     ZVRng rng = r.rng.clone();
@@ -360,7 +360,7 @@ TEST_F(Run, WinsPayRestockAndOpenTheDraft) {
 
 TEST_F(Run, SkippingADraftPaysTwentyAtAnyAscension) {
     for (int64_t ascension : {0, 3, 6}) {
-        ZVRun r = ZVRun::create(2, catalogue, ascension);
+        ZVRun r = ZVRun::create(2, content, ascension);
         r.offered_nodes = {Kind::DUEL, Kind::DUEL};
         r.choose(0);
         r.resolve_duel(true, 0);
@@ -374,7 +374,7 @@ TEST_F(Run, SkippingADraftPaysTwentyAtAnyAscension) {
 }
 
 TEST_F(Run, LossEndsTheRun) {
-    ZVRun r = ZVRun::create(2, catalogue);
+    ZVRun r = ZVRun::create(2, content);
     r.offered_nodes = {Kind::ELITE, Kind::ELITE};
     r.choose(0);
     r.resolve_duel(false, 4);
@@ -388,7 +388,7 @@ TEST_F(Run, LossEndsTheRun) {
 TEST_F(Run, AcquiringUpgradesOrRemovesTheShopCopy) {
     const ZVPower& grow = *catalogue.by_id("grand_maillet");
     const ZVPower& flat = *catalogue.by_id("but_eclair"); // no upgrade factors
-    ASSERT_FALSE(ZVPowerLevels::eligible(flat));
+    ASSERT_FALSE(ZVPowerLevels::eligible(content.power_levels, flat));
     struct Case {
         const ZVPower* power;
         int64_t owned; // 0: not owned
@@ -397,12 +397,15 @@ TEST_F(Run, AcquiringUpgradesOrRemovesTheShopCopy) {
     };
     for (Case c : {Case{&grow, 0, 1, 2}, Case{&grow, 1, 2, 3}, Case{&grow, 2, 3, 0}, Case{&flat, 0, 1, 0}}) {
         for (bool by_event : {false, true}) {
-            ZVRun r = ZVRun::create(6, catalogue);
+            ZVRun r = ZVRun::create(6, content);
             ZVPower other = *catalogue.by_id("rabot");
             r.powers = {other};
-            if (c.owned) r.powers.insert(r.powers.begin(), ZVPowerLevels::scaled(*c.power, c.owned));
-            ZVPower offered = ZVPowerLevels::scaled(*c.power, c.owned + 1);
-            r.shop_stock = {offered, ZVPowerLevels::scaled(*catalogue.by_id("pulsar"), 1), offered};
+            if (c.owned)
+                r.powers.insert(r.powers.begin(),
+                                ZVPowerLevels::scaled(content.power_levels, *c.power, c.owned));
+            ZVPower offered = ZVPowerLevels::scaled(content.power_levels, *c.power, c.owned + 1);
+            r.shop_stock = {
+                offered, ZVPowerLevels::scaled(content.power_levels, *catalogue.by_id("pulsar"), 1), offered};
             if (by_event) {
                 // With a one-power catalogue, a seed whose event draw is a gift gives that power.
                 r.catalogue =
@@ -438,7 +441,7 @@ TEST_F(Run, AcquiringUpgradesOrRemovesTheShopCopy) {
 TEST_F(Run, EventGiftsAreOneInThreeAndGoldOtherwise) {
     int64_t gifts = 0, golds = 0;
     for (int64_t seed = 1; seed <= 60; ++seed) {
-        ZVRun r = ZVRun::create(seed, catalogue);
+        ZVRun r = ZVRun::create(seed, content);
         r.offered_nodes = {Kind::EVENT, Kind::EVENT};
         ZVRng rng = r.rng.clone();
         bool gift = rng.next_range(0, 2) == 0;
@@ -477,11 +480,11 @@ TEST_F(Run, EventGiftsAreOneInThreeAndGoldOtherwise) {
 
 TEST_F(Run, PowersThatCannotGrowAreNeverOfferedAgain) {
     // A catalogue of one growing power owned at 3 and one without factors.
-    ZVRun r = ZVRun::create(9, catalogue);
+    ZVRun r = ZVRun::create(9, content);
     r.catalogue = ZVCatalogue::parse(
         "[" + ZVJsonIO::dump(ZVPowerDict::to_dict(*catalogue.by_id("grand_maillet")), -1) + "," +
         ZVJsonIO::dump(ZVPowerDict::to_dict(*catalogue.by_id("but_eclair")), -1) + "]");
-    r.powers = {ZVPowerLevels::scaled(*r.catalogue.by_id("grand_maillet"), 3),
+    r.powers = {ZVPowerLevels::scaled(content.power_levels, *r.catalogue.by_id("grand_maillet"), 3),
                 *r.catalogue.by_id("but_eclair")};
     for (int64_t seed = 1; seed <= 10; ++seed) {
         r.rng.set_seed(seed);
@@ -506,7 +509,7 @@ TEST_F(Run, PowersThatCannotGrowAreNeverOfferedAgain) {
 }
 
 TEST_F(Run, ShopPricesByRarityAndBuysOnlyWhatGoldAllows) {
-    ZVRun r = ZVRun::create(14, catalogue);
+    ZVRun r = ZVRun::create(14, content);
     ZVPower common = *catalogue.by_id("grand_maillet"), rare = common, epic = common;
     rare.id = "rabot";
     rare.rarity = ZVPower::Rarity::RARE;
@@ -538,7 +541,7 @@ TEST_F(Run, ShopPricesByRarityAndBuysOnlyWhatGoldAllows) {
 }
 
 TEST_F(Run, CallsOutsideTheirPhaseChangeNothing) {
-    ZVRun r = ZVRun::create(21, catalogue);
+    ZVRun r = ZVRun::create(21, content);
     std::string before = snapshot(r);
     r.resolve_duel(true, 3);
     r.resolve_crossing(true, 3);
@@ -558,7 +561,7 @@ TEST_F(Run, CallsOutsideTheirPhaseChangeNothing) {
 
 TEST_F(Run, TakingAnIndexOutOfRangeTakesNothingAndMovesOn) {
     for (int64_t index : {-1, 3, 99}) {
-        ZVRun r = ZVRun::create(2, catalogue);
+        ZVRun r = ZVRun::create(2, content);
         r.offered_nodes = {Kind::DUEL, Kind::DUEL};
         r.choose(-5);
         r.resolve_duel(true, 0);
@@ -575,9 +578,9 @@ TEST_F(Run, TakingAnIndexOutOfRangeTakesNothingAndMovesOn) {
 
 TEST_F(Run, CrossingLostMovesOnToTheBossAndWonPaysLikeADuel) {
     std::vector<ZVPower> rival = {*catalogue.by_id("pulsar"),
-                                  ZVPowerLevels::scaled(*catalogue.by_id("rabot"), 3)};
+                                  ZVPowerLevels::scaled(content.power_levels, *catalogue.by_id("rabot"), 3)};
     for (bool won : {false, true}) {
-        ZVRun r = ZVRun::create(17, catalogue, 2);
+        ZVRun r = ZVRun::create(17, content, 2);
         r.step = ZVRun::ACT_STEPS[0] - 1;
         int64_t skin = r.duel_skin_rank;
         ZVRng rng = r.rng.clone();
@@ -608,7 +611,7 @@ TEST_F(Run, CrossingLostMovesOnToTheBossAndWonPaysLikeADuel) {
 // --- texts ----------------------------------------------------------------------------------
 
 TEST_F(Run, ProgressAndNodeNames) {
-    ZVRun r = ZVRun::create(1, catalogue);
+    ZVRun r = ZVRun::create(1, content);
     EXPECT_EQ(r.progress(), ZVText::t("ui.progress", 1, 1, 4));
     r.act = 2;
     r.step = 2;
@@ -636,8 +639,9 @@ TEST_F(Run, DailySeedIsTheUtcDateAsDigits) {
 // --- the dictionary form ----------------------------------------------------------------------
 
 TEST_F(Run, HydrateKeepsEveryFieldLevelsAndSignatures) {
-    ZVRun r = ZVRun::create(33, catalogue, 4, 4);
-    r.powers = {ZVPowerLevels::scaled(*catalogue.by_id("grand_maillet"), 2), *catalogue.by_id("rabot")};
+    ZVRun r = ZVRun::create(33, content, 4, 4);
+    r.powers = {ZVPowerLevels::scaled(content.power_levels, *catalogue.by_id("grand_maillet"), 2),
+                *catalogue.by_id("rabot")};
     r.gold = 123;
     r.supers_fired = 4;
     r.best_rally = 17;
@@ -649,7 +653,8 @@ TEST_F(Run, HydrateKeepsEveryFieldLevelsAndSignatures) {
     ASSERT_FALSE(r.boss_id.empty());
     ASSERT_GE(r.foe_powers.size(), 7u);
     for (size_t i = 6; i < r.foe_powers.size(); ++i)
-        ASSERT_TRUE(ZVBosses::signature(r.foe_powers[i].id)) << "signatures come after the catalogue draws";
+        ASSERT_TRUE(ZVBosses::signature(content.bosses, r.foe_powers[i].id))
+            << "signatures come after the catalogue draws";
 
     ZVOrderedJson d = r.to_dict();
     std::vector<std::string> keys;
@@ -663,7 +668,7 @@ TEST_F(Run, HydrateKeepsEveryFieldLevelsAndSignatures) {
                         "event_title",   "event_detail"}));
     EXPECT_EQ(d["powers"], ZVOrderedJson::parse(R"([{"id": "grand_maillet", "level": 2}, "rabot"])"));
 
-    ZVRun h = ZVRun::hydrate(d, catalogue);
+    ZVRun h = ZVRun::hydrate(d, content);
     EXPECT_EQ(h.to_dict(), d);
     EXPECT_EQ(h.rng.state, 1);
     EXPECT_EQ(h.edge, 0);
@@ -672,7 +677,7 @@ TEST_F(Run, HydrateKeepsEveryFieldLevelsAndSignatures) {
 }
 
 TEST_F(Run, HydrateToleratesMissingKeysAndUnknownPowers) {
-    ZVRun empty = ZVRun::hydrate(ZVOrderedJson::parse("[1]"), catalogue);
+    ZVRun empty = ZVRun::hydrate(ZVOrderedJson::parse("[1]"), content);
     EXPECT_EQ(empty.phase, Phase::CHOOSING);
     EXPECT_EQ(empty.current_node, Kind::DUEL);
     EXPECT_EQ(empty.foe_level, 1);
@@ -686,7 +691,7 @@ TEST_F(Run, HydrateToleratesMissingKeysAndUnknownPowers) {
         "offered_powers": "rabot", "shop_stock": {"id": "rabot"},
         "offered_nodes": [4, "x", 1e300, 0],
         "foe_powers": ["rempart"], "boss_id": 3})"),
-                             catalogue);
+                             content);
     EXPECT_EQ(h.ascension, 9) << "not clamped";
     EXPECT_EQ(h.seats, 4);
     EXPECT_EQ(h.gold, 12);

@@ -9,27 +9,28 @@
 #include "base/zv_files.hpp"
 #include "base/zv_paths.hpp"
 #include "run/zv_color.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_impact_style.hpp"
 #include "run/zv_skin.hpp"
 #include "run/zv_trail_style.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {
-void reload_all() {
-    ZVSkin::reload();
-    ZVImpactStyle::reload();
-    ZVTrailStyle::reload();
-}
+class StyleTables : public ::testing::Test {};
 
-// Every test starts and ends with the tables unread, so none sees another's data.
-class StyleTables : public ::testing::Test {
-protected:
-    void SetUp() override { reload_all(); }
-    void TearDown() override {
-        reload_all();
-        ZVSkin::emission_scale = ZVSkin::EMISSION_SCALE_BLOOM;
+// The log lines that name file.
+std::string lines_naming(const std::string& log, const std::string& file) {
+    std::string out;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        std::string line = log.substr(start, end - start);
+        if (line.find(file) != std::string::npos) out += line + "\n";
+        start = end + 1;
     }
-};
+    return out;
+}
 
 ZVColor hex(const char* text) { return ZVColor::from_hex(text).value(); }
 
@@ -65,33 +66,33 @@ struct Family {
     const char* builtin_title;
     const char* missing;
     const char* unreadable;
-    std::function<void()> reload;
-    std::function<std::vector<std::string>()> ids;
-    std::function<std::string(std::string_view)> title_of;
+    std::function<const ZVStyleTable&(const ZVContent&)> table;
+    std::function<std::string(const ZVStyleTable&, std::string_view)> title_of;
     // The loaded record's id and title.
-    std::function<std::pair<std::string, std::string>(std::string_view)> load;
+    std::function<std::pair<std::string, std::string>(const ZVStyleTable&, std::string_view)> load;
 };
 
 std::vector<Family> families() {
     return {
         {"skins", ZVSkin::FILE_NAME, ZVSkin::FALLBACK, "Néon", "Fichier d'habillages introuvable : %s",
-         "Fichier d'habillages illisible : %s", ZVSkin::reload, ZVSkin::ids, ZVSkin::title_of,
-         [](std::string_view id) {
-             ZVSkin s = ZVSkin::load_skin(id);
+         "Fichier d'habillages illisible : %s",
+         [](const ZVContent& c) -> const ZVStyleTable& { return c.skins; }, ZVSkin::title_of,
+         [](const ZVStyleTable& t, std::string_view id) {
+             ZVSkin s = ZVSkin::load_skin(t, id);
              return std::make_pair(s.id, s.title);
          }},
         {"impacts", ZVImpactStyle::FILE_NAME, ZVImpactStyle::FALLBACK, "Classique",
          "Fichier de styles d'impact introuvable : %s", "Fichier de styles d'impact illisible : %s",
-         ZVImpactStyle::reload, ZVImpactStyle::ids, ZVImpactStyle::title_of,
-         [](std::string_view id) {
-             ZVImpactStyle s = ZVImpactStyle::load_style(id);
+         [](const ZVContent& c) -> const ZVStyleTable& { return c.impacts; }, ZVImpactStyle::title_of,
+         [](const ZVStyleTable& t, std::string_view id) {
+             ZVImpactStyle s = ZVImpactStyle::load_style(t, id);
              return std::make_pair(s.id, s.title);
          }},
         {"trails", ZVTrailStyle::FILE_NAME, ZVTrailStyle::FALLBACK, "Filet",
          "Fichier de styles de traînée introuvable : %s", "Fichier de styles de traînée illisible : %s",
-         ZVTrailStyle::reload, ZVTrailStyle::ids, ZVTrailStyle::title_of,
-         [](std::string_view id) {
-             ZVTrailStyle s = ZVTrailStyle::load_style(id);
+         [](const ZVContent& c) -> const ZVStyleTable& { return c.trails; }, ZVTrailStyle::title_of,
+         [](const ZVStyleTable& t, std::string_view id) {
+             ZVTrailStyle s = ZVTrailStyle::load_style(t, id);
              return std::make_pair(s.id, s.title);
          }},
     };
@@ -109,15 +110,15 @@ TEST_F(StyleTables, IdsKeepFileOrderAndTitlesFallBackToTheId) {
         ZVDataDirCase dir;
         std::string fb = f.fallback;
         dir.put(f.file, R"({"zeta": {"title": "Zêta"}, ")" + fb + R"(": {}, "alpha": {"title": 7}})");
-        f.reload();
-        EXPECT_EQ(f.ids(), (std::vector<std::string>{"zeta", fb, "alpha"})) << f.name;
-        EXPECT_EQ(f.title_of("zeta"), "Zêta") << f.name;
-        EXPECT_EQ(f.title_of("alpha"), "alpha") << f.name << ": a title that is not text";
-        EXPECT_EQ(f.title_of(fb), fb) << f.name << ": a description without title";
-        EXPECT_EQ(f.title_of("absent"), "absent") << f.name;
-        EXPECT_EQ(f.load("zeta"), std::make_pair(std::string("zeta"), std::string("Zêta"))) << f.name;
-        EXPECT_EQ(f.load("absent"), std::make_pair(fb, fb)) << f.name << ": an unknown id is the fallback";
-        f.reload();
+        const ZVContent content = ZVContent::load(dir.data.path);
+        const ZVStyleTable& t = f.table(content);
+        EXPECT_EQ(t.order, (std::vector<std::string>{"zeta", fb, "alpha"})) << f.name;
+        EXPECT_EQ(f.title_of(t, "zeta"), "Zêta") << f.name;
+        EXPECT_EQ(f.title_of(t, "alpha"), "alpha") << f.name << ": a title that is not text";
+        EXPECT_EQ(f.title_of(t, fb), fb) << f.name << ": a description without title";
+        EXPECT_EQ(f.title_of(t, "absent"), "absent") << f.name;
+        EXPECT_EQ(f.load(t, "zeta"), std::make_pair(std::string("zeta"), std::string("Zêta"))) << f.name;
+        EXPECT_EQ(f.load(t, "absent"), std::make_pair(fb, fb)) << f.name << ": an unknown id is the fallback";
     }
 }
 
@@ -125,12 +126,12 @@ TEST_F(StyleTables, WithoutTheFallbackAnUnknownIdGetsTheBuiltInStyle) {
     for (const Family& f : families()) {
         ZVDataDirCase dir;
         dir.put(f.file, R"({"autre": {"title": "Autre"}})");
-        f.reload();
-        EXPECT_EQ(f.load("inconnu"), std::make_pair(std::string(f.fallback), std::string(f.builtin_title)))
+        const ZVContent content = ZVContent::load(dir.data.path);
+        const ZVStyleTable& t = f.table(content);
+        EXPECT_EQ(f.load(t, "inconnu"), std::make_pair(std::string(f.fallback), std::string(f.builtin_title)))
             << f.name;
-        EXPECT_EQ(f.title_of(f.fallback), f.builtin_title) << f.name;
-        EXPECT_TRUE(dir.warnings().empty()) << f.name;
-        f.reload();
+        EXPECT_EQ(f.title_of(t, f.fallback), f.builtin_title) << f.name;
+        EXPECT_TRUE(lines_naming(dir.warnings(), f.file).empty()) << f.name;
     }
 }
 
@@ -140,15 +141,15 @@ TEST_F(StyleTables, MissingOrUnreadableFilesWarnOnceAndLeaveTheTableEmpty) {
              {static_cast<const char*>(nullptr), "[1, 2]", "{\"a\": ", "", "\"neon\""}) {
             ZVDataDirCase dir;
             if (content) dir.put(f.file, content);
-            f.reload();
+            const ZVContent loaded = ZVContent::load(dir.data.path);
+            const ZVStyleTable& t = f.table(loaded);
             std::string expected =
                 replace_path(content ? f.unreadable : f.missing, ZVPaths::data_file(f.file));
-            EXPECT_TRUE(f.ids().empty()) << f.name;
-            EXPECT_EQ(f.load("x"), std::make_pair(std::string(f.fallback), std::string(f.builtin_title)))
+            EXPECT_TRUE(t.order.empty()) << f.name;
+            EXPECT_EQ(f.load(t, "x"), std::make_pair(std::string(f.fallback), std::string(f.builtin_title)))
                 << f.name;
-            f.ids(); // read once: no second warning
-            EXPECT_EQ(dir.warnings(), expected + "\n") << f.name << " / " << (content ? content : "(absent)");
-            f.reload();
+            EXPECT_EQ(lines_naming(dir.warnings(), f.file), expected + "\n")
+                << f.name << " / " << (content ? content : "(absent)");
         }
     }
 }
@@ -215,19 +216,19 @@ TEST_F(StyleTables, AnyPositiveCycleTurnsTheHueRotationOn) {
 }
 
 TEST_F(StyleTables, LoadSkinFallsBackToNeonThenToTheDefaults) {
-    ZVDataDirCase dir;
-    dir.put(ZVSkin::FILE_NAME, R"({"neon": {"title": "Néon", "felt": {"albedo": "112233"}},
+    const ZVStyleTable skins =
+        ZVStyleTable::from_text(R"({"neon": {"title": "Néon", "felt": {"albedo": "112233"}},
                                    "bois": {"title": "Bois", "rail": {"albedo": "804020"}},
                                    "nombre": 12})");
-    ZVSkin bois = ZVSkin::load_skin("bois");
+    ZVSkin bois = ZVSkin::load_skin(skins, "bois");
     EXPECT_EQ(bois.id, "bois");
     ASSERT_NE(bois.part("rail"), nullptr);
     EXPECT_EQ(bois.part("felt"), nullptr);
-    ZVSkin unknown = ZVSkin::load_skin("inconnu");
+    ZVSkin unknown = ZVSkin::load_skin(skins, "inconnu");
     EXPECT_EQ(unknown.id, "neon");
     ASSERT_NE(unknown.part("felt"), nullptr);
     EXPECT_EQ(unknown.part("felt")->albedo, hex("112233"));
-    ZVSkin number = ZVSkin::load_skin("nombre");
+    ZVSkin number = ZVSkin::load_skin(skins, "nombre");
     EXPECT_EQ(number.id, "nombre") << "the file has the id, though its description is not an object";
     EXPECT_EQ(number.title, "nombre");
     EXPECT_EQ(number.part("felt"), nullptr);
@@ -238,35 +239,34 @@ TEST_F(StyleTables, MaterialsScaleTheEmissionAndFillMissingPartsWithGrey) {
         "rail": {"albedo": "ff8040", "roughness": 0.3, "metallic": 0.4, "energy": 2.0, "glow": "3ecbe3"},
         "felt": {"albedo": "204060", "energy": 0.0, "glow": "ffffff"},
         "line": {"energy": -1.0}})"));
-    ZVMaterialParams rail = s.material("rail");
+    ZVMaterialParams rail = s.material("rail", ZVSkin::EMISSION_SCALE_BLOOM);
     EXPECT_EQ(rail.albedo, hex("ff8040"));
     EXPECT_DOUBLE_EQ(rail.roughness, 0.3);
     EXPECT_DOUBLE_EQ(rail.metallic, 0.4);
     EXPECT_EQ(rail.emission, hex("3ecbe3"));
     EXPECT_DOUBLE_EQ(rail.emission_energy, 2.0);
     EXPECT_TRUE(rail.emission_enabled);
-    EXPECT_FALSE(s.material("felt").emission_enabled);
-    EXPECT_FALSE(s.material("line").emission_enabled);
-    ZVMaterialParams grey = s.material("goal");
+    EXPECT_FALSE(s.material("felt", ZVSkin::EMISSION_SCALE_BLOOM).emission_enabled);
+    EXPECT_FALSE(s.material("line", ZVSkin::EMISSION_SCALE_BLOOM).emission_enabled);
+    ZVMaterialParams grey = s.material("goal", ZVSkin::EMISSION_SCALE_BLOOM);
     EXPECT_EQ(grey.albedo, hex("808080"));
     EXPECT_DOUBLE_EQ(grey.roughness, 0.55);
     EXPECT_FALSE(grey.emission_enabled);
 
-    ZVSkin::emission_scale = ZVSkin::EMISSION_SCALE_NO_BLOOM;
-    EXPECT_DOUBLE_EQ(s.material("rail").emission_energy, 2.0 * 0.55);
+    EXPECT_DOUBLE_EQ(s.material("rail", ZVSkin::EMISSION_SCALE_NO_BLOOM).emission_energy, 2.0 * 0.55);
 }
 
 TEST_F(StyleTables, DarkenedScalesOnlyTheAlbedo) {
     ZVSkin s = ZVSkin::from_json(
         "s", parse(R"({"mallet0": {"albedo": "c86420", "energy": 1.0, "glow": "ff0000"}})"));
-    ZVMaterialParams knob = s.darkened("mallet0", 0.25);
-    ZVMaterialParams body = s.material("mallet0");
+    ZVMaterialParams knob = s.darkened("mallet0", 0.25, ZVSkin::EMISSION_SCALE_BLOOM);
+    ZVMaterialParams body = s.material("mallet0", ZVSkin::EMISSION_SCALE_BLOOM);
     expect_near(knob.albedo, {body.albedo.r * 0.75f, body.albedo.g * 0.75f, body.albedo.b * 0.75f, 1.0f},
                 "25 %");
     EXPECT_EQ(knob.emission, body.emission);
     EXPECT_DOUBLE_EQ(knob.emission_energy, body.emission_energy);
-    EXPECT_EQ(s.darkened("mallet0", 0.0).albedo, body.albedo);
-    expect_near(s.darkened("mallet0", 1.0).albedo, {0, 0, 0, 1}, "fully dark");
+    EXPECT_EQ(s.darkened("mallet0", 0.0, ZVSkin::EMISSION_SCALE_BLOOM).albedo, body.albedo);
+    expect_near(s.darkened("mallet0", 1.0, ZVSkin::EMISSION_SCALE_BLOOM).albedo, {0, 0, 0, 1}, "fully dark");
 }
 
 TEST_F(StyleTables, ShownColourBlendsTowardTheGlowByTheClampedEnergy) {
@@ -286,9 +286,8 @@ TEST_F(StyleTables, ShownColourBlendsTowardTheGlowByTheClampedEnergy) {
 }
 
 TEST_F(StyleTables, DuelSkinsUseTheBossSkinsThenTheRank) {
-    ZVDataDirCase dir;
-    dir.put(ZVSkin::FILE_NAME,
-            R"({"neon": {}, "ebene_neon": {}, "magma_vif": {}, "bleu_klein_vif": {}, "sable": {}})");
+    ZVStyleTable skins = ZVStyleTable::from_text(
+        R"({"neon": {}, "ebene_neon": {}, "magma_vif": {}, "bleu_klein_vif": {}, "sable": {}})");
     struct Case {
         bool boss;
         int64_t act, rank;
@@ -299,18 +298,16 @@ TEST_F(StyleTables, DuelSkinsUseTheBossSkinsThenTheRank) {
           Case{true, 7, 0, "bleu_klein_vif"}, Case{true, -1, 0, "ebene_neon"}, Case{false, 0, 0, "neon"},
           Case{false, 2, 4, "sable"}, Case{false, 0, 5, "neon"}, Case{false, 0, 13, "bleu_klein_vif"},
           Case{false, 0, -1, "sable"}})
-        EXPECT_EQ(ZVSkin::duel_skin(c.boss, c.act, c.rank, "choisi"), c.want)
+        EXPECT_EQ(ZVSkin::duel_skin(skins, c.boss, c.act, c.rank, "choisi"), c.want)
             << c.boss << " act " << c.act << " rank " << c.rank;
 
-    dir.put(ZVSkin::FILE_NAME, R"({"neon": {}, "magma_vif": {}, "sable": {}})");
-    ZVSkin::reload();
-    EXPECT_EQ(ZVSkin::duel_skin(true, 0, 2, "choisi"), "sable")
+    skins = ZVStyleTable::from_text(R"({"neon": {}, "magma_vif": {}, "sable": {}})");
+    EXPECT_EQ(ZVSkin::duel_skin(skins, true, 0, 2, "choisi"), "sable")
         << "act 0's boss skin is absent: the rank decides";
-    EXPECT_EQ(ZVSkin::duel_skin(true, 1, 2, "choisi"), "magma_vif");
+    EXPECT_EQ(ZVSkin::duel_skin(skins, true, 1, 2, "choisi"), "magma_vif");
 
-    dir.put(ZVSkin::FILE_NAME, "{}");
-    ZVSkin::reload();
-    EXPECT_EQ(ZVSkin::duel_skin(true, 0, 2, "choisi"), "choisi") << "no skin at all";
+    skins = ZVStyleTable::from_text("{}");
+    EXPECT_EQ(ZVSkin::duel_skin(skins, true, 0, 2, "choisi"), "choisi") << "no skin at all";
 }
 
 // --- colours ---------------------------------------------------------------------
@@ -406,14 +403,12 @@ TEST_F(StyleTables, ImpactStyleKeysAndDefaults) {
 }
 
 TEST_F(StyleTables, WidestImpactReachCoversEveryStyleWithAFloor) {
-    ZVDataDirCase dir;
-    dir.put(ZVImpactStyle::FILE_NAME,
-            R"({"a": {"scale_min": 0.0, "scale_grow": 0.0}, "b": {"outer_radius": 0.1}})");
-    ZVImpactStyle b = ZVImpactStyle::load_style("b");
-    EXPECT_DOUBLE_EQ(ZVImpactStyle::widest_reach(), b.reach());
-    dir.put(ZVImpactStyle::FILE_NAME, R"({"a": {"scale_min": 0.0, "scale_grow": 0.0}})");
-    ZVImpactStyle::reload();
-    EXPECT_DOUBLE_EQ(ZVImpactStyle::widest_reach(), 0.01);
+    ZVStyleTable impacts = ZVStyleTable::from_text(
+        R"({"a": {"scale_min": 0.0, "scale_grow": 0.0}, "b": {"outer_radius": 0.1}})");
+    ZVImpactStyle b = ZVImpactStyle::load_style(impacts, "b");
+    EXPECT_DOUBLE_EQ(ZVImpactStyle::widest_reach(impacts), b.reach());
+    impacts = ZVStyleTable::from_text(R"({"a": {"scale_min": 0.0, "scale_grow": 0.0}})");
+    EXPECT_DOUBLE_EQ(ZVImpactStyle::widest_reach(impacts), 0.01);
 }
 
 TEST_F(StyleTables, TrailStyleKeysDefaultsAndRibbon) {
@@ -439,16 +434,18 @@ TEST_F(StyleTables, TrailStyleKeysDefaultsAndRibbon) {
 // --- the packaged files ----------------------------------------------------------
 
 TEST_F(StyleTables, PackagedSkinsHoldTheRequiredSkinsWithEveryPart) {
-    std::vector<std::string> ids = ZVSkin::ids();
+    const ZVContent content = ZVContent::load();
+    const ZVStyleTable& skins = content.skins;
+    std::vector<std::string> ids = skins.order;
     EXPECT_GE(ids.size(), 12u);
     std::set<std::string> have(ids.begin(), ids.end());
     for (const char* id : {"neon", "ebene_neon", "magma_vif", "bleu_klein_vif"})
         EXPECT_TRUE(have.count(id)) << id;
     std::set<std::string> titles;
     for (const std::string& id : ids) {
-        const ZVOrderedJson& d = *ZVSkin::table().find(id);
+        const ZVOrderedJson& d = *skins.find(id);
         EXPECT_TRUE(is_text(d, "title")) << id;
-        titles.insert(ZVSkin::title_of(id));
+        titles.insert(ZVSkin::title_of(skins, id));
         EXPECT_TRUE(is_hex(d, "background")) << id;
         EXPECT_TRUE(is_hex(d, "ambient")) << id;
         EXPECT_TRUE(is_number(d, "ambient_energy")) << id;
@@ -462,12 +459,12 @@ TEST_F(StyleTables, PackagedSkinsHoldTheRequiredSkinsWithEveryPart) {
             for (const char* key : {"roughness", "metallic", "energy"})
                 EXPECT_TRUE(is_number(*p, key)) << id << " / " << part << " / " << key;
         }
-        ZVSkin s = ZVSkin::load_skin(id);
+        ZVSkin s = ZVSkin::load_skin(skins, id);
         EXPECT_EQ(s.id, id);
         for (std::string_view part : ZVSkin::PARTS) EXPECT_NE(s.shown_color(part), ZVColor::magenta()) << id;
     }
     EXPECT_EQ(titles.size(), ids.size()) << "every skin has its own title";
-    EXPECT_TRUE(ZVSkin::table().has(ZVSkin::FALLBACK));
+    EXPECT_TRUE(skins.has(ZVSkin::FALLBACK));
 }
 
 TEST_F(StyleTables, PackagedImpactAndTrailStylesHoldEveryKey) {
@@ -476,12 +473,13 @@ TEST_F(StyleTables, PackagedImpactAndTrailStylesHoldEveryKey) {
         const char* fallback;
         std::vector<const char*> colours, numbers;
     };
-    for (const Case& c : {Case{ZVImpactStyle::table(),
+    const ZVContent content = ZVContent::load();
+    for (const Case& c : {Case{content.impacts,
                                ZVImpactStyle::FALLBACK,
                                {"accent"},
                                {"mix", "burst", "decay", "scale_min", "scale_grow", "alpha_max", "shake_mult",
                                 "inner_radius", "outer_radius"}},
-                          Case{ZVTrailStyle::table(),
+                          Case{content.trails,
                                ZVTrailStyle::FALLBACK,
                                {"cold", "hot"},
                                {"width_mult", "alpha_mult", "taper"}}}) {
@@ -497,8 +495,8 @@ TEST_F(StyleTables, PackagedImpactAndTrailStylesHoldEveryKey) {
         }
         EXPECT_EQ(titles.size(), c.table.order.size()) << c.fallback;
     }
-    for (const std::string& id : ZVImpactStyle::ids()) {
-        ZVImpactStyle s = ZVImpactStyle::load_style(id);
+    for (const std::string& id : content.impacts.order) {
+        ZVImpactStyle s = ZVImpactStyle::load_style(content.impacts, id);
         EXPECT_GE(s.burst, 1) << id;
         EXPECT_GT(s.decay, 0.0) << id;
         EXPECT_LT(s.inner_radius, s.outer_radius) << id;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/zv_paths.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_sim.hpp"
 #include "sim/zv_state.hpp"
@@ -14,18 +15,35 @@
 namespace {
 const std::set<std::string>& GLYPHS = zv_glyph_ids();
 
-// Every test leaves the process-wide table as the packaged one.
+// Every test leaves the table new states take as it found it.
 class SuperTable : public ::testing::Test {
 protected:
-    void TearDown() override { ZVSuper::load_table(); }
+    void TearDown() override { ZVState::default_supers = _saved; }
+    ZVContent content = ZVContent::load();
+
+private:
+    std::shared_ptr<const ZVSuperTable> _saved = ZVState::default_supers;
 };
+
+// The log lines that name file.
+std::string lines_naming(const std::string& log, const std::string& file) {
+    std::string out;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        std::string line = log.substr(start, end - start);
+        if (line.find(file) != std::string::npos) out += line + "\n";
+        start = end + 1;
+    }
+    return out;
+}
 } // namespace
 
 TEST_F(SuperTable, PackagedTableKeepsTheFileOrder) {
-    ZVSuper::load_table();
     auto text = ZVFiles::read_text(ZVPaths::data_file("supers.json"));
     ASSERT_TRUE(text);
-    std::vector<std::string> ids = ZVSuper::ids();
+    std::vector<std::string> ids = ZVSuper::ids(content);
     ASSERT_GE(ids.size(), 8u);
     size_t last = 0;
     for (const auto& id : ids) {
@@ -37,37 +55,36 @@ TEST_F(SuperTable, PackagedTableKeepsTheFileOrder) {
 }
 
 TEST_F(SuperTable, PackagedSupersAreDistinctAndComplete) {
-    ZVSuper::load_table();
     std::set<std::string> used;
     const std::vector<std::string> ideas = {"curve",    "accel", "ghost", "counter", "knock",    "lock",
                                             "ricochet", "slow",  "aim",   "hidden",  "rail_gain"};
-    for (int i = 0; i < ZVSuper::count(); ++i) {
-        ZVOrderedJson entry = ZVSuper::of(i);
-        EXPECT_TRUE(entry["title"].is_string()) << ZVSuper::name_of(i);
-        EXPECT_EQ(GLYPHS.count(ZVSuper::glyph_of(i)), 1u) << ZVSuper::glyph_of(i);
-        double appeal = ZVSuper::value(i, "appeal", -1.0);
+    for (int i = 0; i < ZVSuper::count(content); ++i) {
+        ZVOrderedJson entry = ZVSuper::of(content, i);
+        EXPECT_TRUE(entry["title"].is_string()) << ZVSuper::name_of(content, i);
+        EXPECT_EQ(GLYPHS.count(ZVSuper::glyph_of(content, i)), 1u) << ZVSuper::glyph_of(content, i);
+        double appeal = ZVSuper::value(content, i, "appeal", -1.0);
         EXPECT_GT(appeal, 0.0);
         EXPECT_LE(appeal, 1.0);
-        EXPECT_LE(ZVSuper::value(i, "speed", 2.0), ZVSuper::value(i, "cap", 2.0) + 1e-9)
-            << "a launch faster than its cap is clamped at once: " << ZVSuper::name_of(i);
+        EXPECT_LE(ZVSuper::value(content, i, "speed", 2.0), ZVSuper::value(content, i, "cap", 2.0) + 1e-9)
+            << "a launch faster than its cap is clamped at once: " << ZVSuper::name_of(content, i);
         for (const auto& f : ideas)
-            if (ZVSuper::value(i, f, 0.0) != 0.0) used.insert(f);
-        if (ZVSuper::value(i, "flips", 0.0) > 0.0) {
-            EXPECT_NE(ZVSuper::value(i, "curve", 0.0), 0.0);
+            if (ZVSuper::value(content, i, f, 0.0) != 0.0) used.insert(f);
+        if (ZVSuper::value(content, i, "flips", 0.0) > 0.0) {
+            EXPECT_NE(ZVSuper::value(content, i, "curve", 0.0), 0.0);
         }
-        if (ZVSuper::value(i, "brake", 0.0) > 0.0) {
-            EXPECT_NE(ZVSuper::value(i, "accel", 0.0), 0.0);
+        if (ZVSuper::value(content, i, "brake", 0.0) > 0.0) {
+            EXPECT_NE(ZVSuper::value(content, i, "accel", 0.0), 0.0);
         }
     }
     EXPECT_EQ(used.size(), ideas.size());
 }
 
 TEST_F(SuperTable, InstallMakesItEveryNewStatesTable) {
-    ZVSuper::install();
+    ZVSuper::install(content);
     ZVState s = ZVState::create(1);
-    EXPECT_EQ(s.supers, ZVSuper::table());
-    EXPECT_EQ(s.super_count(), ZVSuper::count());
-    EXPECT_EQ(s.super_name(0), ZVSuper::name_of(0));
+    EXPECT_EQ(s.supers, content.supers);
+    EXPECT_EQ(s.super_count(), ZVSuper::count(content));
+    EXPECT_EQ(s.super_name(0), ZVSuper::name_of(content, 0));
 }
 
 TEST_F(SuperTable, FieldValuesReadNumbersAndBooleansOnly) {
@@ -75,26 +92,26 @@ TEST_F(SuperTable, FieldValuesReadNumbersAndBooleansOnly) {
     dir.put("supers.json", R"({"b": {"ticks": 30, "lock": true, "ghost": false, "curve": "fort",
                                 "glyph": "bolt", "title": "Bé", "aim": null, "slow": [1]},
                                "a": {"speed": 1.5}, "c": 7})");
-    ZVSuper::load_table();
-    ASSERT_EQ(ZVSuper::ids(), (std::vector<std::string>{"b", "a", "c"}));
-    EXPECT_EQ(ZVSuper::value(0, "ticks", 90), 30.0);
-    EXPECT_EQ(ZVSuper::value(0, "lock", 0), 1.0);
-    EXPECT_EQ(ZVSuper::value(0, "ghost", 5), 0.0);
-    EXPECT_EQ(ZVSuper::value(0, "curve", 5), 5.0);
-    EXPECT_EQ(ZVSuper::value(0, "aim", 5), 5.0);
-    EXPECT_EQ(ZVSuper::value(0, "slow", 5), 5.0);
-    EXPECT_EQ(ZVSuper::value(0, "title", 5), 5.0);
-    EXPECT_EQ(ZVSuper::value(1, "ticks", 90), 90.0);
-    EXPECT_EQ(ZVSuper::value(-4, "ticks", 0), 30.0); // clamped to the first
-    EXPECT_EQ(ZVSuper::value(99, "speed", 0), 0.0);  // clamped to the last: "c" has no fields
-    EXPECT_EQ(ZVSuper::name_of(99), "c");
-    EXPECT_EQ(ZVSuper::glyph_of(0), "bolt");
-    EXPECT_EQ(ZVSuper::glyph_of(1), "gamble");
-    EXPECT_EQ(ZVSuper::title_field(0), "Bé");
-    EXPECT_EQ(ZVSuper::title_field(1), "a");
-    EXPECT_EQ(ZVSuper::desc_key(1), "super.a.desc");
-    EXPECT_TRUE(ZVSuper::of(2).empty());
-    EXPECT_EQ(dir.warnings(), "");
+    content = ZVContent::load(dir.data.path);
+    ASSERT_EQ(ZVSuper::ids(content), (std::vector<std::string>{"b", "a", "c"}));
+    EXPECT_EQ(ZVSuper::value(content, 0, "ticks", 90), 30.0);
+    EXPECT_EQ(ZVSuper::value(content, 0, "lock", 0), 1.0);
+    EXPECT_EQ(ZVSuper::value(content, 0, "ghost", 5), 0.0);
+    EXPECT_EQ(ZVSuper::value(content, 0, "curve", 5), 5.0);
+    EXPECT_EQ(ZVSuper::value(content, 0, "aim", 5), 5.0);
+    EXPECT_EQ(ZVSuper::value(content, 0, "slow", 5), 5.0);
+    EXPECT_EQ(ZVSuper::value(content, 0, "title", 5), 5.0);
+    EXPECT_EQ(ZVSuper::value(content, 1, "ticks", 90), 90.0);
+    EXPECT_EQ(ZVSuper::value(content, -4, "ticks", 0), 30.0); // clamped to the first
+    EXPECT_EQ(ZVSuper::value(content, 99, "speed", 0), 0.0);  // clamped to the last: "c" has no fields
+    EXPECT_EQ(ZVSuper::name_of(content, 99), "c");
+    EXPECT_EQ(ZVSuper::glyph_of(content, 0), "bolt");
+    EXPECT_EQ(ZVSuper::glyph_of(content, 1), "gamble");
+    EXPECT_EQ(ZVSuper::title_field(content, 0), "Bé");
+    EXPECT_EQ(ZVSuper::title_field(content, 1), "a");
+    EXPECT_EQ(ZVSuper::desc_key(content, 1), "super.a.desc");
+    EXPECT_TRUE(ZVSuper::of(content, 2).empty());
+    EXPECT_EQ(lines_naming(dir.warnings(), "supers.json"), "");
 }
 
 TEST_F(SuperTable, MissingOrUnreadableFilesLeaveAnEmptyTableAndWarnOnce) {
@@ -105,18 +122,16 @@ TEST_F(SuperTable, MissingOrUnreadableFilesLeaveAnEmptyTableAndWarnOnce) {
     for (Case c : {Case{nullptr, "Fichier des supers introuvable : "},
                    Case{"[1, 2]", "Fichier des supers illisible : "},
                    Case{"{\"a\": ", "Fichier des supers illisible : "}}) {
-        ZVSuper::install();
         ZVDataDirCase dir;
         if (c.content) dir.put("supers.json", c.content);
-        ZVSuper::load_table();
-        EXPECT_EQ(ZVSuper::count(), 0);
-        EXPECT_EQ(ZVSuper::name_of(0), "");
-        EXPECT_EQ(ZVSuper::glyph_of(0), "gamble");
-        EXPECT_EQ(ZVSuper::value(0, "ticks", 90), 90.0);
+        content = ZVContent::load(dir.data.path);
+        ZVSuper::install(content);
+        EXPECT_EQ(ZVSuper::count(content), 0);
+        EXPECT_EQ(ZVSuper::name_of(content, 0), "");
+        EXPECT_EQ(ZVSuper::glyph_of(content, 0), "gamble");
+        EXPECT_EQ(ZVSuper::value(content, 0, "ticks", 90), 90.0);
         std::string expected = std::string(c.warning) + dir.data.file("supers.json") + "\n";
-        std::string logged = dir.warnings();
-        EXPECT_NE(logged.find(expected), std::string::npos) << logged;
-        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+        EXPECT_EQ(lines_naming(dir.warnings(), "supers.json"), expected) << dir.warnings();
 
         // Every match then draws kind 0 without touching the generator, and a
         // super still launches with the default speed and duration.

@@ -7,6 +7,7 @@
 
 #include "base/zv_paths.hpp"
 #include "run/zv_catalogue.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_power_levels.hpp"
 #include "run/zv_sim_texts.hpp"
 #include "run/zv_super.hpp"
@@ -374,7 +375,8 @@ TEST_F(Text, EveryPowerSuperAndUsedKeyHasAFrenchText) {
     std::vector<std::string> needed = {"ui.hud.level",     "ui.gate.title", "ui.gate.working",
                                        "ui.gate.noref",    "ui.gate.same",  "ui.gate.diff",
                                        "ui.settings.back", "n.gold.one",    "n.gold.other"};
-    ZVCatalogue catalogue = ZVCatalogue::load_default();
+    const ZVContent content = ZVContent::load();
+    const ZVCatalogue& catalogue = content.catalogue;
     ASSERT_TRUE(catalogue.errors.empty());
     ASSERT_FALSE(catalogue.powers().empty());
     for (const ZVPower& p : catalogue.powers()) {
@@ -382,11 +384,10 @@ TEST_F(Text, EveryPowerSuperAndUsedKeyHasAFrenchText) {
         needed.push_back("power." + p.id + ".desc");
         needed.push_back("family." + std::string(ZVPower::family_key(p.family)));
     }
-    ZVSuper::load_table();
-    ASSERT_GT(ZVSuper::count(), 0);
-    for (int i = 0; i < ZVSuper::count(); ++i) {
-        needed.push_back("super." + ZVSuper::name_of(i) + ".title");
-        needed.push_back(ZVSuper::desc_key(i));
+    ASSERT_GT(ZVSuper::count(content), 0);
+    for (int i = 0; i < ZVSuper::count(content); ++i) {
+        needed.push_back("super." + ZVSuper::name_of(content, i) + ".title");
+        needed.push_back(ZVSuper::desc_key(content, i));
     }
     for (const std::string& key : needed) {
         EXPECT_TRUE(ZVText::has(key, "fr")) << key;
@@ -424,19 +425,19 @@ TEST_F(Text, SuperTitleComesFromTheTextsThenTheFieldThenTheName) {
         ZVDataDirCase dir;
         dir.put("supers.json", R"({"a": {"title": "Champ A"}, "b": {"title": "Champ B"}, "c": {}})");
         dir.put(ZVText::FILE_NAME, R"({"fr": {"super.a.title": "Alpha"}, "de": {"super.b.title": "Beta"}})");
-        ZVSuper::load_table();
+        const ZVContent content = ZVContent::load(dir.data.path);
         ZVText::load_table();
-        EXPECT_EQ(ZVSuper::title_of(0), "Alpha");
-        EXPECT_EQ(ZVSuper::title_of(1), "Champ B");
-        EXPECT_EQ(ZVSuper::title_of(2), "c");
+        EXPECT_EQ(ZVSuper::title_of(content, 0), "Alpha");
+        EXPECT_EQ(ZVSuper::title_of(content, 1), "Champ B");
+        EXPECT_EQ(ZVSuper::title_of(content, 2), "c");
         ZVText::set_locale("de");
-        EXPECT_EQ(ZVSuper::title_of(0), "Alpha");
-        EXPECT_EQ(ZVSuper::title_of(1), "Beta");
+        EXPECT_EQ(ZVSuper::title_of(content, 0), "Alpha");
+        EXPECT_EQ(ZVSuper::title_of(content, 1), "Beta");
     }
-    ZVSuper::load_table();
+    const ZVContent content = ZVContent::load();
     ZVText::load_table();
     ZVText::set_locale("en");
-    EXPECT_EQ(ZVSuper::title_of(0), "Comet");
+    EXPECT_EQ(ZVSuper::title_of(content, 0), "Comet");
     ZVText::set_locale("fr");
-    EXPECT_EQ(ZVSuper::title_of(0), ZVSuper::title_field(0));
+    EXPECT_EQ(ZVSuper::title_of(content, 0), ZVSuper::title_field(content, 0));
 }

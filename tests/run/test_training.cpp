@@ -12,11 +12,7 @@
 #include "zv_run_fixtures.hpp"
 
 namespace {
-class Training : public ::testing::Test {
-protected:
-    void SetUp() override { ZVTraining::reload(); }
-    void TearDown() override { ZVTraining::reload(); }
-};
+class Training : public ::testing::Test {};
 
 // Seat 0's touch reach with the default tuning and sides.
 double reach() { return (ZVConfig::PUCK_R + ZVConfig::MALLET_R) * ZVTraining::TOUCH_REACH; }
@@ -263,27 +259,25 @@ TEST_F(Training, MissingOrUnreadableLessonsWarnAndFinishAtOnce) {
     for (const char* content : {static_cast<const char*>(nullptr), "[]", "{", "\"lessons\""}) {
         ZVDataDirCase dir;
         if (content) dir.put(ZVTraining::FILE_NAME, content);
-        ZVTraining::reload();
-        ZVTraining t = ZVTraining::load_default();
+        std::string path = ZVPaths::data_file(ZVTraining::FILE_NAME);
+        ZVTraining t = ZVTraining::start(ZVTraining::read(path));
         EXPECT_TRUE(t.lessons.empty());
         EXPECT_TRUE(t.finished());
-        ZVTraining::load_default(); // kept: no second warning
-        std::string path = ZVPaths::data_file(ZVTraining::FILE_NAME);
         EXPECT_EQ(dir.warnings(),
                   std::string(content ? "Leçons illisibles : " : "Leçons introuvables : ") + path + "\n")
             << (content ? content : "(absent)");
-        ZVTraining::reload();
     }
 }
 
-TEST_F(Training, LoadDefaultStartsAtTheFirstLessonEachTime) {
+TEST_F(Training, StartBeginsAtTheFirstLessonEachTime) {
     ZVDataDirCase dir;
     dir.put(ZVTraining::FILE_NAME,
             R"({"lessons": [{"id": "a", "rule": "goal"}, {"id": "b", "rule": "touch"}]})");
-    ZVTraining first = ZVTraining::load_default();
+    const std::vector<ZVLesson> lessons = ZVTraining::read(ZVPaths::data_file(ZVTraining::FILE_NAME));
+    ZVTraining first = ZVTraining::start(lessons);
     first.index = 1;
     first.done = 0;
-    ZVTraining again = ZVTraining::load_default();
+    ZVTraining again = ZVTraining::start(lessons);
     EXPECT_EQ(again.index, 0);
     EXPECT_EQ(again.done, 0);
     ASSERT_EQ(again.lessons.size(), 2u);
@@ -292,7 +286,7 @@ TEST_F(Training, LoadDefaultStartsAtTheFirstLessonEachTime) {
 }
 
 TEST_F(Training, PackagedLessonsTeachEveryRuleWithTexts) {
-    ZVTraining t = ZVTraining::load_default();
+    ZVTraining t = ZVTraining::start(ZVContent::load().lessons);
     ASSERT_FALSE(t.lessons.empty());
     EXPECT_EQ(t.lessons.front().rule, "touch") << "the first lesson is the first touch";
     std::set<std::string> rules, ids;

@@ -8,9 +8,7 @@
 
 #include "base/zv_files.hpp"
 #include "base/zv_log.hpp"
-#include "run/zv_bosses.hpp"
-#include "run/zv_catalogue.hpp"
-#include "run/zv_power_levels.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_text.hpp"
 #include "support/zv_env_guard.hpp"
 #include "support/zv_temp_dir.hpp"
@@ -37,22 +35,16 @@ struct ZVDataDirCase {
     std::string warnings() const { return ZVFiles::read_text(ZVLog::current_path()).value_or(""); }
 };
 
-// The packaged catalogue, bosses and texts, with French current: what a run
-// is played with. The tables are read afresh for each test and after it.
+// The packaged content and texts, with French current: what a run is played
+// with. Each test has its own content, free to change its tables.
 class ZVPackagedRunCase : public ::testing::Test {
 protected:
     void SetUp() override {
-        ZVBosses::reload();
-        ZVPowerLevels::reload();
         ZVText::load_table();
         ZVText::set_locale("fr");
-        catalogue = ZVCatalogue::load_default();
         ASSERT_TRUE(catalogue.errors.empty());
     }
-    void TearDown() override {
-        ZVBosses::reload();
-        ZVPowerLevels::reload();
-        ZVText::set_locale("fr");
-    }
-    ZVCatalogue catalogue;
+    void TearDown() override { ZVText::set_locale("fr"); }
+    ZVContent content = ZVContent::load();
+    const ZVCatalogue& catalogue = content.catalogue;
 };

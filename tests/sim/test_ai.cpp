@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/zv_content.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_ai.hpp"
 #include "sim/zv_sim.hpp"
@@ -706,7 +707,7 @@ struct MatchEnd {
 };
 
 MatchEnd play(int64_t seed, int players, std::vector<Style> styles) {
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     ZVState s = ZVState::create(seed, nullptr, players);
     std::vector<ZVAi> bots;
     for (int i = 0; i < s.player_count(); ++i) {

@@ -4,6 +4,7 @@
 #include <regex>
 #include <sstream>
 
+#include "run/zv_content.hpp"
 #include "run/zv_run_fixtures.hpp"
 #include "run/zv_super.hpp"
 #include "tools/zv_balance.hpp"
@@ -17,7 +18,7 @@ TEST(Balance, MarginOfErrorForARateNearOneHalf) {
 }
 
 TEST(Balance, RatesDoNotDependOnTheThreadCount) {
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     ZVPower p;
     p.id = "x";
     p.mods = {{ZVPower::Scope::SELF, "mallet_max_speed", ZVPower::Op::MUL, 1.3}};
@@ -37,7 +38,7 @@ TEST(Balance, RatesDoNotDependOnTheThreadCount) {
 }
 
 TEST(Balance, PowerBenchPrintsItsHeaderLiveRowsAndSortedTable) {
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     ZVDataDirCase dir;
     dir.put("powers.json",
             R"([{"id": "vitesse", "mods": [{"field": "mallet_max_speed", "op": "MUL", "value": 1.25}]},

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "base/zv_files.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_state.hpp"
 #include "support/zv_temp_dir.hpp"
@@ -62,7 +63,7 @@ TEST(PhysicsFuzz, ResultsDoNotDependOnTheThreadCount) {
     FuzzRun one = fuzz({"--matches=60"}, "", 1);
     FuzzRun many = fuzz({"--matches=60"}, "", 7);
     EXPECT_EQ(untimed(one.out), untimed(many.out));
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     ZVPhysicsFuzz::Match a = ZVPhysicsFuzz::play(17), b = ZVPhysicsFuzz::play(17);
     EXPECT_EQ(a.ticks, b.ticks);
     EXPECT_EQ(a.top_speed, b.top_speed);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/zv_format.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_super.hpp"
 #include "sim/zv_replay.hpp"
 #include "sim/zv_scripted_player.hpp"
@@ -19,7 +20,7 @@ using Bytes = std::vector<uint8_t>;
 
 // A recorded match between scripted players, long enough for goals.
 ZVReplay recorded(int64_t seed, int64_t seats, int64_t ticks) {
-    ZVSuper::install();
+    ZVSuper::install(ZVContent::load());
     ZVReplay r = ZVReplay::create(seed, nullptr, seats);
     ZVState s = r.start_state();
     r.capture_start(s);

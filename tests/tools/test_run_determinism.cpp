@@ -40,13 +40,13 @@ std::vector<RunCase> cases() {
     return out;
 }
 
-ZVRun start(const RunCase& s, const ZVCatalogue& catalogue) {
+ZVRun start(const RunCase& s, const ZVContent& content) {
     ZVRunTrace::Options o;
     o.seed = s.seed;
     o.ascension = s.ascension;
     o.seats = s.seats;
     o.edge = s.edge;
-    return ZVRunTrace::start(o, catalogue);
+    return ZVRunTrace::start(o, content);
 }
 
 Call next_call(ZVRunTrace::Policy& policy, const ZVRun& run, bool win_all) {
@@ -95,8 +95,8 @@ constexpr int MAX_CALLS = 1000;
 TEST_F(RunDeterminism, TwoRunsFromOneSeedStayIdenticalThroughWholeRuns) {
     int64_t won = 0, lost = 0;
     for (const RunCase& s : cases()) {
-        ZVRun a = start(s, catalogue);
-        ZVRun b = start(s, catalogue);
+        ZVRun a = start(s, content);
+        ZVRun b = start(s, content);
         ZVRunTrace::Policy policy(s.policy);
         ASSERT_EQ(snapshot(a), snapshot(b)) << describe(s);
         int calls = 0;
@@ -120,7 +120,7 @@ TEST_F(RunDeterminism, TwoRunsFromOneSeedStayIdenticalThroughWholeRuns) {
 TEST_F(RunDeterminism, OtherSeedsAscensionsOrSeatsGiveOtherRuns) {
     // The same calls on runs that differ only by seed, ascension or seats drift apart.
     auto first_duel = [&](int64_t seed, int64_t asc, int64_t seats) {
-        ZVRun r = ZVRun::create(seed, catalogue, asc, seats);
+        ZVRun r = ZVRun::create(seed, content, asc, seats);
         r.offered_nodes = {Kind::ELITE, Kind::ELITE};
         r.choose(0);
         return snapshot(r);
@@ -138,7 +138,7 @@ TEST_F(RunDeterminism, EveryPhaseIsReached) {
             ZVRunTrace::Options o;
             o.seed = seed;
             o.policy_seed = policy_seed;
-            ZVRun run = ZVRunTrace::start(o, catalogue);
+            ZVRun run = ZVRunTrace::start(o, content);
             ZVRunTrace::Policy policy(policy_seed);
             seen[run.phase] += 1;
             int calls = 0;
@@ -158,11 +158,11 @@ TEST_F(RunDeterminism, HydrateRoundTripsAtEveryCallBossSignaturesIncluded) {
     int64_t boss_duels = 0, secret_duels = 0;
     for (const RunCase& s : cases()) {
         if (s.seed > 100 || (!s.win_all && s.seed != 1)) continue; // enough to meet every boss
-        ZVRun run = start(s, catalogue);
+        ZVRun run = start(s, content);
         ZVRunTrace::Policy policy(s.policy);
         for (int calls = 0; calls <= MAX_CALLS; ++calls) {
             ZVOrderedJson d = run.to_dict();
-            ZVRun h = ZVRun::hydrate(d, catalogue);
+            ZVRun h = ZVRun::hydrate(d, content);
             ASSERT_EQ(ZVJsonIO::dump(h.to_dict(), -1), ZVJsonIO::dump(d, -1))
                 << describe(s) << " call " << calls;
             ASSERT_TRUE(same_powers(h.foe_powers, run.foe_powers)) << describe(s);
@@ -187,8 +187,8 @@ TEST_F(RunDeterminism, HydrateRoundTripsAtEveryCallBossSignaturesIncluded) {
 
 TEST_F(RunDeterminism, TheSecretBossKeepsItsOwnSignatureInADisplayCopy) {
     for (int64_t ascension : {5, 6}) {
-        ZVRun r = ZVRun::create(3, catalogue, ascension);
-        r.powers = {ZVPowerLevels::scaled(*catalogue.by_id("grand_maillet"), 2)};
+        ZVRun r = ZVRun::create(3, content, ascension);
+        r.powers = {ZVPowerLevels::scaled(content.power_levels, *catalogue.by_id("grand_maillet"), 2)};
         r.act = 2;
         r.step = ZVRun::ACT_STEPS[2] - 1;
         r.phase = Phase::EVENT;
@@ -197,23 +197,24 @@ TEST_F(RunDeterminism, TheSecretBossKeepsItsOwnSignatureInADisplayCopy) {
         r.choose(0);
         ASSERT_EQ(r.boss_id, ZVBosses::PRIME_ID);
         ASSERT_TRUE(has(r.foe_powers, "couronne_prime"));
-        ZVRun h = ZVRun::hydrate(r.to_dict(), catalogue);
+        ZVRun h = ZVRun::hydrate(r.to_dict(), content);
         EXPECT_TRUE(has(h.foe_powers, "couronne_prime"));
         EXPECT_TRUE(same_powers(h.foe_powers, r.foe_powers));
     }
 }
 
 TEST_F(RunDeterminism, KnownSignaturesAddTheSecretsOwnButNotToTheDrawPool) {
-    EXPECT_TRUE(ZVBosses::known_signature("rempart"));
-    auto crown = ZVBosses::known_signature("couronne_prime");
+    EXPECT_TRUE(ZVBosses::known_signature(content.bosses, "rempart"));
+    auto crown = ZVBosses::known_signature(content.bosses, "couronne_prime");
     ASSERT_TRUE(crown);
     EXPECT_EQ(crown->mods.size(), 3u);
     EXPECT_FALSE(crown->level_tag) << "signatures are level 1";
-    EXPECT_FALSE(ZVBosses::known_signature("grand_maillet")) << "a catalogue power is no signature";
-    EXPECT_FALSE(ZVBosses::known_signature(""));
+    EXPECT_FALSE(ZVBosses::known_signature(content.bosses, "grand_maillet"))
+        << "a catalogue power is no signature";
+    EXPECT_FALSE(ZVBosses::known_signature(content.bosses, ""));
     // The secret's crown never joins the signatures the bosses draw from.
-    EXPECT_FALSE(ZVBosses::signature("couronne_prime"));
-    EXPECT_FALSE(has(ZVBosses::all_signatures(), "couronne_prime"));
+    EXPECT_FALSE(ZVBosses::signature(content.bosses, "couronne_prime"));
+    EXPECT_FALSE(has(ZVBosses::all_signatures(content.bosses), "couronne_prime"));
 
     struct Case {
         const char* table;
@@ -224,7 +225,7 @@ TEST_F(RunDeterminism, KnownSignaturesAddTheSecretsOwnButNotToTheDrawPool) {
                    Case{R"({"acts": [], "secret": {"id": "s", "signature": "crown"}})", false},
                    Case{R"({"acts": [], "secret": {"id": "s", "signature": {"id": "other"}}})", false},
                    Case{R"({"acts": [[{"signature": {"id": "crown"}}]]})", true}, Case{"broken", false}}) {
-        ZVBosses::load_from_text(c.table);
-        EXPECT_EQ(ZVBosses::known_signature("crown").has_value(), c.found) << c.table;
+        content.bosses = ZVBossTable::parse(c.table);
+        EXPECT_EQ(ZVBosses::known_signature(content.bosses, "crown").has_value(), c.found) << c.table;
     }
 }

@@ -184,7 +184,7 @@ TEST_F(RunTrace, PrintsTheCreatedRunThenOneLinePerCallInFrench) {
     EXPECT_TRUE(lines[0].args.empty());
     Options o;
     o.seed = 42;
-    EXPECT_EQ(lines[0].json, ZVJsonIO::dump(ZVRunTrace::start(o, catalogue).to_dict(), -1));
+    EXPECT_EQ(lines[0].json, ZVJsonIO::dump(ZVRunTrace::start(o, content).to_dict(), -1));
     for (size_t i = 1; i < lines.size(); ++i) EXPECT_NE(lines[i].name, "create");
 
     // French names ("Régulier", "Métronome"...), written as UTF-8 bytes rather than escapes.
@@ -210,7 +210,7 @@ TEST_F(RunTrace, CallLinesFollowThePolicyAndReplayToThePrintedRuns) {
         std::vector<Line> lines = parse_trace(tool_output(args_of(o)));
         ASSERT_GE(lines.size(), 2u);
         Rules rules(c.policy_seed);
-        ZVRun run = ZVRunTrace::start(o, catalogue);
+        ZVRun run = ZVRunTrace::start(o, content);
         for (size_t i = 1; i < lines.size(); ++i) {
             auto [name, args] = rules.next(lines[i - 1].dict);
             ASSERT_EQ(lines[i].name, name) << "seed " << c.seed << " line " << i;
@@ -269,7 +269,7 @@ TEST_F(RunTrace, StopsWhenTheRunIsOverOrAfterTheLastAllowedCall) {
     Options o;
     o.seed = 42;
     std::ostringstream out;
-    int64_t calls = ZVRunTrace::trace(o, catalogue, out);
+    int64_t calls = ZVRunTrace::trace(o, content, out);
     std::vector<Line> lines = parse_trace(out.str());
     EXPECT_EQ(static_cast<int64_t>(lines.size()), calls + 1);
     int64_t last = field(lines.back().dict, "phase");
@@ -277,7 +277,7 @@ TEST_F(RunTrace, StopsWhenTheRunIsOverOrAfterTheLastAllowedCall) {
     // A limit past the end changes nothing.
     o.max_calls = calls;
     std::ostringstream again;
-    EXPECT_EQ(ZVRunTrace::trace(o, catalogue, again), calls);
+    EXPECT_EQ(ZVRunTrace::trace(o, content, again), calls);
     EXPECT_EQ(again.str(), out.str());
 }
 

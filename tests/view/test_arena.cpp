@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/zv_json.hpp"
+#include "run/zv_content.hpp"
 #include "view/zv_arena.hpp"
 
 namespace {
@@ -56,7 +57,7 @@ protected:
 
 TEST_F(ArenaCase, PiecesHaveTheTableSizesAndCentres) {
     tuning.mallet_r = 0.05;
-    arena.build_all(tuning, {}, &skin);
+    arena.build_all(tuning, {}, skin);
     const float w = static_cast<float>(tuning.half_w), h = static_cast<float>(tuning.half_h);
     const float g = static_cast<float>(tuning.goal_half_w), r = 0.05f, p = static_cast<float>(tuning.puck_r);
     struct Row {
@@ -109,7 +110,7 @@ TEST_F(ArenaCase, PiecesHaveTheTableSizesAndCentres) {
 
 TEST_F(ArenaCase, HalfGoalForTeamOneShrinksOnlyTheFarMouth) {
     arena.goal_scale = {1.0, 0.5};
-    arena.build_all(tuning, {}, &skin);
+    arena.build_all(tuning, {}, skin);
     const float w = static_cast<float>(tuning.half_w);
     const float g_near = static_cast<float>(tuning.goal_half_w), g_far = 0.5f * g_near;
     EXPECT_NEAR(node(arena.goal_node(1)).transform.scale.x, 2 * g_far, EPS);
@@ -127,7 +128,7 @@ TEST_F(ArenaCase, OnlySidesZeroAndOneShapeTheGoalsAndEachSeatGetsItsMallet) {
     sides[1].goal_half_w = 0.1;
     sides[3].goal_half_w = 0.3;
     for (int i = 0; i < 4; ++i) sides[static_cast<size_t>(i)].mallet_r = 0.04 + 0.01 * i;
-    arena.build_all(tuning, sides, &skin);
+    arena.build_all(tuning, sides, skin);
     ASSERT_EQ(arena.seat_count(), 4);
     EXPECT_NEAR(node(arena.goal_node(1)).transform.scale.x, 0.2f, EPS);
     for (int seat = 0; seat < 4; ++seat) {
@@ -145,7 +146,7 @@ TEST_F(ArenaCase, OnlySidesZeroAndOneShapeTheGoalsAndEachSeatGetsItsMallet) {
     // Back to two seats: the same nodes serve, the extra mallets hide.
     const int nodes = scene.node_count(), meshes = scene.mesh_count();
     const int seat3 = arena.mallet_node(3);
-    arena.build(tuning, nullptr, nullptr, &skin);
+    arena.build(tuning, nullptr, nullptr, skin);
     EXPECT_EQ(arena.seat_count(), 2);
     EXPECT_EQ(scene.node_count(), nodes);
     EXPECT_EQ(scene.mesh_count(), meshes);
@@ -159,10 +160,8 @@ TEST_F(ArenaCase, OnlySidesZeroAndOneShapeTheGoalsAndEachSeatGetsItsMallet) {
 }
 
 TEST_F(ArenaCase, MaterialsComeFromTheSkinWithTheEmissionScale) {
-    const double saved = ZVSkin::emission_scale;
-    ZVSkin::emission_scale = ZVSkin::EMISSION_SCALE_NO_BLOOM;
-    arena.build_all(tuning, {}, &skin);
-    ZVSkin::emission_scale = saved;
+    arena.emission_scale = ZVSkin::EMISSION_SCALE_NO_BLOOM;
+    arena.build_all(tuning, {}, skin);
     const ZVMaterial& rail = node(arena.side_rail_nodes()[0]).material;
     expect_rgba(rail.albedo, skin.part("rail")->albedo, "rail");
     EXPECT_NEAR(rail.roughness, 0.3f, EPS);
@@ -172,20 +171,19 @@ TEST_F(ArenaCase, MaterialsComeFromTheSkinWithTheEmissionScale) {
     EXPECT_EQ(node(arena.felt_node()).material.emission_strength, 0.0f);
 }
 
-TEST_F(ArenaCase, UnknownOrMissingSkinIsNeon) {
-    const ZVSkin neon = ZVSkin::load_skin("neon");
+TEST_F(ArenaCase, UnknownSkinIsNeon) {
+    const ZVContent content = ZVContent::load();
+    const ZVSkin neon = ZVSkin::load_skin(content.skins, "neon");
     ASSERT_EQ(neon.id, "neon");
-    const ZVSkin asked = ZVSkin::load_skin("pas_un_habillage");
-    arena.build_all(tuning, {}, &asked);
+    const ZVSkin asked = ZVSkin::load_skin(content.skins, "pas_un_habillage");
+    arena.build_all(tuning, {}, asked);
     EXPECT_EQ(arena.skin().id, "neon");
     expect_rgba(node(arena.felt_node()).material.albedo, neon.part("felt")->albedo, "felt");
-    arena.build_all(tuning, {}, nullptr);
-    EXPECT_EQ(arena.skin().id, "neon");
     expect_rgba(node(arena.goal_node(0)).material.albedo, neon.part("goal")->albedo, "goal");
 }
 
 TEST_F(ArenaCase, PulseIgnoresSmallChangesAndLightsRailsLinesAndGoals) {
-    arena.build_all(tuning, {}, &skin);
+    arena.build_all(tuning, {}, skin);
     const int rail = arena.side_rail_nodes()[1], line = arena.centre_circle_node(), goal = arena.goal_node(0);
     arena.set_pulse(0.5);
     EXPECT_NEAR(strength(rail), 1.6f * 1.425f, EPS);
@@ -201,7 +199,7 @@ TEST_F(ArenaCase, PulseIgnoresSmallChangesAndLightsRailsLinesAndGoals) {
     EXPECT_NEAR(strength(arena.puck_node()), 0.6f, EPS);
     EXPECT_NEAR(strength(arena.mallet_body_node(0)), 0.5f, EPS);
     // A rebuild forgets the last pulse: the same value applies again.
-    arena.build_all(tuning, {}, &skin);
+    arena.build_all(tuning, {}, skin);
     EXPECT_EQ(arena.last_pulse(), -1.0);
     EXPECT_NEAR(strength(rail), 1.6f, EPS);
     arena.set_pulse(1.0);
@@ -209,7 +207,7 @@ TEST_F(ArenaCase, PulseIgnoresSmallChangesAndLightsRailsLinesAndGoals) {
 }
 
 TEST_F(ArenaCase, HueShiftOnlyForCyclingSkinsAtTheCallersRate) {
-    arena.build_all(tuning, {}, &skin); // no "cycle"
+    arena.build_all(tuning, {}, skin); // no "cycle"
     const ZVRgba before = node(arena.side_rail_nodes()[0]).material.albedo;
     arena.set_hue_shift(120.0);
     expect_rgba(node(arena.side_rail_nodes()[0]).material.albedo, skin.part("rail")->albedo, "still");
@@ -221,7 +219,7 @@ TEST_F(ArenaCase, HueShiftOnlyForCyclingSkinsAtTheCallersRate) {
     for (int k = 0; k < 2; ++k) {
         ZVScene s;
         ZVArena a(s);
-        a.build_all(tuning, {}, &cycling[k]);
+        a.build_all(tuning, {}, cycling[k]);
         a.set_hue_shift(120.0);
         for (const char* part : {"felt", "rail", "line", "goal", "puck", "mallet0", "mallet1"}) {
             for (int id : a.pieces(part)) {
@@ -248,7 +246,7 @@ TEST_F(ArenaCase, HueShiftOnlyForCyclingSkinsAtTheCallersRate) {
 }
 
 TEST_F(ArenaCase, PuckTurnsBySpinInTurnsPerSecond) {
-    arena.build_all(tuning, {}, &skin);
+    arena.build_all(tuning, {}, skin);
     for (int frame = 0; frame < 60; ++frame) arena.place_puck(0.1, -0.3, 0.5, 1.0 / 60.0);
     EXPECT_NEAR(arena.puck_angle(), PI, 1e-9);
     EXPECT_NEAR(node(arena.puck_node()).transform.rotation.y, static_cast<float>(PI), EPS);
@@ -264,7 +262,7 @@ TEST_F(ArenaCase, PuckTurnsBySpinInTurnsPerSecond) {
 }
 
 TEST_F(ArenaCase, SuperLookBlendsThePuckTowardTheGoal) {
-    arena.build_all(tuning, {}, &skin);
+    arena.build_all(tuning, {}, skin);
     const ZVSkinPart& puck = *skin.part("puck");
     const ZVSkinPart& goal = *skin.part("goal");
     const float r = static_cast<float>(tuning.puck_r);
@@ -292,19 +290,19 @@ TEST_F(ArenaCase, SuperLookBlendsThePuckTowardTheGoal) {
 
 TEST_F(ArenaCase, ACycledSkinKeepsItsHueOverARebuild) {
     const ZVSkin cycling = test_skin("1.0");
-    arena.build_all(tuning, {}, &cycling);
+    arena.build_all(tuning, {}, cycling);
     arena.set_hue_shift(90.0);
     arena.goal_scale = {0.5, 1.0};
-    arena.build_all(tuning, {}, &cycling);
+    arena.build_all(tuning, {}, cycling);
     expect_rgba(node(arena.felt_node()).material.albedo, cycling.part("felt")->albedo.hue_rotated(90.0),
                 "felt");
 }
 
 TEST_F(ArenaCase, ASceneClearedUnderTheArenaIsBuiltAfresh) {
-    arena.build_all(tuning, {}, &skin);
+    arena.build_all(tuning, {}, skin);
     const int nodes = scene.node_count();
     scene.clear();
-    arena.build_all(tuning, {}, &skin);
+    arena.build_all(tuning, {}, skin);
     EXPECT_EQ(scene.node_count(), nodes);
     EXPECT_LT(arena.puck_node(), scene.node_count());
     EXPECT_LT(scene.node(arena.puck_node()).mesh, scene.mesh_count());

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "run/zv_content.hpp"
 #include "run/zv_gate.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_skin.hpp"
@@ -133,7 +134,7 @@ void expect_corners(const Image& image, Rgb background, double tolerance) {
 
 // The table's felt, as the program draws it with the default options.
 Rgb expected_felt() {
-    const ZVSkin skin = ZVSkin::load_skin(ZVOptions().skin);
+    const ZVSkin skin = ZVSkin::load_skin(ZVContent::load().skins, ZVOptions().skin);
     const ZVSkinPart* felt = skin.part("felt");
     if (!felt) return hex(0x808080);
     return {int(std::lround(felt->albedo.r * 255.0f)), int(std::lround(felt->albedo.g * 255.0f)),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run/zv_catalogue.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_text.hpp"
 #include "sim/zv_state.hpp"
 #include "text/zv_text_shaper.hpp"
@@ -18,12 +19,13 @@ constexpr float HALF_W = 0.6f, HALF_H = 1.1f, PITCH = 66.0f, MARGIN = 0.02f;
 
 struct Hud : ::testing::Test {
     ZVTextShaper shaper;
+    ZVContent content = ZVContent::load();
     ZVHud hud;
     ZVState state = ZVState::create(7);
 
     void SetUp() override {
         ZVText::set_locale("fr");
-        hud.build(&shaper, false);
+        hud.build(content, &shaper, false);
         hud.set_hint(ZVText::t("ui.hud.hints"));
     }
     ZVHudFrame frame(const std::vector<ZVPower>* mine = nullptr, const std::vector<ZVPower>* foe = nullptr) {
@@ -207,7 +209,7 @@ TEST_F(Hud, AFiredSuperIsNamedOnce) {
 }
 
 TEST_F(Hud, TwelvePowersInANarrowColumnBecomeChipsWithTheOldestCollapsed) {
-    ZVCatalogue catalogue = ZVCatalogue::load_default();
+    const ZVCatalogue& catalogue = content.catalogue;
     ASSERT_GE(catalogue.powers().size(), 12u);
     std::vector<ZVPower> mine(catalogue.powers().begin(), catalogue.powers().begin() + 12);
     std::vector<ZVPower> foe;

@@ -5,6 +5,8 @@
 #include "support/zv_alloc_counter.hpp"
 #include "support/zv_fake_platform.hpp"
 
+#include "platform/zv_platform.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_text.hpp"
 #include "sim/zv_state.hpp"
@@ -21,7 +23,8 @@ TEST(MatchViewAllocations, ARunningMatchFrameAllocatesNothing) {
     ZVRenderer renderer;
     ZVTextShaper shaper;
     ZVOptions options;
-    ZVClientContext context{platform, renderer, shaper, options, {}, true};
+    ZVContent content = ZVContent::load();
+    ZVClientContext context{platform, renderer, shaper, options, content, {}, true};
     ZVText::set_locale("fr");
     ZVMatchController c(context);
     c.start();

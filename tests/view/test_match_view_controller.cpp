@@ -11,6 +11,8 @@
 #include "support/zv_fake_platform.hpp"
 #include "support/zv_temp_dir.hpp"
 
+#include "platform/zv_platform.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_text.hpp"
 #include "sim/zv_state.hpp"
@@ -34,7 +36,8 @@ struct Controller : ::testing::Test {
     ZVRenderer renderer; // never initialised: the controller draws nothing
     ZVTextShaper shaper;
     ZVOptions options;
-    ZVClientContext context{platform, renderer, shaper, options, {}, false};
+    ZVContent content = ZVContent::load();
+    ZVClientContext context{platform, renderer, shaper, options, content, {}, false};
     ZVMatchController c{context};
 
     void SetUp() override {
@@ -230,7 +233,8 @@ TEST(MatchControllerReload, ChangedFilesReloadAndUnreadableOnesNever) {
     ZVRenderer renderer;
     ZVTextShaper shaper;
     ZVOptions options;
-    ZVClientContext context{platform, renderer, shaper, options, {}, false};
+    ZVContent content = ZVContent::load();
+    ZVClientContext context{platform, renderer, shaper, options, content, {}, false};
     ZVText::set_locale("fr");
     ZVMatchController c(context);
     c.start();
@@ -271,7 +275,8 @@ TEST(MatchView, RunsFramesWithoutARenderer) {
     ZVRenderer renderer;
     ZVTextShaper shaper;
     ZVOptions options;
-    ZVClientContext context{platform, renderer, shaper, options, {}, true};
+    ZVContent content = ZVContent::load();
+    ZVClientContext context{platform, renderer, shaper, options, content, {}, true};
     ZVMatchView view(context);
     view.start();
     for (int i = 0; i < 300; ++i) view.frame(1.0 / 60.0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "run/zv_content.hpp"
 #include "run/zv_run_fixtures.hpp"
 #include "text/zv_text_shaper.hpp"
 #include "view/zv_draw2d.hpp"
@@ -56,18 +57,15 @@ ZVTextShaper& shaper() {
     return *s;
 }
 
-// Style tables of a private data folder, read afresh, and the packaged ones again afterwards.
+// The packaged content, read once for the suite.
+const ZVContent& packaged() {
+    static const ZVContent content = ZVContent::load();
+    return content;
+}
+
+// Style tables of a private data folder.
 struct StyleFiles : ZVDataDirCase {
-    StyleFiles() {
-        ZVStylePreview::widest_reach(); // shared by every preview: from the packaged table
-        reload();
-    }
-    ~StyleFiles() { reload(); }
-    static void reload() {
-        ZVSkin::reload();
-        ZVImpactStyle::reload();
-        ZVTrailStyle::reload();
-    }
+    ZVContent load() const { return ZVContent::load(data.path); }
 };
 } // namespace
 
@@ -78,10 +76,11 @@ TEST(StylePreview, UnknownIdsShowTheLoadersFallback) {
         bool animated;
     };
     const Row rows[] = {
-        {[](std::string_view id) { return ZVStylePreview::skin(id); }, "neon", false},
-        {[](std::string_view id) { return ZVStylePreview::trail(id); }, "filet", true},
-        {[](std::string_view id) { return ZVStylePreview::impact(id); }, "classique", true},
-        {[](std::string_view id) { return ZVStylePreview::typeface(id, shaper()); }, "chakra", false},
+        {[](std::string_view id) { return ZVStylePreview::skin(packaged(), id); }, "neon", false},
+        {[](std::string_view id) { return ZVStylePreview::trail(packaged(), id); }, "filet", true},
+        {[](std::string_view id) { return ZVStylePreview::impact(packaged(), id); }, "classique", true},
+        {[](std::string_view id) { return ZVStylePreview::typeface(packaged(), id, shaper()); }, "chakra",
+         false},
     };
     for (const Row& row : rows) {
         ZVStylePreview unknown = row.make("nulle_part");
@@ -99,7 +98,7 @@ TEST(StylePreview, UnknownIdsShowTheLoadersFallback) {
             ASSERT_EQ(a.vertices()[i].x, b.vertices()[i].x) << row.fallback << " " << i;
         }
     }
-    EXPECT_EQ(ZVStylePreview::skin("nulle_part").skin_style().id, "neon");
+    EXPECT_EQ(ZVStylePreview::skin(packaged(), "nulle_part").skin_style().id, "neon");
 }
 
 TEST(StylePreview, SkinPreviewLaysTheTableOnItsSideAtTheInsets) {
@@ -112,7 +111,8 @@ TEST(StylePreview, SkinPreviewLaysTheTableOnItsSideAtTheInsets) {
         "goal": {"albedo": "601020"},
         "mallet0": {"albedo": "1d8fb0"},
         "mallet1": {"albedo": "b02d5a"}}})");
-    ZVStylePreview p = ZVStylePreview::skin("essai");
+    const ZVContent own = files.load();
+    ZVStylePreview p = ZVStylePreview::skin(own, "essai");
     ASSERT_EQ(p.style_id(), "essai");
     ZVDraw2D d;
     draw(p, d);
@@ -174,6 +174,7 @@ TEST(StylePreview, ImpactRingsFollowTheEchoesAndBurstZeroDrawsOnlyTheFlash) {
         "classique": {"accent": "ff0000"},
         "quatre": {"accent": "00ff00", "burst": 4, "decay": 3.0},
         "vide": {"accent": "0000ff", "burst": 0}})");
+    const ZVContent own = files.load();
     struct Row {
         const char* id;
         uint32_t accent;
@@ -190,7 +191,7 @@ TEST(StylePreview, ImpactRingsFollowTheEchoesAndBurstZeroDrawsOnlyTheFlash) {
         {"quatre", 0x00ff00, 0.5, 2, false}, // ct 0.15: lives 0.55, 0.25, then none (skipped)
     };
     for (const Row& row : rows) {
-        ZVStylePreview p = ZVStylePreview::impact(row.id);
+        ZVStylePreview p = ZVStylePreview::impact(own, row.id);
         ASSERT_EQ(p.style_id(), row.id);
         if (row.clock > 0.0) {
             ASSERT_TRUE(p.update(row.clock));
@@ -212,12 +213,12 @@ TEST(StylePreview, ImpactRingsFollowTheEchoesAndBurstZeroDrawsOnlyTheFlash) {
 
 TEST(StylePreview, ImpactRingRadiusUsesTheWidestReachOfAllStyles) {
     // Packaged "classique" at clock 0.5: ct 0.15, life 0.49, scale 0.5 + 0.51 x 2.6, no shake.
-    ZVStylePreview p = ZVStylePreview::impact("classique");
+    ZVStylePreview p = ZVStylePreview::impact(packaged(), "classique");
     const ZVImpactStyle& s = p.impact_style();
     ASSERT_TRUE(p.update(0.5));
     ZVDraw2D d;
     draw(p, d);
-    const double k = 0.46 * 74 / ZVStylePreview::widest_reach();
+    const double k = 0.46 * 74 / ZVImpactStyle::widest_reach(packaged().impacts);
     const double scale = s.scale_min + (1.0 - (1.0 - 0.15 * s.decay)) * s.scale_grow;
     const double radius = (s.inner_radius + s.outer_radius) / 2 * scale * k;
     double sum = 0.0;
@@ -232,7 +233,7 @@ TEST(StylePreview, ImpactRingRadiusUsesTheWidestReachOfAllStyles) {
     const std::set<int> alphas = alphas_of(d, rgb_of(s.accent));
     ASSERT_EQ(alphas.size(), 1u);
     EXPECT_NEAR(*alphas.begin() / 255.0, (1.0 - 0.15 * s.decay) * s.alpha_max, 0.005);
-    EXPECT_GE(ZVStylePreview::widest_reach(), s.reach());
+    EXPECT_GE(ZVImpactStyle::widest_reach(packaged().impacts), s.reach());
 }
 
 TEST(StylePreview, TrailRibbonAtAGivenClock) {
@@ -266,7 +267,7 @@ TEST(StylePreview, TrailRibbonAtAGivenClock) {
     EXPECT_NEAR(hot[12].color.a, std::pow(12.0 / 23.0, 2.0) * 0.9 * 1.4, 1e-4);
 
     // Drawn: the ribbon's quads and last the head, hot blended a quarter toward white.
-    ZVStylePreview p = ZVStylePreview::trail("filet");
+    ZVStylePreview p = ZVStylePreview::trail(packaged(), "filet");
     ZVDraw2D d;
     draw(p, d);
     const ZVColor head_color = p.trail_style().hot.blended(ZVColor::white(), 0.25);
@@ -278,7 +279,8 @@ TEST(StylePreview, TrailRibbonAtAGivenClock) {
 }
 
 TEST(StylePreview, AnimatedPreviewsRedrawAtMostEveryThirtiethOfASecond) {
-    for (ZVStylePreview p : {ZVStylePreview::trail("filet"), ZVStylePreview::impact("classique")}) {
+    for (ZVStylePreview p :
+         {ZVStylePreview::trail(packaged(), "filet"), ZVStylePreview::impact(packaged(), "classique")}) {
         int redraws = 0;
         std::vector<ZVVertex2D> last;
         ZVDraw2D d;
@@ -299,12 +301,12 @@ TEST(StylePreview, AnimatedPreviewsRedrawAtMostEveryThirtiethOfASecond) {
         EXPECT_GE(redraws, 28); // every fifth frame
     }
     // At 60 Hz every second frame.
-    ZVStylePreview p = ZVStylePreview::impact("classique");
+    ZVStylePreview p = ZVStylePreview::impact(packaged(), "classique");
     int redraws = 0;
     for (int frame = 0; frame < 60; ++frame) redraws += p.update(1.0 / 60.0) ? 1 : 0;
     EXPECT_EQ(redraws, 30);
     // Static previews never ask for one.
-    ZVStylePreview skin = ZVStylePreview::skin("neon");
+    ZVStylePreview skin = ZVStylePreview::skin(packaged(), "neon");
     EXPECT_FALSE(skin.update(1.0));
     EXPECT_EQ(skin.clock(), 0.0);
 }
@@ -312,7 +314,7 @@ TEST(StylePreview, AnimatedPreviewsRedrawAtMostEveryThirtiethOfASecond) {
 TEST(StylePreview, FontPreviewDrawsTheNameAndSampleInTheFontAndGivesTheShaperBack) {
     ZVTextShaper& text = shaper();
     text.set_primary_font("");
-    ZVStylePreview p = ZVStylePreview::typeface("noto_serif", text);
+    ZVStylePreview p = ZVStylePreview::typeface(packaged(), "noto_serif", text);
     ASSERT_EQ(p.style_id(), "noto_serif");
     ASSERT_TRUE(p.font().has_value());
     ZVDraw2D d;
@@ -340,7 +342,7 @@ TEST(StylePreview, FontPreviewDrawsTheNameAndSampleInTheFontAndGivesTheShaperBac
     EXPECT_GT(sample.y0, title.y1 - 3);
     EXPECT_LT(sample.y1, Y + 74 - 12 + 6); // the descender of J at most
     // Another font sets the name at another width.
-    ZVStylePreview display = ZVStylePreview::typeface("chakra", text);
+    ZVStylePreview display = ZVStylePreview::typeface(packaged(), "chakra", text);
     ZVDraw2D e;
     draw(display, e);
     float right = 0.0f;
