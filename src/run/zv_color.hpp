@@ -2,9 +2,16 @@
 // A colour as four floats in 0..1, with the few operations the style tables
 // need: hex parsing, blending, darkening and hue rotation. No graphics types,
 // so the graphics-free tables can use it; the renderer converts at its edge.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// Colours the whole game shares, as 0xrrggbb.
+struct ZVPalette {
+    // The backdrop behind every screen, and the background of a skin that names none.
+    static constexpr uint32_t BACKDROP = 0x080c10;
+};
 
 struct ZVColor {
     float r = 0.0f;
@@ -14,6 +21,11 @@ struct ZVColor {
 
     static constexpr ZVColor magenta() { return {1.0f, 0.0f, 1.0f, 1.0f}; }
     static constexpr ZVColor white() { return {1.0f, 1.0f, 1.0f, 1.0f}; }
+    // An opaque colour from 0xrrggbb.
+    static constexpr ZVColor rgb(uint32_t v) {
+        return {static_cast<float>((v >> 16) & 0xff) / 255.0f, static_cast<float>((v >> 8) & 0xff) / 255.0f,
+                static_cast<float>(v & 0xff) / 255.0f, 1.0f};
+    }
 
     // "rrggbb" or "rrggbbaa", with or without a leading '#'; nullopt otherwise.
     static std::optional<ZVColor> from_hex(std::string_view text);

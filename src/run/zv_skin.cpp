@@ -7,6 +7,10 @@ ZVColor color_of(const ZVOrderedJson& obj, std::string_view key, std::string_vie
     return ZVColor::hex_or(zvjson::string(obj, key, fallback), fallback);
 }
 
+ZVColor color_of(const ZVOrderedJson& obj, std::string_view key, ZVColor fallback) {
+    return ZVColor::from_hex(zvjson::string(obj, key, "")).value_or(fallback);
+}
+
 int part_index(std::string_view name) {
     auto it = std::find(ZVSkin::PARTS.begin(), ZVSkin::PARTS.end(), name);
     return it == ZVSkin::PARTS.end() ? -1 : static_cast<int>(it - ZVSkin::PARTS.begin());
@@ -45,7 +49,7 @@ ZVSkin ZVSkin::from_json(std::string_view id, const ZVOrderedJson& description) 
     ZVSkin s;
     s.id = std::string(id);
     s.title = zvjson::string(description, "title", id);
-    s.background = color_of(description, "background", "080c10");
+    s.background = color_of(description, "background", ZVColor::rgb(ZVPalette::BACKDROP));
     s.ambient = color_of(description, "ambient", "5c8ca8");
     s.ambient_energy = zvjson::number(description, "ambient_energy", 0.55);
     s.cycle = zvjson::number(description, "cycle", 0.0);

@@ -53,7 +53,7 @@ public:
 
     std::string id = FALLBACK;
     std::string title = FALLBACK_TITLE;
-    ZVColor background = ZVColor::hex_or("080c10", "");
+    ZVColor background = ZVColor::rgb(ZVPalette::BACKDROP);
     ZVColor ambient = ZVColor::hex_or("5c8ca8", "");
     double ambient_energy = 0.55;
     double cycle = 0.0; // above 0 turns the hue rotation on

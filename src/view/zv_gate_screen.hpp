@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "run/zv_color.hpp"
 #include "view/zv_screen.hpp"
 #include "view/zv_ui_button.hpp"
 #include "view/zv_ui_label.hpp"
@@ -64,7 +65,7 @@ private:
 
 class ZVGateScreen : public ZVScreen {
 public:
-    static constexpr uint32_t PANEL_COLOR = 0x080c10;
+    static constexpr uint32_t PANEL_COLOR = ZVPalette::BACKDROP;
 
     // headless: no display to stay on (a capture, an offscreen driver): the
     // screen ends itself once the verdict is drawn, with the verdict's status.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "run/zv_color.hpp"
 #include "view/zv_material.hpp"
 #include "view/zv_mesh.hpp"
 #include "view/zv_render_math.hpp"
@@ -23,7 +24,7 @@ struct ZVLight {
 struct ZVEnvironment {
     static constexpr int MAX_LIGHTS = 3;
 
-    ZVRgba background = ZVRgba::hex(0x080c10);
+    ZVRgba background = ZVRgba::hex(ZVPalette::BACKDROP);
     ZVRgba ambient = ZVRgba::hex(0x5c8ca8);
     float ambient_energy = 0.55f;
     ZVLight lights[MAX_LIGHTS];

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "run/zv_color.hpp"
 #include "view/zv_screen.hpp"
 #include "view/zv_splash_clock.hpp"
 #include "view/zv_splash_frame.hpp"
@@ -19,7 +20,7 @@ public:
     static constexpr double HOLD = 2.2;
     static constexpr double FADE_IN = 0.35;
     static constexpr double FADE_OUT = 0.3;
-    static constexpr uint32_t BACKGROUND = 0x080c10;
+    static constexpr uint32_t BACKGROUND = ZVPalette::BACKDROP;
     static constexpr uint32_t WORD_COLOR = 0xff6656;
     static constexpr uint32_t PROMPT_COLOR = 0x8fa6b4;
     static constexpr float SPACING = 6.0f;

@@ -3,6 +3,7 @@
 // held, faded out once. In a browser it waits for a gesture behind a prompt.
 #include <string>
 
+#include "run/zv_color.hpp"
 #include "view/zv_screen.hpp"
 #include "view/zv_splash_clock.hpp"
 #include "view/zv_splash_frame.hpp"
@@ -16,7 +17,7 @@ public:
     static constexpr double HOLD = 1.3;
     static constexpr double FADE_IN = 0.3;
     static constexpr double FADE_OUT = 0.28;
-    static constexpr uint32_t BACKGROUND = 0x080c10;
+    static constexpr uint32_t BACKGROUND = ZVPalette::BACKDROP;
     static constexpr uint32_t NAME_COLOR = 0xd92b31;
     static constexpr uint32_t SUB_COLOR = 0x8fa6b4;
     static constexpr float SPACING = 18.0f;
