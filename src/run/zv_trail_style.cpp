@@ -17,8 +17,9 @@ ZVTrailStyle ZVTrailStyle::from_json(std::string_view id, const ZVOrderedJson& d
     ZVTrailStyle s;
     s.id = std::string(id);
     s.title = zvjson::string(d, "title", id);
-    s.cold = ZVColor::hex_or(zvjson::string(d, "cold", "3fb6ff"), "3fb6ff");
-    s.hot = ZVColor::hex_or(zvjson::string(d, "hot", "fff0d8"), "fff0d8");
+    // A colour missing or unreadable keeps the record's default.
+    s.cold = ZVColor::from_hex(zvjson::string(d, "cold", "")).value_or(s.cold);
+    s.hot = ZVColor::from_hex(zvjson::string(d, "hot", "")).value_or(s.hot);
     s.width_mult = zvjson::number(d, "width_mult", 1.0);
     s.alpha_mult = zvjson::number(d, "alpha_mult", 1.0);
     s.taper = zvjson::number(d, "taper", 2.0);

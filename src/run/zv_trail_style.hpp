@@ -17,8 +17,8 @@ public:
 
     std::string id = FALLBACK;
     std::string title = FALLBACK_TITLE;
-    ZVColor cold = ZVColor::hex_or("3fb6ff", ""); // at rally heat 0
-    ZVColor hot = ZVColor::hex_or("fff0d8", "");  // at rally heat 1
+    ZVColor cold = ZVColor::rgb(0x3fb6ff); // at rally heat 0
+    ZVColor hot = ZVColor::rgb(0xfff0d8);  // at rally heat 1
     double width_mult = 1.0;
     double alpha_mult = 1.0;
     double taper = 2.0; // exponent of the fade toward the tail
