@@ -1,6 +1,7 @@
 // What the game host does with its open tables on every tick: greeting,
 // stepping and snapshots, pauses and forfeits, private-room series with
 // their drafts, ranked tables through their ladder, closing, online replays.
+// Contents: seats · greeting · advancing · series · forfeits and closing.
 #include <algorithm>
 
 #include "base/zv_json.hpp"
@@ -24,8 +25,7 @@ std::vector<std::string> id_list(const std::vector<ZVPower>& powers) {
 }
 } // namespace
 
-// ---------------------------------------------------------------------------
-// Seats
+// --- seats ---------------------------------------------------------------------------------------
 
 bool ZVNetHost::_here(const Duel& duel, int64_t seat) {
     const size_t s = static_cast<size_t>(seat);
@@ -38,8 +38,7 @@ bool ZVNetHost::_all_here(const Duel& duel) {
     return true;
 }
 
-// ---------------------------------------------------------------------------
-// Greeting
+// --- greeting ------------------------------------------------------------------------------------
 
 void ZVNetHost::_greet(Duel& duel, int64_t seat) {
     const size_t s = static_cast<size_t>(seat);
@@ -67,8 +66,7 @@ void ZVNetHost::_greet_watcher(Duel& duel, ZVPeerId watcher) {
     _send(watcher, duel.server->snapshot_view(0));
 }
 
-// ---------------------------------------------------------------------------
-// Advancing
+// --- advancing -----------------------------------------------------------------------------------
 
 void ZVNetHost::_advance_tables() {
     bool closed = false;
@@ -174,8 +172,7 @@ void ZVNetHost::_advance_ranked(Duel& duel) {
     }
 }
 
-// ---------------------------------------------------------------------------
-// Series
+// --- series --------------------------------------------------------------------------------------
 
 ZVBytes ZVNetHost::_series_run(const Duel& duel, int64_t seat, RunPhase phase, bool with_token) const {
     const size_t s = static_cast<size_t>(seat);
@@ -296,8 +293,7 @@ void ZVNetHost::_start_next_match(Duel& duel) {
         if (peer_alive(_endpoint, w)) _greet_watcher(duel, w);
 }
 
-// ---------------------------------------------------------------------------
-// Forfeits and closing
+// --- forfeits and closing ------------------------------------------------------------------------
 
 void ZVNetHost::_forfeit_plain(Duel& duel) {
     ZVMatchServer& server = *duel.server;

@@ -1,5 +1,6 @@
 // The game host's connections, queues, rooms and pairing. What happens on a
 // table once it is open lives in zv_host_tables.cpp.
+// Contents: set-up · tick · inspection · packets · joining · queues and pairing.
 #include "host/zv_net_host.hpp"
 
 #include <algorithm>
@@ -29,8 +30,7 @@ ZVNetHost::ZVNetHost(ZVHostEndpoint& endpoint)
 
 ZVNetHost::~ZVNetHost() = default;
 
-// ---------------------------------------------------------------------------
-// Set-up
+// --- set-up --------------------------------------------------------------------------------------
 
 void ZVNetHost::set_tuning(const ZVTuning& tuning) { _tuning = tuning.copy(); }
 
@@ -77,8 +77,7 @@ std::string ZVNetHost::token_text(std::span<const uint8_t> token) {
     return text;
 }
 
-// ---------------------------------------------------------------------------
-// Tick
+// --- tick ----------------------------------------------------------------------------------------
 
 void ZVNetHost::tick(int64_t unix_seconds) {
     _now_unix = unix_seconds;
@@ -111,8 +110,7 @@ std::string ZVNetHost::status() const {
                              _duels_finished, _ladders_started, _reconnections, _forfeits);
 }
 
-// ---------------------------------------------------------------------------
-// Inspection
+// --- inspection ----------------------------------------------------------------------------------
 
 const ZVNetHost::Queue* ZVNetHost::room_queue(std::string_view code) const {
     auto it = _rooms.find(code);
@@ -133,8 +131,7 @@ bool ZVNetHost::watching(ZVPeerId peer) const {
     return false;
 }
 
-// ---------------------------------------------------------------------------
-// Packets
+// --- packets -------------------------------------------------------------------------------------
 
 ZVNetHost::SeatRef* ZVNetHost::_seat_ref(ZVPeerId peer) {
     auto it = _seat_map.find(peer);
@@ -195,8 +192,7 @@ void ZVNetHost::_reject(ZVPeerId peer, Bye reason) {
     _endpoint.disconnect_later(peer);
 }
 
-// ---------------------------------------------------------------------------
-// Joining
+// --- joining -------------------------------------------------------------------------------------
 
 bool ZVNetHost::_waiting(ZVPeerId peer) const {
     if (_duel_queue.has(peer) || _ranked_queue.has(peer) || _ranked_doubles_queue.has(peer) ||
@@ -301,8 +297,7 @@ void ZVNetHost::_drop(ZVPeerId peer) {
     _seat_map.erase(it);
 }
 
-// ---------------------------------------------------------------------------
-// Queues and pairing
+// --- queues and pairing --------------------------------------------------------------------------
 
 void ZVNetHost::_maintain_queues() {
     Queue* queues[] = {&_duel_queue, &_doubles_queue, &_ranked_queue, &_ranked_doubles_queue};

@@ -1,3 +1,6 @@
+// The wire format of every packet, byte for byte, and the codes, tokens and ports.
+// Contents: JOIN · HELLO · INPUT · SNAPSHOT · BYE, WAIT, RUN, PICK, PING · room codes, tokens,
+//   ports.
 #include "net/zv_protocol.hpp"
 #include "net/zv_ports.hpp"
 
@@ -119,7 +122,7 @@ int64_t ZVProtocol::kind_of(std::span<const uint8_t> packet) {
     return packet[4];
 }
 
-// --- JOIN --------------------------------------------------------------------
+// --- JOIN ----------------------------------------------------------------------------------------
 
 ZVBytes ZVProtocol::encode_join(std::span<const uint8_t> token, int64_t lobby, std::string_view room,
                                 int64_t target_wins, bool draft_bonus) {
@@ -154,7 +157,7 @@ std::optional<ZVJoinPacket> ZVProtocol::decode_join(std::span<const uint8_t> pac
     return join;
 }
 
-// --- HELLO -------------------------------------------------------------------
+// --- HELLO ---------------------------------------------------------------------------------------
 
 ZVBytes ZVProtocol::encode_hello_all(int64_t player, int64_t seed, const ZVTuning& tuning,
                                      std::span<const ZVSide> sides, int64_t tick,
@@ -220,7 +223,7 @@ std::optional<ZVHelloPacket> ZVProtocol::decode_hello(std::span<const uint8_t> p
     return hello;
 }
 
-// --- INPUT -------------------------------------------------------------------
+// --- INPUT ---------------------------------------------------------------------------------------
 
 ZVBytes ZVProtocol::encode_input(int64_t last_tick, std::span<const double> targets) {
     Writer w(Kind::INPUT);
@@ -267,7 +270,7 @@ bool ZVProtocol::decode_input_into(std::span<const uint8_t> packet, ZVInputTarge
     return true;
 }
 
-// --- SNAPSHOT ----------------------------------------------------------------
+// --- SNAPSHOT ------------------------------------------------------------------------------------
 //
 // The fixed part, in wire order, then the floats (binary32): puck x, y, vx,
 // vy; x, y, vx, vy per seat; super vx, vy; puck spin; then one charge byte per
@@ -452,7 +455,7 @@ std::optional<ZVSnapshotPacket> ZVProtocol::decode_snapshot(std::span<const uint
     return s;
 }
 
-// --- BYE, WAIT, RUN, PICK, PING ----------------------------------------------
+// --- BYE, WAIT, RUN, PICK, PING ------------------------------------------------------------------
 
 ZVBytes ZVProtocol::encode_bye(int64_t reason) {
     Writer w(Kind::BYE);
@@ -510,7 +513,7 @@ std::optional<ZVPickPacket> ZVProtocol::decode_pick(std::span<const uint8_t> pac
 
 ZVBytes ZVProtocol::encode_ping() { return Writer(Kind::PING).bytes; }
 
-// --- room codes, tokens, ports -----------------------------------------------
+// --- room codes, tokens, ports -------------------------------------------------------------------
 
 std::string ZVProtocol::make_room() {
     unsigned char raw[ROOM_SIZE];

@@ -1,3 +1,4 @@
+// Contents: transport · poll and tick · packets · command line and page arguments.
 #include "net/zv_session.hpp"
 
 #include <algorithm>
@@ -45,8 +46,7 @@ ZVSession::ZVSession(std::string_view address, int64_t port, std::span<const uin
 
 ZVSession::~ZVSession() { _drop_transport(); }
 
-// ---------------------------------------------------------------------------
-// Transport
+// --- transport -----------------------------------------------------------------------------------
 
 bool ZVSession::uses_web(std::string_view address) {
 #ifdef __EMSCRIPTEN__
@@ -100,8 +100,7 @@ void ZVSession::_send_sure(std::span<const uint8_t> packet) {
 // measurement.
 double ZVSession::round_trip_ms() const { return _net && _net->connected ? _net->round_trip_ms() : 0.0; }
 
-// ---------------------------------------------------------------------------
-// Poll and tick
+// --- poll and tick -------------------------------------------------------------------------------
 
 bool ZVSession::poll(const ZVInput& target, double delta) {
     if (link == Link::OVER) return false;
@@ -177,8 +176,7 @@ void ZVSession::close() {
     link = Link::OVER;
 }
 
-// ---------------------------------------------------------------------------
-// Packets
+// --- packets -------------------------------------------------------------------------------------
 
 void ZVSession::_handle(std::span<const uint8_t> packet) {
     using Kind = ZVProtocol::Kind;
@@ -265,8 +263,7 @@ void ZVSession::_on_bye(std::span<const uint8_t> packet) {
     link = Link::OVER;
 }
 
-// ---------------------------------------------------------------------------
-// Command line and page arguments
+// --- command line and page arguments -------------------------------------------------------------
 
 std::vector<std::string> ZVSession::cmdline_args() { return ZVCommandLine::cmdline_args(); }
 

@@ -1,5 +1,7 @@
 // Desktop backend of the platform interface, over SDL2 with an OpenGL ES 3.0
 // context (Mesa's EGL; under SDL_VIDEODRIVER=offscreen no display server).
+// Contents: SDL codes to platform events · the platform · window and context · window state,
+//   pointer and vibration · game pads · events.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -12,6 +14,8 @@
 #include "platform/zv_platform.hpp"
 
 namespace {
+
+// --- SDL codes to platform events ----------------------------------------------------------------
 
 ZVKey key_of(SDL_Keycode code) {
     if (code >= 32 && code < 127) {
@@ -142,6 +146,8 @@ ZVPadAxis pad_axis_of(Uint8 axis) {
     }
 }
 
+// --- the platform --------------------------------------------------------------------------------
+
 class ZVSdlPlatform final : public ZVPlatform {
 public:
     ~ZVSdlPlatform() override { close(); }
@@ -213,6 +219,8 @@ private:
     int _queue_head = 0;
     int _queue_size = 0;
 };
+
+// --- window and context --------------------------------------------------------------------------
 
 bool ZVSdlPlatform::open(const ZVWindowConfig& config) {
     if (_window) return true;
@@ -326,6 +334,8 @@ void ZVSdlPlatform::_read_facts() {
     _facts = facts;
 }
 
+// --- window state, pointer and vibration ---------------------------------------------------------
+
 ZVWindowState ZVSdlPlatform::window() const {
     ZVWindowState state;
     if (!_window) return state;
@@ -403,6 +413,8 @@ bool ZVSdlPlatform::start_audio_driver() {
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
+// --- game pads -----------------------------------------------------------------------------------
+
 int ZVSdlPlatform::_pad_index(SDL_JoystickID instance) const {
     for (int i = 0; i < MAX_PADS; ++i)
         if (_pads[i].controller && _pads[i].instance == instance) return i;
@@ -439,6 +451,8 @@ void ZVSdlPlatform::_remove_pad(SDL_JoystickID instance) {
     removed.pad = i;
     _push(removed);
 }
+
+// --- events --------------------------------------------------------------------------------------
 
 void ZVSdlPlatform::_push(const ZVInputEvent& event) {
     if (_queue_size == QUEUE) return; // the queue holds the few events one SDL event can make

@@ -1,10 +1,5 @@
-// Sections
-//   1. UTF-8 decoding
-//   2. Cache keys
-//   3. Implementation state
-//   4. Paragraph: bidi levels, scripts, faces, measuring
-//   5. Lines: breaking, reordering, shaping, quads
-//   6. Public members
+// Contents: UTF-8 decoding · cache keys · implementation state · paragraph: bidi levels, scripts,
+//   faces, measuring · lines: reordering, shaping, quads · public members.
 #include "text/zv_text_shaper.hpp"
 
 #include <hb.h>
@@ -28,8 +23,8 @@
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// 1. UTF-8 decoding: invalid sequences become U+FFFD. u8_of[i] is the byte
+// --- UTF-8 decoding ------------------------------------------------------------------------------
+// Invalid sequences become U+FFFD. u8_of[i] is the byte
 // offset of UTF-16 unit i (one extra entry for the end).
 void decode_utf8(std::string_view s, std::vector<UChar>& u16, std::vector<int>& u8_of) {
     u16.clear();
@@ -99,8 +94,7 @@ bool is_break_space(UChar c) {
     }
 }
 
-// ---------------------------------------------------------------------------
-// 2. Cache keys
+// --- cache keys ----------------------------------------------------------------------------------
 std::uint64_t fnv(std::uint64_t h, const void* data, size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < n; ++i) {
@@ -119,8 +113,7 @@ int to_px_int(float v) { return static_cast<int>(std::lround(v)); }
 
 } // namespace
 
-// ---------------------------------------------------------------------------
-// 3. Implementation state
+// --- implementation state ------------------------------------------------------------------------
 struct ZVTextShaper::Impl {
     struct Entry {
         std::uint64_t hash = 0;
@@ -202,8 +195,7 @@ struct ZVTextShaper::Impl {
     void place_line(int first_glyph, std::int64_t width, bool rtl);
 };
 
-// ---------------------------------------------------------------------------
-// 4. Paragraph: bidi levels, scripts, faces, measuring
+// --- paragraph: bidi levels, scripts, faces, measuring -------------------------------------------
 
 void ZVTextShaper::Impl::build(std::string_view utf8, int size, float wrap_width, ZVTextAlign align,
                                ZVTextLayout& layout) {
@@ -393,8 +385,7 @@ void ZVTextShaper::Impl::paragraph(int ps, int pe) {
     utext_close(&text);
 }
 
-// ---------------------------------------------------------------------------
-// 5. Lines: reordering, shaping, quads
+// --- lines: reordering, shaping, quads -----------------------------------------------------------
 
 void ZVTextShaper::Impl::empty_line(bool rtl) {
     glyphs.clear();
@@ -517,8 +508,7 @@ void ZVTextShaper::Impl::place_line(int first_glyph, std::int64_t width, bool rt
     y += l.height;
 }
 
-// ---------------------------------------------------------------------------
-// 6. Public members
+// --- public members ------------------------------------------------------------------------------
 
 ZVTextShaper::ZVTextShaper() : ZVTextShaper(ZVFontChain::default_dirs()) {}
 ZVTextShaper::ZVTextShaper(std::vector<std::string> font_dirs)

@@ -1,7 +1,7 @@
 #include "tools/zv_analysis.hpp"
 
-// Sections: reading the store · tallies · pacing · the human summary · inside
-// the points · the report.
+// Contents: reading the store · tallies · pacing · the human summary · inside the points · the
+//   report.
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +26,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-// --- reading the store -----------------------------------------------------
+// --- reading the store ---------------------------------------------------------------------------
 
 // One stored match: its metadata, with "file" added, and where its replay is.
 struct Duel {
@@ -81,7 +81,7 @@ std::vector<Duel> read_duels(const std::string& folder) {
 
 int64_t percent(int64_t part, int64_t whole) { return whole > 0 ? part * 100 / whole : 0; }
 
-// --- tallies ---------------------------------------------------------------
+// --- tallies -------------------------------------------------------------------------------------
 
 // A value of a tallied key. Numbers come first, in numeric order; then every
 // other value by its text in byte order, a missing key (or null) as "?".
@@ -157,7 +157,7 @@ void tally_powers(std::ostream& out, const std::vector<const Duel*>& duels) {
     for (const auto& [id, count] : rows) out << tally_line(id, count);
 }
 
-// --- pacing ----------------------------------------------------------------
+// --- pacing --------------------------------------------------------------------------------------
 
 void pacing(std::ostream& out, const std::vector<const Duel*>& duels) {
     int64_t ticks = 0, goals = 0;
@@ -181,7 +181,7 @@ void pacing(std::ostream& out, const std::vector<const Duel*>& duels) {
         << "\n";
 }
 
-// --- the human summary -----------------------------------------------------
+// --- the human summary ---------------------------------------------------------------------------
 
 void human_summary(std::ostream& out, const std::vector<const Duel*>& duels) {
     int64_t crossings = 0, lan = 0, versus = 0, finished = 0, resumes = 0, forfeits = 0, gaps = 0;
@@ -209,7 +209,7 @@ void human_summary(std::ostream& out, const std::vector<const Duel*>& duels) {
     out << ZVFormat::sprintf("  abandons                  %d", forfeits) << "\n";
 }
 
-// --- inside the points -----------------------------------------------------
+// --- inside the points ---------------------------------------------------------------------------
 
 // What the re-simulations of a group's replays saw, summed over its points.
 struct Points {
@@ -334,7 +334,7 @@ void points_report(std::ostream& out, const std::vector<const Duel*>& duels) {
     }
 }
 
-// --- the report ------------------------------------------------------------
+// --- the report ----------------------------------------------------------------------------------
 
 // Solo and ranked matches: against the computer, with the run's context.
 void computer_group(std::ostream& out, const std::string& title, const std::vector<const Duel*>& duels) {

@@ -1,3 +1,5 @@
+// The 2D layer's drawing: antialiased shapes, paths and text batched into few draw calls.
+// Contents: frames, clips and batches · shapes · filling and stroking paths · text.
 #include "view/zv_draw2d.hpp"
 
 #include <algorithm>
@@ -20,6 +22,8 @@ ZVVec2 miter(ZVVec2 n0, ZVVec2 n1) {
 
 float cross(ZVVec2 o, ZVVec2 a, ZVVec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 } // namespace
+
+// --- frames, clips and batches -------------------------------------------------------------------
 
 ZVDraw2D::ZVDraw2D() {
     _vertices.resize(MAX_VERTICES);
@@ -140,6 +144,8 @@ int ZVDraw2D::circle_segments(float radius) {
     return std::clamp(static_cast<int>(n), 12, 256);
 }
 
+// --- shapes --------------------------------------------------------------------------------------
+
 void ZVDraw2D::rect(float x, float y, float w, float h, ZVRgba color) {
     gradient_rect(x, y, w, h, color, color, color, color);
 }
@@ -225,6 +231,8 @@ void ZVDraw2D::polygon(std::span<const ZVVec2> points, ZVRgba color) {
     if (count > 2 && zv_length(_path[0] - _path[static_cast<size_t>(count - 1)]) < 1e-4f) --count;
     _fill_path(count, color);
 }
+
+// --- filling and stroking paths ------------------------------------------------------------------
 
 void ZVDraw2D::_fill_path(int count, ZVRgba color) {
     if (count < 3) return;
@@ -365,6 +373,8 @@ void ZVDraw2D::_stroke_path(int count, ZVRgba color, float width, bool closed) {
         }
     }
 }
+
+// --- text ----------------------------------------------------------------------------------------
 
 void ZVDraw2D::text(const ZVTextLayout& layout, float x, float y, ZVRgba color, float opacity) {
     if (layout.quads.empty()) return;

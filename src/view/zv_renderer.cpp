@@ -10,12 +10,13 @@
 // Contents
 //   shaders        lit, unlit additive, 2D, bloom (bright pass, blur, compose)
 //   set-up         init, shutdown, targets
+//   frame          beginning and ending a frame, releasing a scene's meshes
 //   scene          mesh upload, node drawing, bloom passes
 //   2D             atlas upload, batch drawing
 
 namespace {
 
-// ---- shaders ---------------------------------------------------------------
+// --- shaders -------------------------------------------------------------------------------------
 
 const char* MESH_VS = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
@@ -200,7 +201,7 @@ unsigned compile(GLenum kind, const char* source, const char* name) {
 
 } // namespace
 
-// ---- set-up ----------------------------------------------------------------
+// --- set-up --------------------------------------------------------------------------------------
 
 ZVRenderer::~ZVRenderer() { shutdown(); }
 
@@ -362,7 +363,7 @@ void ZVRenderer::_ensure_targets(int width, int height) {
     _make_target(_bloom_b, bw, bh, false);
 }
 
-// ---- frame -----------------------------------------------------------------
+// --- frame ---------------------------------------------------------------------------------------
 
 void ZVRenderer::begin_frame(int drawable_width, int drawable_height, float window_width, float window_height,
                              ZVRgba clear_color) {
@@ -397,7 +398,7 @@ void ZVRenderer::release(ZVScene& scene) {
     }
 }
 
-// ---- scene -----------------------------------------------------------------
+// --- scene ---------------------------------------------------------------------------------------
 
 void ZVRenderer::_upload(ZVMesh& mesh) {
     ZVGpuMesh& g = mesh.gpu;
@@ -574,7 +575,7 @@ void ZVRenderer::_bloom_passes(const ZVEnvironment& env) {
     _stats.draw_calls += 6;
 }
 
-// ---- 2D --------------------------------------------------------------------
+// --- 2D ------------------------------------------------------------------------------------------
 
 void ZVRenderer::_upload_atlas() {
     if (!_atlas || _atlas->generation() == _atlas_generation) return;

@@ -1,3 +1,5 @@
+// The pictograms of powers, supers and menus as shape lists, drawn with one pen.
+// Contents: the glyph list · the pen · the glyphs · public members.
 #include "view_core/zv_glyph_shapes.hpp"
 
 #include <algorithm>
@@ -6,6 +8,8 @@
 namespace {
 constexpr float PI = 3.14159265358979f;
 constexpr float TAU = 2.0f * PI;
+
+// --- the glyph list ------------------------------------------------------------------------------
 
 constexpr std::array<std::string_view, ZVGlyphShapes::COUNT> IDS = {
     "puck",        "gauge",       "gauge_full",   "gauge_low",  "gauge_bolt",   "gauge_long",  "gauge_hot",
@@ -17,6 +21,8 @@ constexpr std::array<std::string_view, ZVGlyphShapes::COUNT> IDS = {
     "pact",        "gamble",      "ricochet",     "magnet",     "puck_cold",    "counter",     "cat_reflex",
     "fist",        "rail_magnet", "dead_zone",    "neon_pulse", "sudden_death", "golden_goal", "rewind",
     "all_in",      "vampire",     "core_heat"};
+
+// --- the pen -------------------------------------------------------------------------------------
 
 // Lengths are multiples of r from the centre c; the vocabulary of every glyph.
 struct Pen {
@@ -165,6 +171,8 @@ struct Pen {
         rect(pu + 0.38f * k, pv - 0.75f * k, pu + 0.62f * k, pv - 0.55f * k, !dim);
     }
 };
+
+// --- the glyphs ----------------------------------------------------------------------------------
 
 void draw(std::string_view id, Pen& p) {
     if (id == "puck") {
@@ -402,6 +410,8 @@ void draw(std::string_view id, Pen& p) {
     }
 }
 } // namespace
+
+// --- public members ------------------------------------------------------------------------------
 
 const std::array<std::string_view, ZVGlyphShapes::COUNT>& ZVGlyphShapes::ids() { return IDS; }
 
