@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include "run/zv_content.hpp"
-#include "run/zv_super.hpp"
 #include "sim/zv_ai.hpp"
 #include "sim/zv_scripted_player.hpp"
 #include "sim/zv_sim.hpp"
@@ -16,10 +15,10 @@ constexpr int64_t SEED = 2026;
 constexpr int64_t TICKS = 3600;
 
 // Inputs recorded from the two scripted players of the gate's first match.
-const std::vector<ZVInput>& recorded_inputs() {
-    static const std::vector<ZVInput> inputs = [] {
+const std::vector<ZVInput>& recorded_inputs(const std::shared_ptr<const ZVSuperTable>& supers) {
+    static const std::vector<ZVInput> inputs = [&] {
         std::vector<ZVInput> out;
-        ZVState s = ZVState::create(SEED);
+        ZVState s = ZVState::create(SEED, supers);
         ZVScriptedPlayer p0(ZVScriptedPlayer::seed_for(SEED, 0), 0);
         ZVScriptedPlayer p1(ZVScriptedPlayer::seed_for(SEED, 1), 1);
         for (int64_t i = 0; i < TICKS; ++i) {
@@ -35,12 +34,12 @@ const std::vector<ZVInput>& recorded_inputs() {
 
 // The step alone, fed with inputs recorded from the scripted players.
 void BM_step(benchmark::State& bench) {
-    ZVSuper::install(ZVContent::load());
-    const std::vector<ZVInput>& inputs = recorded_inputs();
+    const std::shared_ptr<const ZVSuperTable> supers = ZVContent::load().supers;
+    const std::vector<ZVInput>& inputs = recorded_inputs(supers);
     int64_t total = 0;
     for (auto _ : bench) {
         bench.PauseTiming();
-        ZVState s = ZVState::create(SEED);
+        ZVState s = ZVState::create(SEED, supers);
         bench.ResumeTiming();
         for (int64_t i = 0; i < TICKS; ++i) ZVSim::step_all(s, std::span(&inputs[size_t(i) * 2], 2));
         benchmark::DoNotOptimize(s.puck_x);
@@ -53,12 +52,12 @@ BENCHMARK(BM_step)->Unit(benchmark::kMicrosecond);
 // Goal-pause ticks only: the mallets follow the recorded inputs while the puck
 // rests, the pause never running out.
 void BM_goal_pause(benchmark::State& bench) {
-    ZVSuper::install(ZVContent::load());
-    const std::vector<ZVInput>& inputs = recorded_inputs();
+    const std::shared_ptr<const ZVSuperTable> supers = ZVContent::load().supers;
+    const std::vector<ZVInput>& inputs = recorded_inputs(supers);
     int64_t total = 0;
     for (auto _ : bench) {
         bench.PauseTiming();
-        ZVState s = ZVState::create(SEED);
+        ZVState s = ZVState::create(SEED, supers);
         s.phase = Phase::GOAL_PAUSE;
         s.phase_timer = TICKS + 1;
         bench.ResumeTiming();
@@ -72,13 +71,13 @@ BENCHMARK(BM_goal_pause)->Unit(benchmark::kMicrosecond);
 
 // The step with the two scripted players thinking every tick (the gate's loop).
 void BM_match(benchmark::State& bench) {
-    ZVSuper::install(ZVContent::load());
+    const std::shared_ptr<const ZVSuperTable> supers = ZVContent::load().supers;
     const int64_t ticks = 3600;
     int64_t total = 0;
     int64_t seed = 1;
     for (auto _ : bench) {
         bench.PauseTiming();
-        ZVState s = ZVState::create(seed);
+        ZVState s = ZVState::create(seed, supers);
         ZVScriptedPlayer p0(ZVScriptedPlayer::seed_for(seed, 0), 0);
         ZVScriptedPlayer p1(ZVScriptedPlayer::seed_for(seed, 1), 1);
         bench.ResumeTiming();
@@ -97,11 +96,11 @@ BENCHMARK(BM_match)->Unit(benchmark::kMicrosecond);
 // The fuzz workload: whole fuzzing matches (scripted players, the step and the
 // per-tick inspection), one core.
 void BM_fuzz_workload(benchmark::State& bench) {
-    ZVSuper::install(ZVContent::load());
+    const std::shared_ptr<const ZVSuperTable> supers = ZVContent::load().supers;
     int64_t ticks = 0;
     int64_t i = bench.thread_index() * 1000000;
     for (auto _ : bench) {
-        ZVPhysicsFuzz::Match m = ZVPhysicsFuzz::play(i++);
+        ZVPhysicsFuzz::Match m = ZVPhysicsFuzz::play(i++, supers);
         benchmark::DoNotOptimize(m.ticks);
         ticks += m.ticks;
     }
@@ -113,12 +112,12 @@ BENCHMARK(BM_fuzz_workload)->Unit(benchmark::kMicrosecond)->ThreadPerCpu()->UseR
 
 // The balance workload: a duel between two level-3 computer players, one core.
 void BM_ai_duel(benchmark::State& bench) {
-    ZVSuper::install(ZVContent::load());
+    const std::shared_ptr<const ZVSuperTable> supers = ZVContent::load().supers;
     int64_t ticks = 0;
     int64_t seed = 9000 + bench.thread_index() * 1000000;
     std::vector<ZVInput> inputs(2);
     for (auto _ : bench) {
-        ZVState s = ZVState::create(seed);
+        ZVState s = ZVState::create(seed, supers);
         ZVAi a = ZVAi::make_style(seed * 7 + 1, 0, ZVAi::Style::BALANCED, 3);
         ZVAi b = ZVAi::make_style(seed * 13 + 3, 1, ZVAi::Style::BALANCED, 3);
         for (int64_t t = 0; t < 7200 && s.phase != Phase::FINISHED; ++t) {

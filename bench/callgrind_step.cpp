@@ -5,20 +5,19 @@
 #include <cstdlib>
 
 #include "run/zv_content.hpp"
-#include "run/zv_super.hpp"
 #include "sim/zv_scripted_player.hpp"
 #include "sim/zv_sim.hpp"
 #include "sim/zv_state.hpp"
 
 int main(int argc, char** argv) {
     long long ticks = argc > 1 ? std::atoll(argv[1]) : 100000;
-    ZVSuper::install(ZVContent::load());
-    ZVState s = ZVState::create(2026);
+    const std::shared_ptr<const ZVSuperTable> supers = ZVContent::load().supers;
+    ZVState s = ZVState::create(2026, supers);
     ZVScriptedPlayer p0(ZVScriptedPlayer::seed_for(2026, 0), 0);
     ZVScriptedPlayer p1(ZVScriptedPlayer::seed_for(2026, 1), 1);
     for (long long i = 0; i < ticks; ++i) {
         if (s.phase == Phase::FINISHED) {
-            s = ZVState::create(2026 + i);
+            s = ZVState::create(2026 + i, supers);
         }
         ZVInput a = p0.think(s), b = p1.think(s);
         ZVSim::step(s, a, b);

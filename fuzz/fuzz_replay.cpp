@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The start written for a file without one is the created state's, so both
     // re-simulations begin alike.
-    ZVState start = r->start_state();
-    ZVState start_again = again->start_state();
+    ZVState start = r->start_state(ZVSuperTable::empty());
+    ZVState start_again = again->start_state(ZVSuperTable::empty());
     ZV_FUZZ_CHECK(start.player_count() >= seats);
     ZV_FUZZ_CHECK(start.rng.state == start_again.rng.state);
     ZV_FUZZ_CHECK(zvfuzz::same(start.puck_vx, start_again.puck_vx));

@@ -32,7 +32,6 @@
 #include "run/zv_controls.hpp"
 #include "run/zv_font_choice.hpp"
 #include "run/zv_options.hpp"
-#include "run/zv_super.hpp"
 #include "run/zv_text.hpp"
 #include "text/zv_text_shaper.hpp"
 #include "view/match_view.hpp"
@@ -241,6 +240,5 @@ int main(int argc, char** argv) {
     }
     if (!boot.ok) return 2;
     const ZVContent content = ZVContent::load();
-    ZVSuper::install(content);
     return run_client(boot, args, options, content, launched);
 }

@@ -13,7 +13,6 @@
 #include "base/zv_json.hpp"
 #include "run/zv_catalogue.hpp"
 #include "run/zv_content.hpp"
-#include "run/zv_super.hpp"
 #include "sim/zv_ai.hpp"
 #include "sim/zv_replay.hpp"
 #include "sim/zv_scripted_player.hpp"
@@ -83,14 +82,13 @@ bool powers_of(const ZVCatalogue& catalogue, const std::vector<std::string>& ids
 int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : "tests/data/replays";
     const ZVContent content = ZVContent::load();
-    ZVSuper::install(content);
     const ZVCatalogue& catalogue = content.catalogue;
     ZVJson record = ZVJson::object();
 
     for (const Match& m : matches()) {
         ZVTuning tuning;
         tuning.serve_spread = m.serve_spread;
-        ZVState state = ZVState::create(m.seed, &tuning, m.seats);
+        ZVState state = ZVState::create(m.seed, content.supers, &tuning, m.seats);
         std::vector<std::vector<ZVPower>> lists(2);
         if (!powers_of(catalogue, m.team0, lists[0]) || !powers_of(catalogue, m.team1, lists[1])) return 1;
         if (!m.team0.empty() || !m.team1.empty()) state.apply_powers_teams(lists);
@@ -123,7 +121,7 @@ int main(int argc, char** argv) {
 
         std::vector<uint8_t> bytes = replay.to_bytes();
         auto back = ZVReplay::from_bytes(bytes);
-        if (!back || back->play().fingerprint() != state.fingerprint()) {
+        if (!back || back->play(content.supers).fingerprint() != state.fingerprint()) {
             std::printf("%s : la relecture diffère du match joué\n", m.file);
             return 1;
         }
@@ -131,7 +129,7 @@ int main(int argc, char** argv) {
         // state alone would find another match.
         ZVReplay created_start = *back;
         created_start.start_rng = 0;
-        bool start_matters = created_start.play().fingerprint() != state.fingerprint();
+        bool start_matters = created_start.play(content.supers).fingerprint() != state.fingerprint();
         std::string path = folder + "/" + m.file;
         if (!ZVFiles::write_atomic(path, std::string(bytes.begin(), bytes.end()))) {
             std::printf("Écriture impossible : %s\n", path.c_str());

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "run/zv_content.hpp"
-#include "run/zv_super.hpp"
 #include "sim/zv_scripted_player.hpp"
 #include "sim/zv_sim.hpp"
 #include "sim/zv_state.hpp"
@@ -26,7 +25,7 @@ uint64_t bits(double v) {
 } // namespace
 
 int main() {
-    ZVSuper::install(ZVContent::load());
+    const std::shared_ptr<const ZVSuperTable> supers = ZVContent::load().supers;
     uint64_t h = 1469598103934665603ull;
     for (int config = 0; config < 6; ++config) {
         for (int64_t seed = 1; seed <= 150; ++seed) {
@@ -45,7 +44,7 @@ int main() {
                 t.pulse_gain = 1.1;
                 t.sudden_death_at = 3;
             }
-            ZVState s = ZVState::create(seed, &t, config % 2 ? 4 : 2);
+            ZVState s = ZVState::create(seed, supers, &t, config % 2 ? 4 : 2);
             if (config >= 4) {
                 for (int64_t p = 0; p < s.player_count(); ++p) {
                     ZVSide& d = s.side(p);

@@ -4,11 +4,9 @@
 #include "host/zv_ladder_server.hpp"
 #include "host/zv_server_loop.hpp"
 #include "run/zv_content.hpp"
-#include "run/zv_super.hpp"
 
 int zv_run_dedicated_host(const std::vector<std::string>& args) {
     const ZVContent content = ZVContent::load();
-    ZVSuper::install(content);
     ZVHostService service;
     service.host().set_content(content);
     service.host().set_ladder_factory(ZVLadderServer::factory());

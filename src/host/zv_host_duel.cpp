@@ -29,7 +29,8 @@ ZVHostDuel::ZVHostDuel(const Setup& setup) : seats(setup.seats < 4 ? 2 : 4) {
         return;
     }
     if (is_series()) series_phase = SeriesPhase::MATCH;
-    server = open_match(setup.seed, setup.tuning, series_powers[0], series_powers[1], seats, setup.record);
+    server = open_match(setup.seed, setup.content ? setup.content->supers : ZVSuperTable::empty(),
+                        setup.tuning, series_powers[0], series_powers[1], seats, setup.record);
 }
 
 bool ZVHostDuel::is_over() const {
@@ -38,11 +39,11 @@ bool ZVHostDuel::is_over() const {
     return abandoned || !server || server->is_over();
 }
 
-std::unique_ptr<ZVMatchServer> ZVHostDuel::open_match(int64_t seed, const ZVTuning* tuning,
-                                                      const std::vector<ZVPower>& powers0,
-                                                      const std::vector<ZVPower>& powers1, int64_t seats,
-                                                      bool record) {
-    auto server = std::make_unique<ZVMatchServer>(seed, tuning, powers0, powers1, seats);
+std::unique_ptr<ZVMatchServer>
+ZVHostDuel::open_match(int64_t seed, std::shared_ptr<const ZVSuperTable> supers, const ZVTuning* tuning,
+                       const std::vector<ZVPower>& powers0, const std::vector<ZVPower>& powers1,
+                       int64_t seats, bool record) {
+    auto server = std::make_unique<ZVMatchServer>(seed, std::move(supers), tuning, powers0, powers1, seats);
     if (record) {
         server->recorder().emplace();
         server->recorder()->start(server->state(), server->seed_value());

@@ -73,7 +73,8 @@ public:
     bool drafting() const { return series_phase == SeriesPhase::DRAFT; }
 
     // A fresh match server with a recorder started on it when asked.
-    static std::unique_ptr<ZVMatchServer> open_match(int64_t seed, const ZVTuning* tuning,
+    static std::unique_ptr<ZVMatchServer> open_match(int64_t seed, std::shared_ptr<const ZVSuperTable> supers,
+                                                     const ZVTuning* tuning,
                                                      const std::vector<ZVPower>& powers0,
                                                      const std::vector<ZVPower>& powers1, int64_t seats,
                                                      bool record);

@@ -279,8 +279,8 @@ void ZVNetHost::_end_draft_turn(Duel& duel) {
 
 void ZVNetHost::_start_next_match(Duel& duel) {
     duel.series_phase = SeriesPhase::MATCH;
-    duel.server = Duel::open_match(_rng.next(), _tuning ? &*_tuning : nullptr, duel.series_powers[0],
-                                   duel.series_powers[1], duel.seats, _record_replays);
+    duel.server = Duel::open_match(_rng.next(), _content_now().supers, _tuning ? &*_tuning : nullptr,
+                                   duel.series_powers[0], duel.series_powers[1], duel.seats, _record_replays);
     for (int64_t s = 0; s < duel.seats; ++s) {
         const size_t i = static_cast<size_t>(s);
         const ZVPeerId peer = duel.peers[i];

@@ -53,7 +53,7 @@ int64_t margin_of(const ZVState& s) {
 
 ZVLadderServer::ZVLadderServer(int64_t seed, const ZVContent& content, int64_t ascension, int64_t per_team,
                                const ZVTuning* tuning, bool record_replays)
-    : _ladder(ZVLadder::create(seed, content, ascension)),
+    : _ladder(ZVLadder::create(seed, content, ascension)), _supers(content.supers),
       _per_team(std::clamp<int64_t>(per_team, 1, MAX_PER_TEAM)), _record_replays(record_replays),
       _rng(seed ^ RNG_SALT) {
     if (tuning) _tuning = tuning->copy();
@@ -143,7 +143,7 @@ void ZVLadderServer::end() { _ladder.phase = ZVLadder::Phase::OVER; }
 ZVLadderServer::Match ZVLadderServer::_open(int64_t seed, const std::vector<ZVPower>& powers0,
                                             const std::vector<ZVPower>& powers1) {
     Match match;
-    match.server = std::make_unique<ZVMatchServer>(seed, _tuning_ptr(), powers0, powers1, players());
+    match.server = std::make_unique<ZVMatchServer>(seed, _supers, _tuning_ptr(), powers0, powers1, players());
     match.serial = ++_last_serial;
     if (_record_replays) {
         match.server->recorder().emplace();

@@ -86,6 +86,8 @@ private:
     };
 
     ZVLadder _ladder;
+    // The content's super table: every match of the ladder plays with it.
+    std::shared_ptr<const ZVSuperTable> _supers;
     int64_t _per_team = 1;
     std::optional<ZVTuning> _tuning;
     bool _record_replays = false;

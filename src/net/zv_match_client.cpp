@@ -17,6 +17,9 @@ ZVMatchClient::Summary summary_of(const ZVState& s) {
 }
 } // namespace
 
+ZVMatchClient::ZVMatchClient(std::shared_ptr<const ZVSuperTable> table)
+    : supers(table ? std::move(table) : ZVSuperTable::empty()) {}
+
 ZVInput ZVMatchClient::to_wire(const ZVInput& target) {
     return ZVInput::make(round_binary32(target.x), round_binary32(target.y));
 }
@@ -44,7 +47,7 @@ void ZVMatchClient::_welcome(const ZVHelloPacket& hello) {
     tuning = hello.tuning;
     side0 = hello.side0;
     side1 = hello.side1;
-    state = ZVState::create(hello.seed, &hello.tuning, static_cast<int64_t>(hello.sides.size()));
+    state = ZVState::create(hello.seed, supers, &hello.tuning, static_cast<int64_t>(hello.sides.size()));
     const size_t sides = std::min(state->sides.size(), hello.sides.size());
     for (size_t i = 0; i < sides; ++i) *state->sides[i] = hello.sides[i];
     state->tick = hello.tick;

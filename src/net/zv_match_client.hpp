@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -60,6 +61,11 @@ public:
         int64_t rally_hits = 0;
     };
 
+    // The super table the host plays with (the HELLO does not carry it): every
+    // predicted state is created with it.
+    explicit ZVMatchClient(std::shared_ptr<const ZVSuperTable> table);
+
+    std::shared_ptr<const ZVSuperTable> supers;
     int64_t player = 0;
     ZVTuning tuning;
     ZVSide side0, side1;

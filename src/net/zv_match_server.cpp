@@ -4,9 +4,10 @@
 
 #include "sim/zv_sim.hpp"
 
-ZVMatchServer::ZVMatchServer(int64_t seed, const ZVTuning* tuning, const std::vector<ZVPower>& powers0,
-                             const std::vector<ZVPower>& powers1, int64_t seats)
-    : _state(ZVState::create(seed, tuning, seats)), _seed(seed) {
+ZVMatchServer::ZVMatchServer(int64_t seed, std::shared_ptr<const ZVSuperTable> supers, const ZVTuning* tuning,
+                             const std::vector<ZVPower>& powers0, const std::vector<ZVPower>& powers1,
+                             int64_t seats)
+    : _state(ZVState::create(seed, std::move(supers), tuning, seats)), _seed(seed) {
     if (!powers0.empty() || !powers1.empty()) _state.apply_powers_teams({powers0, powers1});
     const int64_t n = _state.player_count();
     _seats.resize(static_cast<size_t>(n));

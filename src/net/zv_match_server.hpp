@@ -10,6 +10,7 @@
 // when it returned true, snapshot_for() for every seated player.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -28,11 +29,12 @@ public:
     // The furthest ahead of the current tick, in ticks, a target is accepted.
     static constexpr int64_t MAX_INPUT_LEAD = 120;
 
-    // The state from ZVState::create (defaults when tuning is null); the power
-    // lists, one per team, are applied only when either is non-empty.
-    explicit ZVMatchServer(int64_t seed, const ZVTuning* tuning = nullptr,
-                           const std::vector<ZVPower>& powers0 = {}, const std::vector<ZVPower>& powers1 = {},
-                           int64_t seats = 2);
+    // The state from ZVState::create with that super table (defaults when
+    // tuning is null); the power lists, one per team, are applied only when
+    // either is non-empty.
+    ZVMatchServer(int64_t seed, std::shared_ptr<const ZVSuperTable> supers, const ZVTuning* tuning = nullptr,
+                  const std::vector<ZVPower>& powers0 = {}, const std::vector<ZVPower>& powers1 = {},
+                  int64_t seats = 2);
 
     int64_t seats() const { return _state.player_count(); }
     const ZVState& state() const { return _state; }

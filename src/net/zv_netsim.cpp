@@ -15,7 +15,6 @@
 #include "net/zv_match_server.hpp"
 #include "net/zv_protocol.hpp"
 #include "run/zv_content.hpp"
-#include "run/zv_super.hpp"
 #include "run/zv_tuning_file.hpp"
 #include "sim/zv_ai.hpp"
 #include "sim/zv_state.hpp"
@@ -61,16 +60,19 @@ void deliver(Seat& seat, std::span<const uint8_t> packet, const std::vector<int6
 } // namespace
 
 ZVNetsimResult ZVNetsim::play(const ZVNetsimConfig& config) {
-    ZVMatchServer server(config.seed, &config.tuning, {}, {}, config.seats);
+    ZVMatchServer server(config.seed, config.supers, &config.tuning, {}, {}, config.seats);
     const int64_t seats = server.seats();
 
     std::vector<Seat> table;
     table.reserve(static_cast<size_t>(seats));
     for (int64_t p = 0; p < seats; ++p) {
         const int64_t base = config.seed * 1000 + p * 10;
-        Seat seat{ZVMatchClient{},  ZVAi::make(config.seed * 7 + 1 + p, p, config.ai_level),
-                  ZVLink(base + 1), ZVLink(base + 2),
-                  ZVLink(base + 3), ZVNetsimClient{}};
+        Seat seat{ZVMatchClient(config.supers),
+                  ZVAi::make(config.seed * 7 + 1 + p, p, config.ai_level),
+                  ZVLink(base + 1),
+                  ZVLink(base + 2),
+                  ZVLink(base + 3),
+                  ZVNetsimClient{}};
         if (seats > 2) seat.hands.partner = (p + 2) % seats;
         seat.down.configure(config.latency_ticks, config.jitter_ticks, config.loss);
         seat.up.configure(config.latency_ticks, config.jitter_ticks, config.loss);
@@ -339,7 +341,7 @@ int ZVNetsim::run(const std::vector<std::string>& args, std::ostream& out, int64
     if (cells.empty()) cells = grid();
     if (workers <= 0) workers = ZVParallel::threads();
 
-    ZVSuper::install(ZVContent::load());
+    const ZVContent content = ZVContent::load();
     const ZVTuning tuning = ZVTuningFile::load_default();
 
     // One job per match; the slots are summed in order afterwards.
@@ -366,17 +368,17 @@ int ZVNetsim::run(const std::vector<std::string>& args, std::ostream& out, int64
             config.loss = cells[job.cell].loss;
             config.ai_level = level;
             config.tuning = tuning;
+            config.supers = content.supers;
             results[static_cast<size_t>(j)] = play(config);
         },
         workers);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     out << "\n"
-        << ZVFormat::sprintf(
-               "Zelvorant — réseau simulé : %d match(s) par case dès la graine %d, niveau %d, "
-               "décalage du service %.2f, %d supers",
-               matches, first_seed, level, tuning.serve_spread,
-               static_cast<int64_t>(ZVState::default_supers ? ZVState::default_supers->size() : 0))
+        << ZVFormat::sprintf("Zelvorant — réseau simulé : %d match(s) par case dès la graine %d, niveau %d, "
+                             "décalage du service %.2f, %d supers",
+                             matches, first_seed, level, tuning.serve_spread,
+                             static_cast<int64_t>(content.supers->size()))
         << "\n\n";
     out << "sièges latence  gigue   perte |  confirmés   accord | rejeu/snap corr/min  pire(m) |   mont/s"
            "   desc/s |  répétées | fins égales | corr-dér désac-dér  générateur\n";

@@ -7,10 +7,12 @@
 // counts are real. The same configuration and seed play the same match.
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sim/zv_config.hpp"
+#include "sim/zv_super_table.hpp"
 #include "sim/zv_tuning.hpp"
 
 struct ZVNetsimConfig {
@@ -22,6 +24,7 @@ struct ZVNetsimConfig {
     double loss = 0.0;
     int64_t ai_level = 4;
     ZVTuning tuning;
+    std::shared_ptr<const ZVSuperTable> supers = ZVSuperTable::empty();
     // The match is cut here if it has not finished.
     int64_t max_ticks = 20 * 60 * ZVConfig::TICK_RATE;
 };

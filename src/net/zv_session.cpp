@@ -37,10 +37,11 @@ bool all_zero(std::span<const uint8_t> bytes) {
 }
 } // namespace
 
-ZVSession::ZVSession(std::string_view address, int64_t port, std::span<const uint8_t> token, Lobby asked,
-                     std::string_view room_code, int64_t wins, bool drafts)
-    : lobby(asked), room(ZVProtocol::clean_room(room_code)), target_wins(wins), draft_bonus(drafts),
-      _address(address), _port(port), _token(token.begin(), token.end()) {
+ZVSession::ZVSession(std::string_view address, std::shared_ptr<const ZVSuperTable> supers, int64_t port,
+                     std::span<const uint8_t> token, Lobby asked, std::string_view room_code, int64_t wins,
+                     bool drafts)
+    : view(std::move(supers)), lobby(asked), room(ZVProtocol::clean_room(room_code)), target_wins(wins),
+      draft_bonus(drafts), _address(address), _port(port), _token(token.begin(), token.end()) {
     _open();
 }
 

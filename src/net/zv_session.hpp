@@ -83,10 +83,11 @@ public:
     int64_t target_wins = 1;
     bool draft_bonus = false;
 
-    // Opens the transport at once. The room is cleaned.
-    explicit ZVSession(std::string_view address, int64_t port = DEFAULT_PORT,
-                       std::span<const uint8_t> token = {}, Lobby lobby = Lobby::DUEL,
-                       std::string_view room = "", int64_t target_wins = 1, bool draft_bonus = false);
+    // Opens the transport at once. The room is cleaned. Matches are predicted
+    // with that super table, the host's.
+    ZVSession(std::string_view address, std::shared_ptr<const ZVSuperTable> supers,
+              int64_t port = DEFAULT_PORT, std::span<const uint8_t> token = {}, Lobby lobby = Lobby::DUEL,
+              std::string_view room = "", int64_t target_wins = 1, bool draft_bonus = false);
     ~ZVSession();
     ZVSession(const ZVSession&) = delete;
     ZVSession& operator=(const ZVSession&) = delete;

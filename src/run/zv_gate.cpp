@@ -8,13 +8,12 @@
 #include "base/zv_paths.hpp"
 #include "base/zv_system.hpp"
 #include "run/zv_content.hpp"
-#include "run/zv_super.hpp"
 #include "sim/zv_scripted_player.hpp"
 #include "sim/zv_sim.hpp"
 #include "sim/zv_state.hpp"
 
-uint32_t ZVGate::run_match(int64_t seed) {
-    ZVState state = ZVState::create(seed);
+uint32_t ZVGate::run_match(int64_t seed, std::shared_ptr<const ZVSuperTable> supers) {
+    ZVState state = ZVState::create(seed, std::move(supers));
     ZVScriptedPlayer p0(ZVScriptedPlayer::seed_for(seed, 0), 0);
     ZVScriptedPlayer p1(ZVScriptedPlayer::seed_for(seed, 1), 1);
     for (int64_t i = 0; i < TICKS; ++i) {
@@ -58,9 +57,9 @@ std::optional<uint64_t> reference_value(const ZVJson& v) {
 } // namespace
 
 int ZVGate::run_tool(const std::vector<std::string>& args, std::ostream& out) {
-    ZVSuper::install(ZVContent::load());
+    const ZVContent content = ZVContent::load();
     std::vector<uint32_t> prints;
-    for (int64_t seed : SEEDS) prints.push_back(run_match(seed));
+    for (int64_t seed : SEEDS) prints.push_back(run_match(seed, content.supers));
 
     out << "\n";
     out << ZVFormat::sprintf("Épreuve du déterminisme — %s", platform_text()) << "\n";

@@ -4,9 +4,12 @@
 // gate.json on a reference machine.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "sim/zv_super_table.hpp"
 
 class ZVGate {
 public:
@@ -15,9 +18,9 @@ public:
     static constexpr const char* FILE_NAME = "gate.json";
     static constexpr const char* WRITE_PATH = "src/data/gate.json";
 
-    // One test match on the built-in default tuning; the super table must be
-    // installed first.
-    static uint32_t run_match(int64_t seed);
+    // One test match on the built-in default tuning with that super table (the
+    // packaged one for the reference).
+    static uint32_t run_match(int64_t seed, std::shared_ptr<const ZVSuperTable> supers);
     // Operating system, " (navigateur)" in a browser, a space, the architecture.
     static std::string platform_text();
     static std::string reference_path();

@@ -2,7 +2,6 @@
 
 #include "run/zv_content.hpp"
 #include "run/zv_text.hpp"
-#include "sim/zv_state.hpp"
 
 namespace {
 int clamp_index(int index, int count) {
@@ -29,8 +28,6 @@ bool ZVSuper::parse(const std::string& text, ZVOrderedJson& raw, ZVSuperTable& t
     }
     return true;
 }
-
-void ZVSuper::install(const ZVContent& content) { ZVState::default_supers = content.supers; }
 
 std::vector<std::string> ZVSuper::ids(const ZVContent& content) {
     std::vector<std::string> out;

@@ -14,9 +14,6 @@ class ZVSuper {
 public:
     static constexpr const char* FILE_NAME = "supers.json";
 
-    // Makes content's table the one every new state plays with (the table the
-    // simulation's replays re-simulate with too).
-    static void install(const ZVContent& content);
     // Builds a table from JSON text (the file's content); false when it is not
     // a JSON object, leaving both outputs empty.
     static bool parse(const std::string& text, ZVOrderedJson& raw, ZVSuperTable& table);

@@ -161,8 +161,8 @@ void ZVReplay::inputs_at(int64_t tick, std::vector<ZVInput>& out) const {
 
 // --- re-simulation ---------------------------------------------------------
 
-ZVState ZVReplay::start_state() const {
-    ZVState s = ZVState::create(seed_value, tuning ? &*tuning : nullptr, seats());
+ZVState ZVReplay::start_state(std::shared_ptr<const ZVSuperTable> supers) const {
+    ZVState s = ZVState::create(seed_value, std::move(supers), tuning ? &*tuning : nullptr, seats());
     size_t n = sides.size() < s.sides.size() ? sides.size() : s.sides.size();
     for (size_t p = 0; p < n; ++p)
         if (sides[p]) s.sides[p] = std::make_shared<ZVSide>(sides[p]->copy());
@@ -175,8 +175,8 @@ ZVState ZVReplay::start_state() const {
     return s;
 }
 
-ZVState ZVReplay::play() const {
-    ZVState s = start_state();
+ZVState ZVReplay::play(std::shared_ptr<const ZVSuperTable> supers) const {
+    ZVState s = start_state(std::move(supers));
     std::vector<ZVInput> tick_inputs;
     int64_t ticks = tick_count();
     for (int64_t t = 0; t < ticks; ++t) {
@@ -204,11 +204,12 @@ std::vector<uint8_t> ZVReplay::to_bytes() const {
 
     // A replay whose start was never captured still gets a valid start: the
     // one create gives (a generator never holds 0, so 0 cannot be written).
-    // Read back, it starts exactly as an uncaptured replay re-simulates.
+    // Read back, it starts exactly as an uncaptured replay re-simulates (the
+    // first serve draws nothing from the super table).
     uint32_t rng_word = static_cast<uint32_t>(start_rng & ZVRng::MASK);
     double vx = start_puck_vx;
     if (rng_word == 0) {
-        ZVState fresh = ZVState::create(seed_value, &table, n);
+        ZVState fresh = ZVState::create(seed_value, ZVSuperTable::empty(), &table, n);
         rng_word = static_cast<uint32_t>(fresh.rng.state & ZVRng::MASK);
         vx = fresh.puck_vx;
     }

@@ -4,12 +4,14 @@
 // deterministic, that is the whole match: it is recorded while played, written
 // as a compact binary file and re-simulated.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "sim/zv_input.hpp"
 #include "sim/zv_side.hpp"
+#include "sim/zv_super_table.hpp"
 #include "sim/zv_tuning.hpp"
 
 class ZVState;
@@ -60,11 +62,13 @@ public:
     void inputs_at(int64_t tick, std::vector<ZVInput>& out) const;
 
     // The state the re-simulation starts from: create with the seed, the
-    // tuning and the seat count, the stored sides put in, then the recorded
-    // start (version 6). Every re-simulation starts here.
-    ZVState start_state() const;
-    // The final state after every stored tick.
-    ZVState play() const;
+    // super table, the tuning and the seat count, the stored sides put in, then
+    // the recorded start (version 6). Every re-simulation starts here. The file
+    // does not hold the super table: the caller gives the one the match was
+    // played with (a draw over a table's size differs with another table).
+    ZVState start_state(std::shared_ptr<const ZVSuperTable> supers) const;
+    // The final state after every stored tick, with that super table.
+    ZVState play(std::shared_ptr<const ZVSuperTable> supers) const;
 
     std::vector<uint8_t> to_bytes() const;
     static std::optional<ZVReplay> from_bytes(std::span<const uint8_t> bytes);

@@ -6,8 +6,6 @@
 #include "sim/zv_num.hpp"
 #include "sim/zv_power.hpp"
 
-std::shared_ptr<const ZVSuperTable> ZVState::default_supers = ZVSuperTable::empty();
-
 ZVState::ZVState(int64_t players) {
     int64_t n = players + (players & 1);
     if (n < 2) n = 2;
@@ -27,11 +25,12 @@ ZVState::ZVState(int64_t players) {
         sides.push_back(std::make_shared<ZVSide>(ZVSide::from_tuning(*tuning)));
 }
 
-ZVState ZVState::create(int64_t seed, const ZVTuning* t, int64_t players) {
+ZVState ZVState::create(int64_t seed, std::shared_ptr<const ZVSuperTable> table, const ZVTuning* t,
+                        int64_t players) {
     ZVState s(players);
     s.rng = ZVRng(seed);
     s.tuning = std::make_shared<ZVTuning>(t ? t->copy() : ZVTuning());
-    s.supers = default_supers ? default_supers : ZVSuperTable::empty();
+    s.supers = table ? std::move(table) : ZVSuperTable::empty();
     for (auto& side : s.sides) side = std::make_shared<ZVSide>(ZVSide::from_tuning(*s.tuning));
     s.reset_positions(0);
     return s;

@@ -1,6 +1,7 @@
 #pragma once
 // The complete state of one match. The step is a pure function of a state and
 // one input per seat; everything that must replay identically lives here.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -69,13 +70,15 @@ public:
     std::shared_ptr<const ZVSuperTable> supers;
     std::vector<std::shared_ptr<ZVSide>> sides;
 
-    // The process-wide super table every created state refers to.
-    static std::shared_ptr<const ZVSuperTable> default_supers;
-
     explicit ZVState(int64_t players = 2);
-    // Seeded state on a copy of the tuning (defaults when null), sides from that
-    // tuning, then the first serve toward team 0.
-    static ZVState create(int64_t seed, const ZVTuning* tuning = nullptr, int64_t players = 2);
+    // Seeded state playing with that super table (an empty one when null) on a
+    // copy of the tuning (defaults when null), sides from that tuning, then the
+    // first serve toward team 0.
+    static ZVState create(int64_t seed, std::shared_ptr<const ZVSuperTable> supers,
+                          const ZVTuning* tuning = nullptr, int64_t players = 2);
+    // The table is always named: ZVSuperTable::empty() for a match without one.
+    static ZVState create(int64_t seed, std::nullptr_t, const ZVTuning* tuning = nullptr,
+                          int64_t players = 2) = delete;
 
     int64_t player_count() const { return static_cast<int64_t>(charges.size()); }
     static int64_t team_of(int64_t seat) { return seat & 1; }

@@ -18,7 +18,6 @@
 #include "base/zv_json.hpp"
 #include "base/zv_paths.hpp"
 #include "run/zv_content.hpp"
-#include "run/zv_super.hpp"
 #include "sim/zv_replay.hpp"
 #include "sim/zv_sim.hpp"
 #include "sim/zv_state.hpp"
@@ -229,8 +228,8 @@ struct Points {
     int64_t angled = 0, angled_untouched = 0;
 };
 
-void watch_replay(const ZVReplay& replay, Points& p) {
-    ZVState s = replay.start_state();
+void watch_replay(const ZVReplay& replay, const std::shared_ptr<const ZVSuperTable>& supers, Points& p) {
+    ZVState s = replay.start_state(supers);
     const bool angled = s.tuning->serve_spread > 0.0;
     std::vector<ZVInput> inputs;
     int64_t peak = 0;
@@ -279,22 +278,23 @@ void watch_replay(const ZVReplay& replay, Points& p) {
     }
 }
 
-Points watch_group(const std::vector<const Duel*>& duels) {
+Points watch_group(const std::vector<const Duel*>& duels, const std::shared_ptr<const ZVSuperTable>& supers) {
     Points p;
     for (const Duel* d : duels) {
         std::optional<std::string> bytes = ZVFiles::read_text(d->replay_path);
         if (!bytes) continue;
         std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
         std::optional<ZVReplay> replay = ZVReplay::from_bytes(data);
-        if (replay) watch_replay(*replay, p);
+        if (replay) watch_replay(*replay, supers, p);
     }
     return p;
 }
 
 double mean(double sum, int64_t count) { return count > 0 ? sum / static_cast<double>(count) : 0.0; }
 
-void points_report(std::ostream& out, const std::vector<const Duel*>& duels) {
-    Points p = watch_group(duels);
+void points_report(std::ostream& out, const std::vector<const Duel*>& duels,
+                   const std::shared_ptr<const ZVSuperTable>& supers) {
+    Points p = watch_group(duels, supers);
     if (p.points == 0) return;
     out << ZVAnalysis::section_header("Ce qui se passe pendant les points");
     out << ZVFormat::sprintf("  frappes par point       %.1f en moyenne, %d au maximum",
@@ -337,14 +337,15 @@ void points_report(std::ostream& out, const std::vector<const Duel*>& duels) {
 // --- the report ----------------------------------------------------------------------------------
 
 // Solo and ranked matches: against the computer, with the run's context.
-void computer_group(std::ostream& out, const std::string& title, const std::vector<const Duel*>& duels) {
+void computer_group(std::ostream& out, const std::string& title, const std::vector<const Duel*>& duels,
+                    const std::shared_ptr<const ZVSuperTable>& supers) {
     out << ZVAnalysis::section_header(title);
     tally_by(out, duels, "act", "Par acte");
     tally_by(out, duels, "foe_style", "Par adversaire");
     tally_by(out, duels, "foe_level", "Par niveau");
     tally_powers(out, duels);
     pacing(out, duels);
-    points_report(out, duels);
+    points_report(out, duels, supers);
 }
 
 std::string absolute_text(const std::string& folder) {
@@ -379,7 +380,7 @@ int ZVAnalysis::run(std::ostream& out, const std::string& folder) {
             return 0;
         }
         // The re-simulations draw supers from the table the matches were played with.
-        ZVSuper::install(ZVContent::load());
+        const std::shared_ptr<const ZVSuperTable> supers = ZVContent::load().supers;
         std::vector<const Duel*> solo, ranked, human;
         for (const Duel& d : duels) {
             switch (group_of(d.mode())) {
@@ -399,12 +400,12 @@ int ZVAnalysis::run(std::ostream& out, const std::string& folder) {
                                  duels.size(), solo.size(), ranked.size(), human.size())
             << "\n";
         out << where << "\n";
-        if (!solo.empty()) computer_group(out, "SOLO", solo);
-        if (!ranked.empty()) computer_group(out, "CLASSÉ", ranked);
+        if (!solo.empty()) computer_group(out, "SOLO", solo, supers);
+        if (!ranked.empty()) computer_group(out, "CLASSÉ", ranked, supers);
         if (!human.empty()) {
             human_summary(out, human);
             pacing(out, human);
-            points_report(out, human);
+            points_report(out, human, supers);
         }
         out << "\n";
     } catch (...) {

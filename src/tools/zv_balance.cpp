@@ -8,7 +8,6 @@
 #include "run/zv_catalogue.hpp"
 #include "run/zv_content.hpp"
 #include "run/zv_sim_texts.hpp"
-#include "run/zv_super.hpp"
 #include "sim/zv_sim.hpp"
 #include "sim/zv_state.hpp"
 
@@ -55,7 +54,8 @@ double ZVBalance::margin(int64_t decided) {
     return 196.0 * std::sqrt(0.25 / static_cast<double>(decided));
 }
 
-ZVBalance::Rate ZVBalance::power_rate(const std::vector<ZVPower>& powers, ZVAi::Style style, int64_t level,
+ZVBalance::Rate ZVBalance::power_rate(const std::shared_ptr<const ZVSuperTable>& supers,
+                                      const std::vector<ZVPower>& powers, ZVAi::Style style, int64_t level,
                                       int64_t seats, int64_t duels, int64_t first, int64_t workers) {
     std::vector<int> outcomes(static_cast<size_t>(duels * 2), -1);
     ZVParallel::for_each(
@@ -63,7 +63,7 @@ ZVBalance::Rate ZVBalance::power_rate(const std::vector<ZVPower>& powers, ZVAi::
         [&](int64_t job) {
             int64_t d = job / 2, camp = job % 2;
             int64_t seed = first + d;
-            ZVState s = ZVState::create(seed, nullptr, seats);
+            ZVState s = ZVState::create(seed, supers, nullptr, seats);
             std::vector<std::vector<ZVPower>> lists(2);
             lists[static_cast<size_t>(camp)] = powers;
             s.apply_powers_teams(lists);
@@ -78,15 +78,15 @@ ZVBalance::Rate ZVBalance::power_rate(const std::vector<ZVPower>& powers, ZVAi::
     return tally(outcomes);
 }
 
-ZVBalance::Rate ZVBalance::style_rate(ZVAi::Style style, int64_t level, int64_t duels, int64_t first,
-                                      int64_t workers) {
+ZVBalance::Rate ZVBalance::style_rate(const std::shared_ptr<const ZVSuperTable>& supers, ZVAi::Style style,
+                                      int64_t level, int64_t duels, int64_t first, int64_t workers) {
     std::vector<int> outcomes(static_cast<size_t>(duels * 2), -1);
     ZVParallel::for_each(
         0, duels * 2,
         [&](int64_t job) {
             int64_t d = job / 2, camp = job % 2;
             int64_t seed = first + d;
-            ZVState s = ZVState::create(seed);
+            ZVState s = ZVState::create(seed, supers);
             ZVAi::Style seat0 = camp == 0 ? style : ZVAi::Style::BALANCED;
             ZVAi::Style seat1 = camp == 0 ? ZVAi::Style::BALANCED : style;
             std::vector<ZVAi> players = {ZVAi::make_style(seed * 7 + 1, 0, seat0, level),
@@ -99,7 +99,6 @@ ZVBalance::Rate ZVBalance::style_rate(ZVAi::Style style, int64_t level, int64_t 
 
 int ZVBalance::run(const std::vector<std::string>& args, std::ostream& out, int64_t workers) {
     const ZVContent content = ZVContent::load();
-    ZVSuper::install(content);
     int64_t duels = DUELS, first = FIRST_SEED;
     bool styles = false, duo = false, duo4 = false;
     std::vector<std::string> named;
@@ -137,7 +136,7 @@ int ZVBalance::run(const std::vector<std::string>& args, std::ostream& out, int6
         for (ZVAi::Style st : ZVAi::all_styles()) {
             std::string label = ZVSimTexts::style_label(st);
             if (st == ZVAi::Style::BALANCED) label += "  (étalon)";
-            entries.push_back({label, style_rate(st, LEVEL, duels, first, workers)});
+            entries.push_back({label, style_rate(content.supers, st, LEVEL, duels, first, workers)});
         }
         std::stable_sort(entries.begin(), entries.end(),
                          [](const Entry& a, const Entry& b) { return a.rate.rate > b.rate.rate; });
@@ -151,7 +150,8 @@ int ZVBalance::run(const std::vector<std::string>& args, std::ostream& out, int6
     int64_t seats = duo || duo4 ? 4 : 2;
     const ZVCatalogue& catalogue = content.catalogue;
     for (const auto& e : catalogue.errors) out << e << "\n";
-    Rate reference = power_rate({}, ZVAi::Style::BALANCED, LEVEL, seats, duels, first, workers);
+    Rate reference =
+        power_rate(content.supers, {}, ZVAi::Style::BALANCED, LEVEL, seats, duels, first, workers);
     out << "\n";
     out << ZVFormat::sprintf("Banc d'équilibrage — %d %s par pouvoir, camps inversés, niveau %d", duels * 2,
                              seats > 2 ? "matchs à quatre" : "duels", LEVEL)
@@ -184,7 +184,7 @@ int ZVBalance::run(const std::vector<std::string>& args, std::ostream& out, int6
         bool is_named = std::find(named.begin(), named.end(), p.id) != named.end();
         bool measured = duo ? true : duo4 ? is_named : (!any_named || is_named);
         if (!measured) continue;
-        Rate r = power_rate({p}, ZVAi::Style::BALANCED, LEVEL, seats, duels, first, workers);
+        Rate r = power_rate(content.supers, {p}, ZVAi::Style::BALANCED, LEVEL, seats, duels, first, workers);
         entries.push_back({p.id, r});
         out << "   " << row(p.id, r, reference.rate) << std::endl;
     }

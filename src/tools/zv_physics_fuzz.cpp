@@ -9,7 +9,6 @@
 #include "base/zv_parallel.hpp"
 #include "base/zv_system.hpp"
 #include "run/zv_content.hpp"
-#include "run/zv_super.hpp"
 #include "sim/zv_scripted_player.hpp"
 #include "sim/zv_sim.hpp"
 #include "sim/zv_state.hpp"
@@ -33,10 +32,10 @@ ZVPhysicsFuzz::Anomaly ZVPhysicsFuzz::inspect(const ZVState& s) {
     return inspect_at(s, std::sqrt(s.puck_vx * s.puck_vx + s.puck_vy * s.puck_vy));
 }
 
-ZVPhysicsFuzz::Match ZVPhysicsFuzz::play(int64_t i) {
+ZVPhysicsFuzz::Match ZVPhysicsFuzz::play(int64_t i, const std::shared_ptr<const ZVSuperTable>& supers) {
     Match m;
     int64_t seed = 100003 + i * 37;
-    ZVState s = ZVState::create(seed);
+    ZVState s = ZVState::create(seed, supers);
     ZVScriptedPlayer p0(ZVScriptedPlayer::seed_for(seed, 0), 0);
     ZVScriptedPlayer p1(ZVScriptedPlayer::seed_for(seed, 1), 1);
     for (int64_t t = 0; t < MAX_TICKS_PER_MATCH; ++t) {
@@ -136,7 +135,7 @@ int ZVPhysicsFuzz::run(const std::vector<std::string>& args, std::ostream& out,
     }
     if (matches < 0) matches = 0;
     if (workers <= 0) workers = ZVParallel::threads();
-    ZVSuper::install(ZVContent::load());
+    const std::shared_ptr<const ZVSuperTable> supers = ZVContent::load().supers;
 
     out << "\n" << rule(70) << "\n";
     out << ZVFormat::sprintf(" Zelvorant — Grand Fuzzing Physique (%d matchs headless)", matches) << "\n";
@@ -149,7 +148,8 @@ int ZVPhysicsFuzz::run(const std::vector<std::string>& args, std::ostream& out,
         int64_t last = std::min(first + PROGRESS_EVERY, matches);
         batch.assign(static_cast<size_t>(last - first), Match{});
         ZVParallel::for_each(
-            first, last, [&](int64_t i) { batch[static_cast<size_t>(i - first)] = play(i); }, workers);
+            first, last, [&](int64_t i) { batch[static_cast<size_t>(i - first)] = play(i, supers); },
+            workers);
         for (const Match& m : batch) {
             t.matches += 1;
             t.ticks += m.ticks;

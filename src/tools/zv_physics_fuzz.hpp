@@ -3,11 +3,13 @@
 // watched for non-finite values, a puck off the table, absurd speeds and a puck
 // stuck too long. Prints its findings, writes a Markdown audit report.
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 class ZVState;
+class ZVSuperTable;
 
 class ZVPhysicsFuzz {
 public:
@@ -31,8 +33,8 @@ public:
 
     // The first rule a state after a step breaks, in the order they are checked.
     static Anomaly inspect(const ZVState& s);
-    // One match, i from 0. The super table must be installed.
-    static Match play(int64_t index);
+    // One match, i from 0, with that super table.
+    static Match play(int64_t index, const std::shared_ptr<const ZVSuperTable>& supers);
 
     struct Totals {
         int64_t matches = 0;

@@ -9,7 +9,6 @@
 #include "platform/zv_platform.hpp"
 #include "run/zv_content.hpp"
 #include "run/zv_gate.hpp"
-#include "run/zv_super.hpp"
 #include "run/zv_text.hpp"
 #include "view/zv_renderer.hpp"
 
@@ -55,8 +54,9 @@ std::string as_columns(const std::string& text) {
 
 ZVGateRun::ZVGateRun(std::ostream& out, MatchFn match) : _out(out), _match(std::move(match)) {
     if (!_match) {
-        ZVSuper::install(ZVContent::load());
-        _match = [](int64_t seed) { return ZVGate::run_match(seed); };
+        _match = [supers = ZVContent::load().supers](int64_t seed) {
+            return ZVGate::run_match(seed, supers);
+        };
     }
     _reference = read_reference();
     _out << "\n" << ZVFormat::sprintf("Épreuve du déterminisme — %s", system_line()) << "\n";

@@ -51,7 +51,6 @@ ZVMatchController::~ZVMatchController() {
 void ZVMatchController::start() {
     if (_started) return;
     _started = true;
-    ZVSuper::install(_context.content);
 
     // 1. Data, profile and options; cosmetics the player does not own are dropped.
     _tuning = ZVTuningFile::load_default();
@@ -439,7 +438,7 @@ void ZVMatchController::new_match() {
     _super_was_ready = false;
     // 2. to 5.
     const int64_t seed = ZVMatchFlow::seed_from_time(static_cast<int64_t>(std::time(nullptr)));
-    _flow.new_match(seed, _tuning);
+    _flow.new_match(seed, _tuning, _context.content.supers);
     _arena.goal_scale = {1.0, 1.0};
     _scores_vus = {0, 0};
     _build_arena();

@@ -4,8 +4,9 @@
 
 #include "sim/zv_sim.hpp"
 
-void ZVMatchFlow::new_match(int64_t seed, const ZVTuning& tuning) {
-    _state = ZVState::create(seed, &tuning, seats);
+void ZVMatchFlow::new_match(int64_t seed, const ZVTuning& tuning,
+                            std::shared_ptr<const ZVSuperTable> supers) {
+    _state = ZVState::create(seed, std::move(supers), &tuning, seats);
     if (!loadout.empty() || !foe_loadout.empty()) _state->apply_powers_teams({loadout, foe_loadout});
     _match_seed = seed;
     _previous = _state->clone();

@@ -8,6 +8,7 @@
 // Once a match runs, a frame allocates nothing here (the replay's own buffer
 // aside, which grows by doubling).
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -66,9 +67,10 @@ public:
     // The seed of a new match from the Unix time in seconds.
     static int64_t seed_from_time(int64_t unix_seconds) { return unix_seconds & 0x7FFFFFFF; }
 
-    // A new match on a copy of tuning, the loadouts applied per team, its bots
-    // made, its recording started and the accumulator emptied. No countdown.
-    void new_match(int64_t seed, const ZVTuning& tuning);
+    // A new match with that super table on a copy of tuning, the loadouts
+    // applied per team, its bots made, its recording started and the
+    // accumulator emptied. No countdown.
+    void new_match(int64_t seed, const ZVTuning& tuning, std::shared_ptr<const ZVSuperTable> supers);
     // Computer players for every seat but 0, from seed.
     void make_bots(int64_t seed);
     // The level clamped to 0..MAX_AI_LEVEL; with a match, the bots are made

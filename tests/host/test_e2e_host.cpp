@@ -28,7 +28,6 @@
 #include "run/zv_content.hpp"
 #include "run/zv_recorder.hpp"
 #include "run/zv_run.hpp"
-#include "run/zv_super.hpp"
 #include "run/zv_tuning_file.hpp"
 #include "sim/zv_ai.hpp"
 #include "sim/zv_state.hpp"
@@ -125,8 +124,7 @@ enum class Transport : int { ENET = 0, WEB = 1 };
 class E2eHost : public ::testing::Test {
 protected:
     void SetUp() override {
-        _saved_supers = ZVState::default_supers;
-        ZVSuper::install(ZVContent::load());
+        service.host().set_content(content);
         ZVTuning tuning = ZVTuningFile::load_default();
         tuning.goals_to_win = 2;
         service.host().set_tuning(tuning);
@@ -138,7 +136,6 @@ protected:
     void TearDown() override {
         players.clear();
         service.stop();
-        ZVState::default_supers = _saved_supers;
     }
 
     Player& join(Transport transport, Lobby lobby = Lobby::DUEL, std::string_view room = "", int64_t wins = 1,
@@ -146,11 +143,12 @@ protected:
         auto player = std::make_unique<Player>();
         if (transport == Transport::WEB) {
             const int64_t port = service.endpoint().web_port();
-            player->session = std::make_unique<ZVSession>(ZVFormat::sprintf("ws://127.0.0.1:%d/duel", port),
-                                                          port, token, lobby, room, wins, drafts);
+            player->session =
+                std::make_unique<ZVSession>(ZVFormat::sprintf("ws://127.0.0.1:%d/duel", port), content.supers,
+                                            port, token, lobby, room, wins, drafts);
         } else {
-            player->session = std::make_unique<ZVSession>("127.0.0.1", service.endpoint().port(), token,
-                                                          lobby, room, wins, drafts);
+            player->session = std::make_unique<ZVSession>(
+                "127.0.0.1", content.supers, service.endpoint().port(), token, lobby, room, wins, drafts);
         }
         players.push_back(std::move(player));
         return *players.back();
@@ -191,11 +189,10 @@ protected:
 
     ZVTempDir user;
     ZVEnvGuard user_env{"ZV_USER_DIR", user.path.c_str()};
+    // The packaged content, shared by the host and its clients' predictions.
+    const ZVContent content = ZVContent::load();
     ZVHostService service{ZVHostClock::system(), "127.0.0.1"};
     std::vector<std::unique_ptr<Player>> players;
-
-private:
-    std::shared_ptr<const ZVSuperTable> _saved_supers;
 };
 
 struct PairCase {

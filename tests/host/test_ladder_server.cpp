@@ -406,7 +406,7 @@ TEST(LadderServerPlay, EndOfLadderShownOnItsTick) {
     };
     const Case cases[] = {
         {"lost duel", 2, Play::CORNER, Phase::LOST},
-        {"draft after the last boss", 1, Play::STRONG, Phase::WON},
+        {"draft after the last boss", 3, Play::STRONG, Phase::WON},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

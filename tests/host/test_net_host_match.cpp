@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 // on the predicted table, and answers every tick with its INPUT window.
 struct Client {
     ZVPeerId peer = 0;
-    ZVMatchClient view;
+    // The packaged super table, the one the host loads for its matches.
+    ZVMatchClient view{ZVContent::load().supers};
     std::optional<ZVAi> ai;
     int64_t seed = 0;
     std::optional<ZVSnapshotPacket> last;
@@ -102,7 +103,7 @@ TEST(NetHostMatch, TwoComputerClientsPlayAWholeMatchToItsStoredReplay) {
     std::set<double> seen;
     for (int64_t t = 0; t < replay->tick_count(); ++t) seen.insert(replay->input_at(t, 1).y);
     EXPECT_GT(seen.size(), 50u);
-    const ZVState end = replay->play();
+    const ZVState end = replay->play(ZVContent::load().supers);
     EXPECT_EQ(end.score0, one.last->score0);
     EXPECT_EQ(end.score1, one.last->score1);
     EXPECT_EQ(end.phase, Phase::FINISHED);

@@ -17,7 +17,7 @@ public:
     explicit FakeLadder(const ZVLadderSetup& made_from)
         : setup(made_from), serial(static_cast<size_t>(2 * made_from.per_team), 0),
           dirty(static_cast<size_t>(2 * made_from.per_team), true),
-          match(made_from.seed, nullptr, {}, {}, 2) {}
+          match(made_from.seed, ZVSuperTable::empty(), nullptr, {}, {}, 2) {}
 
     ZVLadderSetup setup;
     std::vector<int64_t> serial;

@@ -38,9 +38,11 @@ double length(double x, double y) { return std::sqrt(x * x + y * y); }
 // while its mallet rests: the prediction then equals the host's state.
 struct Pair {
     ZVMatchServer server;
-    Client client;
+    Client client{ZVSuperTable::empty()};
 
-    explicit Pair(int64_t seed = 3) : server(seed) { client.handle(server.hello_for(0)); }
+    explicit Pair(int64_t seed = 3) : server(seed, ZVSuperTable::empty()) {
+        client.handle(server.hello_for(0));
+    }
 
     // One poll handed to the server, one server step; seat 0's snapshot.
     Bytes tick(const ZVInput& target) {
@@ -70,9 +72,9 @@ struct Pair {
 // --- welcome and lead steering ---------------------------------------------
 
 TEST(MatchClient, FirstPollAfterHelloPredictsElevenTicksAhead) {
-    ZVMatchServer server(9);
+    ZVMatchServer server(9, ZVSuperTable::empty());
     for (int i = 0; i < 30; ++i) server.step();
-    Client client;
+    Client client{ZVSuperTable::empty()};
     EXPECT_FALSE(client.ready);
     EXPECT_EQ(client.phase(), Phase::PLAY);
     EXPECT_EQ(client.puck_shown()[0], 0.0);
@@ -92,7 +94,7 @@ TEST(MatchClient, FirstPollAfterHelloPredictsElevenTicksAhead) {
 }
 
 TEST(MatchClient, HelloSeatsEveryHelloSideAndKeepsTheStatistics) {
-    ZVMatchServer server(4, nullptr, {}, {}, 4);
+    ZVMatchServer server(4, ZVSuperTable::empty(), nullptr, {}, {}, 4);
     std::vector<ZVSide> sides;
     for (int64_t p = 0; p < 4; ++p) {
         ZVSide side = server.state().side(p);
@@ -100,7 +102,7 @@ TEST(MatchClient, HelloSeatsEveryHelloSideAndKeepsTheStatistics) {
         sides.push_back(side);
     }
     const Bytes hello = P::encode_hello_all(2, 4, *server.state().tuning, sides, 0);
-    Client client;
+    Client client{ZVSuperTable::empty()};
     client.handle(hello);
     ASSERT_TRUE(client.state.has_value());
     EXPECT_EQ(client.player, 2);
@@ -142,8 +144,8 @@ class MatchClientLead : public ::testing::TestWithParam<LeadCase> {};
 
 TEST_P(MatchClientLead, AddsTicksFromTheReportedLead) {
     const LeadCase& c = GetParam();
-    ZVMatchServer server(5);
-    Client client;
+    ZVMatchServer server(5, ZVSuperTable::empty());
+    Client client{ZVSuperTable::empty()};
     client.handle(server.hello_for(0));
     server.step();
     client.handle(P::encode_snapshot(server.state(), c.lead));
@@ -186,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MatchClient, SnapshotAtOrPastTheLocalTickMovesItTenAhead) {
     for (int64_t ahead : {0, 5}) {
-        ZVMatchServer server(6);
-        Client client;
+        ZVMatchServer server(6, ZVSuperTable::empty());
+        Client client{ZVSuperTable::empty()};
         client.handle(server.hello_for(0));
         client.poll(ZVInput::make(0.0, -0.5));
         const int64_t local = client.local_tick();
@@ -207,8 +209,8 @@ TEST(MatchClient, SnapshotAtOrPastTheLocalTickMovesItTenAhead) {
 // them, the prediction is the host's state bit for bit. Stepping with the
 // unrounded targets is not.
 TEST(MatchClient, PredictsWithTheBinary32TargetsTheHostSteps) {
-    ZVMatchServer server(12);
-    Client client;
+    ZVMatchServer server(12, ZVSuperTable::empty());
+    Client client{ZVSuperTable::empty()};
     client.handle(server.hello_for(0));
     ZVState unrounded = server.state().clone();
     std::map<int64_t, uint32_t> host, predicted;
@@ -256,8 +258,8 @@ class MatchClientTarget : public ::testing::TestWithParam<TargetCase> {};
 
 TEST_P(MatchClientTarget, StoresTheBinary32CopyAndNeverSendsANonFiniteOne) {
     const TargetCase& c = GetParam();
-    ZVMatchServer server(2);
-    Client client;
+    ZVMatchServer server(2, ZVSuperTable::empty());
+    Client client{ZVSuperTable::empty()};
     client.handle(server.hello_for(0));
     const ZVInput good = ZVInput::make(0.1, -0.3);
     client.poll(good);
@@ -369,8 +371,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MatchClient, SnapshotWithoutHistoryIsApplied) {
     // Right after the HELLO nothing was predicted yet.
-    ZVMatchServer server(8);
-    Client client;
+    ZVMatchServer server(8, ZVSuperTable::empty());
+    Client client{ZVSuperTable::empty()};
     client.handle(server.hello_for(0));
     server.step();
     client.handle(server.snapshot_for(0));
@@ -397,9 +399,9 @@ TEST(MatchClient, DuplicateOrOlderSnapshotChangesNothing) {
 }
 
 TEST(MatchClient, IgnoresOtherPacketsAndSnapshotsBeforeAnyHello) {
-    ZVMatchServer server(3);
+    ZVMatchServer server(3, ZVSuperTable::empty());
     server.step();
-    Client client;
+    Client client{ZVSuperTable::empty()};
     for (const Bytes& packet :
          {server.snapshot_for(0), P::encode_ping(), P::encode_bye(0), Bytes{}, Bytes{1, 2}})
         client.handle(packet);
@@ -520,8 +522,8 @@ TEST(MatchClient, PredictedGoalDropsTheOffset) {
 }
 
 TEST(MatchClient, ReplayRunsAtMostSixtySteps) {
-    ZVMatchServer server(10);
-    Client client;
+    ZVMatchServer server(10, ZVSuperTable::empty());
+    Client client{ZVSuperTable::empty()};
     client.handle(server.hello_for(0));
     server.step();
     client.handle(P::encode_snapshot(server.state(), 2));
@@ -589,14 +591,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& case_info) { return case_info.param.name; });
 
 TEST(MatchClient, OtherSeatsPlayTheirGuessedTargets) {
-    ZVMatchServer server(14);
+    ZVMatchServer server(14, ZVSuperTable::empty());
     ZVState moved = server.state().clone();
     moved.mallets[4] = 0.2;
     moved.mallets[5] = 0.6;
     moved.mallets[6] = 1.5;
     moved.mallets[7] = 0.0;
     moved.tick = 1;
-    Client client;
+    Client client{ZVSuperTable::empty()};
     client.handle(server.hello_for(0));
     client.handle(P::encode_snapshot(moved, 5));
     const ZVInput guess = client.predicted_targets()[1];

@@ -76,7 +76,7 @@ class MatchServerBuffer : public ::testing::TestWithParam<BufferCase> {};
 
 TEST_P(MatchServerBuffer, KeepsTicksFromNowToOneHundredAndTwentyAhead) {
     const BufferCase& c = GetParam();
-    Server server(7);
+    Server server(7, ZVSuperTable::empty());
     step_times(server, 200);
     ASSERT_EQ(server.state().tick, 200);
     std::vector<ZVInput> targets;
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& case_info) { return case_info.param.name; });
 
 TEST(MatchServer, IgnoresOtherPacketsBadInputsAndUnknownSeats) {
-    Server server(7);
+    Server server(7, ZVSuperTable::empty());
     const Bytes good = input(3, {target(1)});
     Bytes short_input(good.begin(), good.end() - 1);
     Bytes zero_count = P::encode_input(3, std::vector<double>{});
@@ -120,8 +120,8 @@ TEST(MatchServer, IgnoresOtherPacketsBadInputsAndUnknownSeats) {
 
 TEST(MatchServer, SilentSeatsPlayTheirHomeEveryTickAndCountRepeats) {
     for (int64_t seats : {2, 4}) {
-        Server server(11, nullptr, {}, {}, seats);
-        ZVState reference = ZVState::create(11, nullptr, seats);
+        Server server(11, ZVSuperTable::empty(), nullptr, {}, {}, seats);
+        ZVState reference = ZVState::create(11, ZVSuperTable::empty(), nullptr, seats);
         const std::vector<ZVInput> home = homes(reference);
         for (int64_t t = 0; t < 90; ++t) {
             EXPECT_TRUE(server.step());
@@ -136,8 +136,8 @@ TEST(MatchServer, SilentSeatsPlayTheirHomeEveryTickAndCountRepeats) {
 // Seat 0 sends ticks 0, 1, 3 and 3 again (the later copy wins) and, once tick 4
 // was stepped, a late one for it; seat 1 sends nothing.
 TEST(MatchServer, TakesTicksFromTheBufferRepeatsGapsAndIgnoresLateTargets) {
-    Server server(5);
-    ZVState reference = ZVState::create(5);
+    Server server(5, ZVSuperTable::empty());
+    ZVState reference = ZVState::create(5, ZVSuperTable::empty());
     const std::vector<ZVInput> home = homes(reference);
     const ZVInput a = ZVInput::make(-0.25, -0.5), b = ZVInput::make(0.375, -0.25),
                   d = ZVInput::make(0.25, -0.75), d2 = ZVInput::make(-0.375, -0.625),
@@ -161,13 +161,13 @@ TEST(MatchServer, TakesTicksFromTheBufferRepeatsGapsAndIgnoresLateTargets) {
     EXPECT_EQ(server.lead_of(0), 0);
 
     // The targets did move the mallet: home play ends elsewhere.
-    ZVState still = ZVState::create(5);
+    ZVState still = ZVState::create(5, ZVSuperTable::empty());
     for (size_t t = 0; t < seat0.size(); ++t) ZVSim::step_all(still, home);
     EXPECT_NE(server.state().fingerprint(), still.fingerprint());
 }
 
 TEST(MatchServer, RecordsTheInputsOfEveryStep) {
-    Server server(9);
+    Server server(9, ZVSuperTable::empty());
     server.recorder().emplace();
     server.recorder()->start(server.state(), server.seed_value());
     server.receive(0, input(1, {target(1), target(2)}));
@@ -197,8 +197,8 @@ class MatchServerNonFinite : public ::testing::TestWithParam<NonFiniteCase> {};
 // one beside it in the same packet is kept, and the state stays finite.
 TEST_P(MatchServerNonFinite, DropsTheTargetBeforeTheTickRules) {
     const NonFiniteCase& c = GetParam();
-    Server server(3);
-    ZVState reference = ZVState::create(3);
+    Server server(3, ZVSuperTable::empty());
+    ZVState reference = ZVState::create(3, ZVSuperTable::empty());
     const std::vector<ZVInput> home = homes(reference);
     const ZVInput good = ZVInput::make(0.25, -0.375);
     const int64_t bad_tick = c.ahead;
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& case_info) { return case_info.param.name; });
 
 TEST(MatchServer, NonFiniteTargetBehindTheTickIsCountedToo) {
-    Server server(3);
+    Server server(3, ZVSuperTable::empty());
     step_times(server, 10);
     server.receive(1, input(4, {ZVInput::make(NaN, 0.0), ZVInput::make(0.0, 0.0)}));
     EXPECT_EQ(server.refused_non_finite(), 1);
@@ -238,7 +238,7 @@ TEST(MatchServer, NonFiniteTargetBehindTheTickIsCountedToo) {
 // --- presence ----------------------------------------------------------------
 
 TEST(MatchServer, AnAbsentSeatFreezesEverySeatAndAwayTicksCount) {
-    Server server(21, nullptr, {}, {}, 4);
+    Server server(21, ZVSuperTable::empty(), nullptr, {}, {}, 4);
     ASSERT_EQ(server.seats(), 4);
     step_times(server, 5);
     const uint32_t frozen = server.state().fingerprint();
@@ -271,8 +271,8 @@ TEST(MatchServer, AnAbsentSeatFreezesEverySeatAndAwayTicksCount) {
 }
 
 TEST(MatchServer, AReturningSeatLosesItsBufferAndRepeatsItsLastInput) {
-    Server server(13);
-    ZVState reference = ZVState::create(13);
+    Server server(13, ZVSuperTable::empty());
+    ZVState reference = ZVState::create(13, ZVSuperTable::empty());
     const std::vector<ZVInput> home = homes(reference);
     const ZVInput a = ZVInput::make(0.25, -0.5), b = ZVInput::make(-0.25, -0.25);
     server.receive(0, input(0, {a}));
@@ -294,7 +294,7 @@ TEST(MatchServer, AReturningSeatLosesItsBufferAndRepeatsItsLastInput) {
 }
 
 TEST(MatchServer, PresenceCallsForUnknownSeatsDoNothing) {
-    Server server(1);
+    Server server(1, ZVSuperTable::empty());
     server.set_present(-1, false);
     server.set_present(2, false);
     EXPECT_FALSE(server.paused());
@@ -308,7 +308,7 @@ TEST(MatchServer, PresenceCallsForUnknownSeatsDoNothing) {
 // serve the first snapshot each player takes carries the reset bit, the next
 // does not. Player 1 only takes a snapshot every seventh tick.
 TEST(MatchServer, FirstSnapshotAfterAServeCarriesTheResetBit) {
-    Server server(17);
+    Server server(17, ZVSuperTable::empty());
     std::vector<ZVAi> ais = {ZVAi::make(1, 0, 1), ZVAi::make(2, 1, 1)};
     bool pending1 = false;
     int64_t serves = 0, resets1 = 0;
@@ -338,7 +338,7 @@ TEST(MatchServer, FirstSnapshotAfterAServeCarriesTheResetBit) {
 }
 
 TEST(MatchServer, SnapshotsCarryTheTickAndEachPlayersLead) {
-    Server server(4, nullptr, {}, {}, 4);
+    Server server(4, ZVSuperTable::empty(), nullptr, {}, {}, 4);
     step_times(server, 30);
     server.receive(0, input(32, {target(0), target(1), target(2)}));
     server.receive(3, input(30 + Server::MAX_INPUT_LEAD, {target(0)}));
@@ -361,7 +361,7 @@ TEST(MatchServer, SnapshotsCarryTheTickAndEachPlayersLead) {
 TEST(MatchServer, HelloSeatsThePlayerWithSeedTuningSidesTickAndToken) {
     ZVTuning tuning;
     tuning.goal_pause_ticks = 33;
-    Server server(123456, &tuning, {}, {}, 4);
+    Server server(123456, ZVSuperTable::empty(), &tuning, {}, {}, 4);
     step_times(server, 12);
     const Bytes token = {1, 0, 2, 0, 3, 0, 4, 0};
     const std::optional<ZVHelloPacket> h = P::decode_hello(server.hello_for(2, token));
@@ -383,7 +383,7 @@ TEST(MatchServer, HelloSeatsThePlayerWithSeedTuningSidesTickAndToken) {
 // --- forfeit -----------------------------------------------------------------
 
 TEST(MatchServer, ForfeitEndsTheMatchAtOnceWhateverTheScore) {
-    Server server(8);
+    Server server(8, ZVSuperTable::empty());
     step_times(server, 20);
     EXPECT_FALSE(server.is_over());
     EXPECT_EQ(server.forfeited_by(), -1);
@@ -401,7 +401,7 @@ TEST(MatchServer, ForfeitEndsTheMatchAtOnceWhateverTheScore) {
 // the same match on two servers, tick for tick.
 TEST(MatchServer, TwoServersFedTheSamePacketsAgree) {
     auto run = [](std::vector<uint32_t>& prints) {
-        Server server(2024);
+        Server server(2024, ZVSuperTable::empty());
         std::vector<ZVAi> ais = {ZVAi::make(5, 0, 3), ZVAi::make(6, 1, 4)};
         std::vector<ZVLink> links = {ZVLink(31), ZVLink(32)};
         for (ZVLink& link : links) link.configure(3, 4, 0.15);

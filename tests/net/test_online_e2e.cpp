@@ -11,7 +11,6 @@
 #include "net/zv_netsim.hpp"
 #include "net/zv_protocol.hpp"
 #include "run/zv_content.hpp"
-#include "run/zv_super.hpp"
 #include "run/zv_tuning_file.hpp"
 #include "sim/zv_state.hpp"
 
@@ -20,12 +19,6 @@ namespace {
 // matches so the suite stays fast.
 class OnlineEndToEnd : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        _saved = ZVState::default_supers;
-        ZVSuper::install(ZVContent::load());
-    }
-    static void TearDownTestSuite() { ZVState::default_supers = _saved; }
-
     static ZVNetsimConfig config(int64_t seats, int64_t latency, int64_t jitter, double loss, int64_t seed,
                                  int64_t goals = 2) {
         ZVNetsimConfig c;
@@ -36,11 +29,9 @@ protected:
         c.loss = loss;
         c.tuning = ZVTuningFile::load_default();
         c.tuning.goals_to_win = goals;
+        c.supers = ZVContent::load().supers;
         return c;
     }
-
-private:
-    static inline std::shared_ptr<const ZVSuperTable> _saved;
 };
 
 struct LinkCase {
@@ -93,7 +84,7 @@ TEST_F(OnlineEndToEnd, CountsTheEncodedBytesAndPlaysTheSameMatchTwice) {
     for (int64_t seats : {2, 4}) {
         const ZVNetsimConfig c = config(seats, 0, 0, 0.0, 4, 1);
         const ZVNetsimResult r = ZVNetsim::play(c);
-        const size_t hello = ZVMatchServer(c.seed, &c.tuning, {}, {}, seats).hello_for(0).size();
+        const size_t hello = ZVMatchServer(c.seed, c.supers, &c.tuning, {}, {}, seats).hello_for(0).size();
         const int64_t snapshot = seats == 2 ? 101 : 135;
         const int64_t input = 13 + 8 * ZVProtocol::INPUT_WINDOW;
         for (const ZVNetsimClient& k : r.clients) {

@@ -76,7 +76,7 @@ TEST(Protocol, EnumerationsHaveTheirWireValues) {
 
 TEST(Protocol, EveryDecoderRefusesAnotherKindAndAnotherMagic) {
     using Decoder = std::function<bool(const Bytes&)>;
-    const ZVState state = ZVState::create(5);
+    const ZVState state = ZVState::create(5, ZVSuperTable::empty());
     struct Case {
         const char* name;
         Bytes valid;
@@ -317,7 +317,7 @@ TEST(Protocol, InputIntoACallersBufferWritesTheSameBytesOrNothing) {
 // --- SNAPSHOT ----------------------------------------------------------------
 
 TEST(Protocol, TwoSeatSnapshotIsOneHundredAndOneBytes) {
-    ZVState s = ZVState::create(3);
+    ZVState s = ZVState::create(3, ZVSuperTable::empty());
     s.tick = 0x01020304;
     s.score0 = 3;
     s.score1 = 258;
@@ -423,7 +423,7 @@ TEST(Protocol, SnapshotClampsEachFieldIntoItsByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ZVState s = ZVState::create(9);
+        ZVState s = ZVState::create(9, ZVSuperTable::empty());
         c.set(s);
         const Bytes b = P::encode_snapshot(s, c.lead, false);
         ASSERT_EQ(b.size(), 101u);
@@ -434,7 +434,7 @@ TEST(Protocol, SnapshotClampsEachFieldIntoItsByte) {
 }
 
 TEST(Protocol, FourSeatSnapshotEndsWithTheChargesOfSeatsTwoAndThree) {
-    ZVState s = ZVState::create(4, nullptr, 4);
+    ZVState s = ZVState::create(4, ZVSuperTable::empty(), nullptr, 4);
     for (size_t i = 0; i < s.mallets.size(); ++i) s.mallets[i] = static_cast<double>(i) - 5.0;
     s.charges = {0.0, 0.25, 0.5, 1.0};
     s.puck_spin = -3.0;
@@ -458,7 +458,7 @@ TEST(Protocol, FourSeatSnapshotEndsWithTheChargesOfSeatsTwoAndThree) {
 TEST(Protocol, SnapshotIntoACallersBufferWritesTheSameBytesOrNothing) {
     for (int64_t seats : {2, 4}) {
         SCOPED_TRACE(::testing::Message() << seats << " seats");
-        ZVState s = ZVState::create(9, nullptr, seats);
+        ZVState s = ZVState::create(9, ZVSuperTable::empty(), nullptr, seats);
         s.puck_x = 0.125;
         s.charges.assign(static_cast<size_t>(seats), 0.5);
         const Bytes expected = P::encode_snapshot(s, 3, true);
@@ -476,7 +476,7 @@ TEST(Protocol, SnapshotIntoACallersBufferWritesTheSameBytesOrNothing) {
 }
 
 TEST(Protocol, SnapshotRoundTripsEveryField) {
-    ZVState s = ZVState::create(11);
+    ZVState s = ZVState::create(11, ZVSuperTable::empty());
     s.tick = 4000000000LL;
     s.score0 = 6, s.score1 = 65535;
     s.phase = Phase::FINISHED;
@@ -525,7 +525,7 @@ TEST(Protocol, SnapshotRoundTripsEveryField) {
 }
 
 TEST(Protocol, SnapshotDecodingByLengthAndSeats) {
-    ZVState s4 = ZVState::create(4, nullptr, 4);
+    ZVState s4 = ZVState::create(4, ZVSuperTable::empty(), nullptr, 4);
     s4.charges = {0.0, 0.0, 1.0, 1.0};
     s4.puck_spin = 2.0;
     const Bytes four = P::encode_snapshot(s4);
@@ -552,7 +552,7 @@ TEST(Protocol, SnapshotDecodingByLengthAndSeats) {
     }
     EXPECT_FALSE(P::decode_snapshot(prefix(four, 128)).has_value());
 
-    const Bytes two = P::encode_snapshot(ZVState::create(4));
+    const Bytes two = P::encode_snapshot(ZVState::create(4, ZVSuperTable::empty()));
     EXPECT_TRUE(P::decode_snapshot(prefix(two, 97)).has_value());
     EXPECT_FALSE(P::decode_snapshot(prefix(two, 96)).has_value());
     EXPECT_FALSE(P::decode_snapshot(prefix(two, 37)).has_value());

@@ -97,7 +97,7 @@ Bytes hello(int64_t player, int64_t tick, const Bytes& token, int64_t seats = 2,
 
 Bytes snapshot_at(int64_t tick, Phase phase = Phase::PLAY, int64_t seats = 2, int64_t lead = 5) {
     ZVTuning tuning;
-    ZVState state = ZVState::create(1234, &tuning, seats);
+    ZVState state = ZVState::create(1234, ZVSuperTable::empty(), &tuning, seats);
     state.tick = tick;
     state.phase = phase;
     if (phase == Phase::FINISHED) state.score0 = tuning.goals_to_win;
@@ -116,7 +116,8 @@ protected:
 
     std::unique_ptr<ZVSession> dial(Lobby lobby = Lobby::DUEL, std::string_view room = "", int64_t wins = 1,
                                     bool drafts = false, const Bytes& token = {}) {
-        return std::make_unique<ZVSession>("127.0.0.1", endpoint.port(), token, lobby, room, wins, drafts);
+        return std::make_unique<ZVSession>("127.0.0.1", ZVSuperTable::empty(), endpoint.port(), token, lobby,
+                                           room, wins, drafts);
     }
 
     bool settle(ZVSession& session, const std::function<bool()>& done) {
@@ -415,7 +416,7 @@ TEST_F(SessionTest, APredictedLastGoalDoesNotEndTheMatchBeforeTheHostSaysSo) {
 
     // The host's puck is about to enter team 0's goal; the client predicts
     // ahead of it and sees the goal first.
-    ZVState state = ZVState::create(1234, &tuning, 2);
+    ZVState state = ZVState::create(1234, ZVSuperTable::empty(), &tuning, 2);
     state.tick = 30;
     state.puck_x = 0.0;
     state.puck_y = -(tuning.half_h - 0.03);
@@ -581,7 +582,7 @@ TEST(SessionSilence, AnAddressNobodyAnswersIsRedialledThenGivenUp) {
     const int64_t give_up_at = ZVSession::LINK_TIMEOUT + 1 + ZVSession::GIVE_UP_TICKS;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ZVSession session(c.address, c.port);
+        ZVSession session(c.address, ZVSuperTable::empty(), c.port);
         EXPECT_EQ(session.on_web(), c.web);
         EXPECT_EQ(session.round_trip_ms(), 0.0);
         for (int64_t t = 1; t < give_up_at; ++t) {
@@ -634,7 +635,7 @@ TEST_F(SessionTest, PicksGoReliablyAndLeavingClosesTheConnectionAtOnce) {
 }
 
 TEST(SessionClock, FrameTimeIsCappedTicksPerPollBoundedAndTheRestKept) {
-    ZVSession session("", 27060); // a transport that never opens
+    ZVSession session("", ZVSuperTable::empty(), 27060); // a transport that never opens
     session.poll(TARGET, 0.5 * DT);
     EXPECT_EQ(session.silence_ticks(), 0);
     EXPECT_NEAR(session.alpha(), 0.5, 1e-9);
@@ -672,7 +673,7 @@ TEST(SessionWeb, AWsAddressPlaysThroughTheWebGate) {
     ASSERT_TRUE(gate.start(0, "127.0.0.1"));
     ScriptedHost host(gate);
     const std::string url = "ws://127.0.0.1:" + std::to_string(gate.port()) + "/duel";
-    ZVSession session(url, 9, {}, Lobby::DUEL, "mn4pq7", 2, true);
+    ZVSession session(url, ZVSuperTable::empty(), 9, {}, Lobby::DUEL, "mn4pq7", 2, true);
     EXPECT_TRUE(session.on_web());
     EXPECT_TRUE(session.is_series());
     ASSERT_TRUE(settle_on(host, session, [&] { return host.count(Kind::JOIN) == 1; }));

@@ -7,7 +7,6 @@
 #include "base/zv_paths.hpp"
 #include "run/zv_content.hpp"
 #include "run/zv_gate.hpp"
-#include "run/zv_super.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {
@@ -25,9 +24,9 @@ GateRun gate(const std::vector<std::string>& args = {}) {
 // This build's five fingerprints, computed once on the packaged super table.
 const std::vector<uint32_t>& prints() {
     static const std::vector<uint32_t> p = [] {
-        ZVSuper::install(ZVContent::load());
+        const ZVContent content = ZVContent::load();
         std::vector<uint32_t> v;
-        for (int64_t seed : ZVGate::SEEDS) v.push_back(ZVGate::run_match(seed));
+        for (int64_t seed : ZVGate::SEEDS) v.push_back(ZVGate::run_match(seed, content.supers));
         return v;
     }();
     return p;

@@ -160,7 +160,7 @@ TEST(PowersData, EachModifierStillMovesItsFieldAfterSettle) {
     };
     const Case cases[] = {{2, 1, 0}, {2, 3, 1}, {4, 1, 1}, {4, 3, 0}};
     for (const Case& k : cases) {
-        ZVState plain = ZVState::create(7, nullptr, k.seats);
+        ZVState plain = ZVState::create(7, ZVSuperTable::empty(), nullptr, k.seats);
         plain.apply_powers_teams(std::vector<std::vector<ZVPower>>(2));
         for (const ZVPower& base : catalogue().powers()) {
             SCOPED_TRACE(base.id + " / " + std::to_string(k.seats) + " places / niveau " +
@@ -168,7 +168,7 @@ TEST(PowersData, EachModifierStillMovesItsFieldAfterSettle) {
             ZVPower power = ZVPowerLevels::scaled(content.power_levels, base, k.level);
             std::vector<std::vector<ZVPower>> lists(2);
             lists[static_cast<size_t>(k.holder)] = {power};
-            ZVState s = ZVState::create(7, nullptr, k.seats);
+            ZVState s = ZVState::create(7, ZVSuperTable::empty(), nullptr, k.seats);
             s.apply_powers_teams(lists);
             for (double v : all_values(s)) ASSERT_TRUE(std::isfinite(v));
             for (const ZVPower::Mod& m : power.mods_for(s)) {

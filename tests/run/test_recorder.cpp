@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,7 +79,7 @@ TEST(Recorder, NamesThePairByUtcEndTimeKindAndSeed) {
     };
     for (const Case& c : cases) {
         ZVDataDirCase dir;
-        ZVState s = ZVState::create(c.seed);
+        ZVState s = ZVState::create(c.seed, ZVSuperTable::empty());
         ZVRecorder rec = recorded(s, c.seed);
         std::string base = rec.finish(s, ZVJson::object(), c.kind, c.ended_at);
         EXPECT_EQ(base, (fs::path(dir.user.path) / "replays" / c.name).string()) << c.name;
@@ -90,7 +92,7 @@ TEST(Recorder, NamesThePairByUtcEndTimeKindAndSeed) {
 
 TEST(Recorder, MetadataIsSortedTwoSpaceJsonWithTheRecorderKeysOverTheContext) {
     ZVDataDirCase dir;
-    ZVState s = ZVState::create(42);
+    ZVState s = ZVState::create(42, ZVSuperTable::empty());
     ZVRecorder rec = recorded(s, 42, 5);
     s.score0 = 3;
     s.score1 = 1;
@@ -122,7 +124,7 @@ TEST(Recorder, WonOnlyWhenTeamZeroScoredMore) {
     };
     for (const Case& c : {Case{3, 1, true}, Case{2, 2, false}, Case{0, 4, false}}) {
         ZVDataDirCase dir;
-        ZVState s = ZVState::create(5);
+        ZVState s = ZVState::create(5, ZVSuperTable::empty());
         ZVRecorder rec = recorded(s, 5);
         s.score0 = c.score0;
         s.score1 = c.score1;
@@ -137,7 +139,7 @@ TEST(Recorder, WonOnlyWhenTeamZeroScoredMore) {
 
 TEST(Recorder, WritesOnlyARecordedMatchWithTicksAndOnlyOnce) {
     ZVDataDirCase dir;
-    ZVState s = ZVState::create(9);
+    ZVState s = ZVState::create(9, ZVSuperTable::empty());
 
     ZVRecorder idle;
     idle.record(ZVInput{0.1, -0.5}, ZVInput{});
@@ -175,7 +177,7 @@ TEST(Recorder, UnwritableReplayWarnsReturnsNothingAndWritesNoMetadata) {
             touch(dir.user.path, "replays");
         else
             touch(base + ".zvr", "inside");
-        ZVState s = ZVState::create(77);
+        ZVState s = ZVState::create(77, ZVSuperTable::empty());
         ZVRecorder rec = recorded(s, 77);
         EXPECT_EQ(rec.finish(s, ZVJson::object(), ZVRecorder::KIND_ONLINE, MARCH_4_2026_050607), "");
         EXPECT_EQ(dir.warnings(), "Enregistrement impossible : " + base + "\n");
@@ -187,7 +189,7 @@ TEST(Recorder, UnwritableReplayWarnsReturnsNothingAndWritesNoMetadata) {
 }
 
 TEST(Recorder, StoredReplayReSimulatesToTheLiveMatch) {
-    ZVSuper::install(ZVContent::load());
+    const ZVContent content = ZVContent::load();
     ZVPower wider_serve;
     wider_serve.id = "service_large";
     wider_serve.mods = {{ZVPower::Scope::TABLE, "serve_spread", ZVPower::Op::ADD, 0.4}};
@@ -217,12 +219,12 @@ TEST(Recorder, StoredReplayReSimulatesToTheLiveMatch) {
         const int64_t seed = 31337;
         ZVTuning tuning;
         tuning.serve_spread = c.serve_spread;
-        ZVState live = ZVState::create(seed, &tuning, c.players);
+        ZVState live = ZVState::create(seed, content.supers, &tuning, c.players);
         if (!c.powers.empty()) {
             live.apply_powers_teams(c.powers);
             ASSERT_GT(live.tuning->serve_spread, 0.0) << c.name;
         }
-        ZVState fresh = ZVState::create(seed, live.tuning.get(), c.players);
+        ZVState fresh = ZVState::create(seed, content.supers, live.tuning.get(), c.players);
         EXPECT_EQ(fresh.rng.state != live.rng.state, c.drew_twice) << c.name;
         ZVRecorder rec;
         rec.start(live, seed);
@@ -235,7 +237,7 @@ TEST(Recorder, StoredReplayReSimulatesToTheLiveMatch) {
             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
         ASSERT_TRUE(read) << c.name;
         ASSERT_EQ(read->tick_count(), 2400);
-        ZVState again = read->start_state();
+        ZVState again = read->start_state(live.supers);
         std::vector<ZVInput> inputs;
         for (int64_t t = 0; t < read->tick_count(); ++t) {
             read->inputs_at(t, inputs);
@@ -313,5 +315,48 @@ TEST(Recorder, PruneKeepsWhatItMustAndLeavesAMissingFolderAlone) {
             EXPECT_FALSE(fs::exists(folder / (std::string(c.gone) + ".zvr")));
             EXPECT_FALSE(fs::exists(folder / (std::string(c.gone) + ".json")));
         }
+    }
+}
+
+// Two matches played side by side in one process, each with its own super
+// table: each recording re-simulates to its own match with its own table, and
+// neither with the other's.
+TEST(Recorder, TwoSuperTablesSideBySideEachReplayTheirOwnMatch) {
+    const ZVContent content = ZVContent::load();
+    ZVOrderedJson raw;
+    auto lone = std::make_shared<ZVSuperTable>();
+    ASSERT_TRUE(ZVSuper::parse(R"({"seul": {"ticks": 40}})", raw, *lone));
+    const std::shared_ptr<const ZVSuperTable> tables[2] = {content.supers, lone};
+    ASSERT_GT(tables[0]->size(), 1);
+
+    const int64_t seed = 2026;
+    std::vector<ZVState> live;
+    std::vector<ZVRecorder> recs(2);
+    std::vector<std::vector<ZVScriptedPlayer>> players(2);
+    int64_t super_ticks[2] = {0, 0};
+    for (size_t k = 0; k < 2; ++k) {
+        live.push_back(ZVState::create(seed, tables[k]));
+        recs[k].start(live[k], seed);
+        for (int64_t p = 0; p < 2; ++p) players[k].emplace_back(ZVScriptedPlayer::seed_for(seed, p), p);
+    }
+    std::vector<ZVInput> inputs(2);
+    for (int64_t t = 0; t < 3600; ++t) {
+        for (size_t k = 0; k < 2; ++k) {
+            for (size_t p = 0; p < 2; ++p) inputs[p] = players[k][p].think(live[k]);
+            recs[k].record_all(inputs);
+            ZVSim::step_all(live[k], inputs);
+            if (live[k].super_phase != Super::NONE) ++super_ticks[k];
+        }
+    }
+    EXPECT_GT(super_ticks[0], 0);
+    EXPECT_GT(super_ticks[1], 0);
+    EXPECT_NE(live[0].fingerprint(), live[1].fingerprint()) << "the tables should make different matches";
+
+    for (size_t k = 0; k < 2; ++k) {
+        const std::vector<uint8_t> bytes = recs[k].replay().to_bytes();
+        const std::optional<ZVReplay> read = ZVReplay::from_bytes(bytes);
+        ASSERT_TRUE(read) << k;
+        EXPECT_EQ(read->play(tables[k]).fingerprint(), live[k].fingerprint()) << k;
+        EXPECT_NE(read->play(tables[1 - k]).fingerprint(), live[k].fingerprint()) << k;
     }
 }

@@ -11,7 +11,6 @@
 #include "base/zv_format.hpp"
 #include "base/zv_json.hpp"
 #include "run/zv_content.hpp"
-#include "run/zv_super.hpp"
 #include "sim/zv_replay.hpp"
 #include "sim/zv_state.hpp"
 
@@ -20,7 +19,7 @@ const std::string FOLDER = ZV_TEST_DATADIR "/replays";
 }
 
 TEST(ReplayCorpus, EveryStoredMatchReplaysAsRecorded) {
-    ZVSuper::install(ZVContent::load());
+    const ZVContent packaged = ZVContent::load();
     auto record = ZVJsonIO::read_file(FOLDER + "/fingerprints.json");
     ASSERT_TRUE(record && record->is_object());
 
@@ -41,7 +40,7 @@ TEST(ReplayCorpus, EveryStoredMatchReplaysAsRecorded) {
         ASSERT_TRUE(replay);
         EXPECT_EQ(replay->version, ZVReplay::VERSION);
         EXPECT_EQ(replay->tick_count(), zvjson::integer(expected, "ticks", -1));
-        ZVState end = replay->play();
+        ZVState end = replay->play(packaged.supers);
         EXPECT_EQ(ZVFormat::hex16(end.fingerprint()), zvjson::string(expected, "fingerprint", "?"));
         EXPECT_EQ(end.score0, zvjson::integer(expected, "score0", -1));
         EXPECT_EQ(end.score1, zvjson::integer(expected, "score1", -1));

@@ -15,14 +15,9 @@
 namespace {
 const std::set<std::string>& GLYPHS = zv_glyph_ids();
 
-// Every test leaves the table new states take as it found it.
 class SuperTable : public ::testing::Test {
 protected:
-    void TearDown() override { ZVState::default_supers = _saved; }
     ZVContent content = ZVContent::load();
-
-private:
-    std::shared_ptr<const ZVSuperTable> _saved = ZVState::default_supers;
 };
 
 // The log lines that name file.
@@ -79,12 +74,15 @@ TEST_F(SuperTable, PackagedSupersAreDistinctAndComplete) {
     EXPECT_EQ(used.size(), ideas.size());
 }
 
-TEST_F(SuperTable, InstallMakesItEveryNewStatesTable) {
-    ZVSuper::install(content);
-    ZVState s = ZVState::create(1);
+TEST_F(SuperTable, AStateCreatedWithTheContentsTablePlaysWithIt) {
+    ZVState s = ZVState::create(1, content.supers);
     EXPECT_EQ(s.supers, content.supers);
     EXPECT_EQ(s.super_count(), ZVSuper::count(content));
     EXPECT_EQ(s.super_name(0), ZVSuper::name_of(content, 0));
+    // A null table is an empty one, never another state's.
+    ZVState none = ZVState::create(1, std::shared_ptr<const ZVSuperTable>());
+    ASSERT_NE(none.supers, nullptr);
+    EXPECT_EQ(none.super_count(), 0);
 }
 
 TEST_F(SuperTable, FieldValuesReadNumbersAndBooleansOnly) {
@@ -125,7 +123,6 @@ TEST_F(SuperTable, MissingOrUnreadableFilesLeaveAnEmptyTableAndWarnOnce) {
         ZVDataDirCase dir;
         if (c.content) dir.put("supers.json", c.content);
         content = ZVContent::load(dir.data.path);
-        ZVSuper::install(content);
         EXPECT_EQ(ZVSuper::count(content), 0);
         EXPECT_EQ(ZVSuper::name_of(content, 0), "");
         EXPECT_EQ(ZVSuper::glyph_of(content, 0), "gamble");
@@ -135,7 +132,7 @@ TEST_F(SuperTable, MissingOrUnreadableFilesLeaveAnEmptyTableAndWarnOnce) {
 
         // Every match then draws kind 0 without touching the generator, and a
         // super still launches with the default speed and duration.
-        ZVState s = ZVState::create(12);
+        ZVState s = ZVState::create(12, content.supers);
         EXPECT_EQ(s.super_count(), 0);
         int64_t start = s.rng.state;
         s.charges[0] = 1.0;

@@ -19,7 +19,7 @@ double reach() { return (ZVConfig::PUCK_R + ZVConfig::MALLET_R) * ZVTraining::TO
 
 // A quiet tick: the puck at rest at (0, -0.5), seat 0's mallet at (0, -0.7).
 struct Tick {
-    ZVState before = ZVState::create(5);
+    ZVState before = ZVState::create(5, ZVSuperTable::empty());
     ZVState after = before.clone();
 
     Tick() {
@@ -177,7 +177,7 @@ TEST_F(Training, ARailBounceBesideTheMalletCountsAsATouch) {
 }
 
 TEST_F(Training, ARealStepIntoThePuckIsATouch) {
-    ZVState s = ZVState::create(3);
+    ZVState s = ZVState::create(3, ZVSuperTable::empty());
     s.puck_x = 0.0, s.puck_y = -0.5, s.puck_vx = 0.0, s.puck_vy = 0.0;
     s.m0_x() = 0.0, s.m0_y() = -0.75;
     bool touched = false;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "run/zv_content.hpp"
-#include "run/zv_super.hpp"
 #include "sim/zv_ai.hpp"
 #include "sim/zv_sim.hpp"
 #include "sim/zv_state.hpp"
@@ -24,7 +23,7 @@ constexpr double HOME0 = -0.68 * 1.1;
 
 // A state without supers, mallets parked far from the centre line.
 ZVState table(int players = 2) {
-    ZVState s = ZVState::create(5, nullptr, players);
+    ZVState s = ZVState::create(5, ZVSuperTable::empty(), nullptr, players);
     s.supers = ZVSuperTable::empty();
     park_mallets(s);
     return s;
@@ -707,8 +706,7 @@ struct MatchEnd {
 };
 
 MatchEnd play(int64_t seed, int players, std::vector<Style> styles) {
-    ZVSuper::install(ZVContent::load());
-    ZVState s = ZVState::create(seed, nullptr, players);
+    ZVState s = ZVState::create(seed, ZVContent::load().supers, nullptr, players);
     std::vector<ZVAi> bots;
     for (int i = 0; i < s.player_count(); ++i) {
         bots.push_back(

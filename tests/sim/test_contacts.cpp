@@ -10,7 +10,7 @@ namespace {
 constexpr double RSUM = ZVConfig::PUCK_R + ZVConfig::MALLET_R;
 
 ZVState table(int players = 2) {
-    ZVState s = ZVState::create(5, nullptr, players);
+    ZVState s = ZVState::create(5, ZVSuperTable::empty(), nullptr, players);
     s.supers = ZVSuperTable::empty();
     park_mallets(s);
     // A high flat cap, so impulses can be read before any clamping.

@@ -17,17 +17,17 @@ using O = ZVPower::Op;
 } // namespace
 
 TEST(Power, ModifiersActInOrderOnTheCurrentValueWithoutClamping) {
-    ZVState a = ZVState::create(1);
+    ZVState a = ZVState::create(1, ZVSuperTable::empty());
     power({{S::SELF, "mallet_max_speed", O::ADD, 2.0}, {S::SELF, "mallet_max_speed", O::MUL, 10.0}})
         .apply(a, 0);
     EXPECT_EQ(a.sides[0]->mallet_max_speed, 100.0); // not yet clamped to 40
-    ZVState b = ZVState::create(1);
+    ZVState b = ZVState::create(1, ZVSuperTable::empty());
     power({{S::SELF, "mallet_max_speed", O::MUL, 10.0}, {S::SELF, "mallet_max_speed", O::ADD, 2.0}})
         .apply(b, 0);
     EXPECT_EQ(b.sides[0]->mallet_max_speed, 82.0);
     a.settle();
     EXPECT_EQ(a.sides[0]->mallet_max_speed, 40.0);
-    ZVState c = ZVState::create(1);
+    ZVState c = ZVState::create(1, ZVSuperTable::empty());
     power({{S::SELF, "magnet", O::SET, 2.5}}).apply(c, 1);
     EXPECT_EQ(c.sides[1]->magnet, 2.5);
     EXPECT_EQ(c.sides[0]->magnet, 0.0);
@@ -43,18 +43,18 @@ TEST(Power, IntegerTuningFieldsRoundHalfAwayFromZero) {
     for (Case c : {Case{"goals_to_win", O::MUL, 1.5, 11}, Case{"goals_to_win", O::ADD, -0.5, 7},
                    Case{"goal_pause_ticks", O::MUL, 0.5, 45}, Case{"pulse_ticks", O::SET, 299.5, 300},
                    Case{"sudden_death_at", O::ADD, -2.5, -3}}) {
-        ZVState s = ZVState::create(1);
+        ZVState s = ZVState::create(1, ZVSuperTable::empty());
         power({{S::TABLE, c.field, c.op, c.value}}).apply(s, 0);
         EXPECT_EQ(s.tuning->get(ZVTuning::field_index(c.field)), double(c.expected)) << c.field;
     }
-    ZVState s = ZVState::create(1);
+    ZVState s = ZVState::create(1, ZVSuperTable::empty());
     power({{S::TABLE, "serve_speed", O::MUL, 1.5}}).apply(s, 0);
     EXPECT_DOUBLE_EQ(s.tuning->serve_speed, 1.35); // floats are stored as they are
 }
 
 TEST(Power, UnknownFieldsAreSkipped) {
-    ZVState s = ZVState::create(1);
-    ZVState fresh = ZVState::create(1);
+    ZVState s = ZVState::create(1, ZVSuperTable::empty());
+    ZVState fresh = ZVState::create(1, ZVSuperTable::empty());
     ZVPower p = power({{S::SELF, "warp_drive", O::ADD, 1.0},
                        {S::TABLE, "magnet", O::ADD, 1.0},
                        {S::FOE, "half_w", O::ADD, 1.0},
@@ -71,7 +71,7 @@ TEST(Power, UnknownFieldsAreSkipped) {
 }
 
 TEST(Power, GoalFieldsBelongToTheTeamsKeeper) {
-    ZVState s = ZVState::create(1, nullptr, 4);
+    ZVState s = ZVState::create(1, ZVSuperTable::empty(), nullptr, 4);
     power({{S::SELF, "goal_half_w", O::ADD, 0.05}}).apply(s, 2);
     EXPECT_DOUBLE_EQ(s.sides[0]->goal_half_w, 0.23);
     EXPECT_DOUBLE_EQ(s.sides[2]->goal_half_w, 0.18);
@@ -85,7 +85,7 @@ TEST(Power, GoalFieldsBelongToTheTeamsKeeper) {
 }
 
 TEST(Power, TeamListsApplyTeamWideModifiersOncePerTeam) {
-    ZVState s = ZVState::create(1, nullptr, 4);
+    ZVState s = ZVState::create(1, ZVSuperTable::empty(), nullptr, 4);
     ZVPower p = power({{S::FOE, "mallet_max_speed", O::MUL, 0.5},
                        {S::SELF, "magnet", O::ADD, 1.0},
                        {S::TABLE, "serve_speed", O::ADD, 0.1},
@@ -105,9 +105,9 @@ TEST(Power, TeamListsApplyTeamWideModifiersOncePerTeam) {
 TEST(Power, WithTwoSeatsTeamListsEqualSeatLists) {
     ZVPower a = power({{S::FOE, "mallet_r", O::MUL, 0.8}, {S::SELF, "strike_boost", O::ADD, 0.3}});
     ZVPower b = power({{S::TABLE, "goals_to_win", O::ADD, 2}, {S::SELF, "super_charge", O::MUL, 1.5}});
-    ZVState teams = ZVState::create(3);
+    ZVState teams = ZVState::create(3, ZVSuperTable::empty());
     teams.apply_powers_teams({{a, b}, {b}});
-    ZVState seats = ZVState::create(3);
+    ZVState seats = ZVState::create(3, ZVSuperTable::empty());
     seats.apply_powers({a, b}, {b});
     EXPECT_EQ(teams.tuning->to_array(), seats.tuning->to_array());
     for (int p = 0; p < 2; ++p)
@@ -119,8 +119,8 @@ TEST(Power, WithTwoSeatsTeamListsEqualSeatLists) {
 TEST(Power, DuoModsReplaceModsWithMoreThanTwoSeatsWhenGiven) {
     ZVPower both = power({{S::SELF, "magnet", O::ADD, 1.0}}, {{S::SELF, "magnet", O::ADD, 0.5}});
     ZVPower plain = power({{S::SELF, "magnet", O::ADD, 1.0}});
-    ZVState two = ZVState::create(1);
-    ZVState four = ZVState::create(1, nullptr, 4);
+    ZVState two = ZVState::create(1, ZVSuperTable::empty());
+    ZVState four = ZVState::create(1, ZVSuperTable::empty(), nullptr, 4);
     EXPECT_EQ(&both.mods_for(two), &both.mods);
     EXPECT_EQ(&both.mods_for(four), &both.duo_mods);
     EXPECT_EQ(&plain.mods_for(four), &plain.mods);
@@ -130,7 +130,7 @@ TEST(Power, DuoModsReplaceModsWithMoreThanTwoSeatsWhenGiven) {
 }
 
 TEST(Power, SettleSanitisesOnceAtTheEnd) {
-    ZVState s = ZVState::create(1);
+    ZVState s = ZVState::create(1, ZVSuperTable::empty());
     ZVPower p = power({{S::SELF, "mallet_r", O::MUL, 100.0}, {S::SELF, "mallet_r", O::MUL, 0.001}});
     s.apply_powers({p}, {});
     // 5.2 m on the way would be clamped to the room; only the end result is.

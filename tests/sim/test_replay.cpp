@@ -142,7 +142,7 @@ struct Recorded {
 // set up (with powers), then the replay made from the settled state.
 Recorded record_live(int64_t seed, const ZVTuning& tuning, int64_t seats,
                      const std::vector<std::vector<ZVPower>>* powers, int64_t ticks) {
-    ZVState state = ZVState::create(seed, &tuning, seats);
+    ZVState state = ZVState::create(seed, ZVSuperTable::empty(), &tuning, seats);
     if (powers) state.apply_powers_teams(*powers);
     ZVReplay replay = ZVReplay::create(seed, state.tuning.get(), state.player_count());
     replay.capture_sides(state);
@@ -206,8 +206,9 @@ TEST(Replay, SideShorthandsGrowTheListWithEmptyEntries) {
     ZVSide wide;
     wide.mallet_r = 0.07;
     r.side1() = wide;
-    EXPECT_EQ(r.start_state().sides[1]->mallet_r, 0.07);
-    EXPECT_EQ(r.start_state().sides[0]->to_array(), ZVSide::from_tuning(ZVTuning()).to_array());
+    EXPECT_EQ(r.start_state(ZVSuperTable::empty()).sides[1]->mallet_r, 0.07);
+    EXPECT_EQ(r.start_state(ZVSuperTable::empty()).sides[0]->to_array(),
+              ZVSide::from_tuning(ZVTuning()).to_array());
 }
 
 // --- file layout ----------------------------------------------------------------
@@ -275,7 +276,7 @@ TEST(Replay, OlderVersionsReadAsTheyWereWritten) {
         expected.start_puck_vx = 0.0;
         expect_same_replay(*back, expected);
         // Without powers the created start is the live one.
-        EXPECT_EQ(back->play().fingerprint(), m.live.fingerprint()) << version;
+        EXPECT_EQ(back->play(ZVSuperTable::empty()).fingerprint(), m.live.fingerprint()) << version;
     }
 }
 
@@ -517,11 +518,11 @@ TEST(Replay, StartStateTakesTheRecordedStart) {
     ZVTuning t;
     t.serve_spread = 0.5;
     ZVReplay r = ZVReplay::create(12, &t);
-    ZVState created = ZVState::create(12, &t);
-    EXPECT_EQ(r.start_state().fingerprint(), created.fingerprint());
+    ZVState created = ZVState::create(12, ZVSuperTable::empty(), &t);
+    EXPECT_EQ(r.start_state(ZVSuperTable::empty()).fingerprint(), created.fingerprint());
     r.start_rng = 4242;
     r.start_puck_vx = -0.45;
-    ZVState s = r.start_state();
+    ZVState s = r.start_state(ZVSuperTable::empty());
     EXPECT_EQ(s.rng.state, 4242);
     EXPECT_EQ(s.puck_vx, -0.45);
     EXPECT_EQ(s.puck_vy, created.puck_vy);
@@ -534,7 +535,7 @@ TEST(Replay, AStartNeverCapturedIsWrittenAsTheCreatedOne) {
             ZVTuning t;
             t.serve_spread = spread;
             ZVReplay r = ZVReplay::create(seed, &t);
-            ZVState s = r.start_state();
+            ZVState s = r.start_state(ZVSuperTable::empty());
             ZVScriptedPlayer a(1, 0), b(2, 1);
             for (int i = 0; i < 300; ++i) {
                 ZVInput in0 = a.think(s), in1 = b.think(s);
@@ -542,12 +543,13 @@ TEST(Replay, AStartNeverCapturedIsWrittenAsTheCreatedOne) {
                 ZVSim::step(s, in0, in1);
             }
             Bytes bytes = r.to_bytes();
-            ZVState created = ZVState::create(seed, &t);
+            ZVState created = ZVState::create(seed, ZVSuperTable::empty(), &t);
             EXPECT_EQ(read_u32(bytes, 24), static_cast<uint32_t>(created.rng.state)) << spread << " " << seed;
             auto back = read(bytes);
             ASSERT_TRUE(back);
             EXPECT_EQ(back->start_puck_vx, created.puck_vx);
-            EXPECT_EQ(back->play().fingerprint(), s.fingerprint()) << spread << " " << seed;
+            EXPECT_EQ(back->play(ZVSuperTable::empty()).fingerprint(), s.fingerprint())
+                << spread << " " << seed;
         }
     }
 }
@@ -591,12 +593,12 @@ TEST(Replay, LiveMatchesRoundTripThroughTheFile) {
         auto back = read(m.replay.to_bytes());
         ASSERT_TRUE(back) << c.name;
         expect_same_replay(*back, m.replay);
-        EXPECT_EQ(back->play().fingerprint(), m.live.fingerprint()) << c.name;
-        EXPECT_EQ(back->play().score1, m.live.score1) << c.name;
+        EXPECT_EQ(back->play(ZVSuperTable::empty()).fingerprint(), m.live.fingerprint()) << c.name;
+        EXPECT_EQ(back->play(ZVSuperTable::empty()).score1, m.live.score1) << c.name;
 
         ZVReplay created_start = *back;
         created_start.start_rng = 0;
-        bool agrees = created_start.play().fingerprint() == m.live.fingerprint();
+        bool agrees = created_start.play(ZVSuperTable::empty()).fingerprint() == m.live.fingerprint();
         EXPECT_EQ(agrees, c.created_start_agrees) << c.name;
     }
 }

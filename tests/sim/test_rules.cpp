@@ -7,7 +7,7 @@
 
 namespace {
 ZVState table(int players = 2) {
-    ZVState s = ZVState::create(3, nullptr, players);
+    ZVState s = ZVState::create(3, ZVSuperTable::empty(), nullptr, players);
     s.supers = ZVSuperTable::empty();
     park_mallets(s);
     return s;

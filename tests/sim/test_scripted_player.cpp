@@ -10,7 +10,7 @@ TEST(ScriptedPlayer, ToolsSeedTheSidesFromTheMatchSeed) {
 }
 
 TEST(ScriptedPlayer, HoldsEachDecisionForItsDrawnTicks) {
-    ZVState s = ZVState::create(1);
+    ZVState s = ZVState::create(1, ZVSuperTable::empty());
     for (int64_t seed : {1, 2, 3, 77, 2026}) {
         for (int side : {0, 1}) {
             ZVScriptedPlayer p(seed, side);
@@ -40,7 +40,7 @@ TEST(ScriptedPlayer, HoldsEachDecisionForItsDrawnTicks) {
 }
 
 TEST(ScriptedPlayer, ChasesAPuckClampedIntoTheTable) {
-    ZVState s = ZVState::create(1);
+    ZVState s = ZVState::create(1, ZVSuperTable::empty());
     place_puck(s, 5.0, 0.0);
     ZVScriptedPlayer p(9, 0);
     for (int i = 0; i < 400; ++i) {

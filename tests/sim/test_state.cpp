@@ -7,7 +7,7 @@
 
 TEST(State, SeatCountIsEvenAndAtLeastTwo) {
     for (auto [asked, seats] : {std::pair<int64_t, int64_t>{0, 2}, {1, 2}, {2, 2}, {3, 4}, {4, 4}, {-5, 2}}) {
-        ZVState s = ZVState::create(1, nullptr, asked);
+        ZVState s = ZVState::create(1, ZVSuperTable::empty(), nullptr, asked);
         EXPECT_EQ(s.player_count(), seats) << asked;
         EXPECT_EQ(s.mallets.size(), size_t(seats * 4));
         EXPECT_EQ(s.sides.size(), size_t(seats));
@@ -16,7 +16,7 @@ TEST(State, SeatCountIsEvenAndAtLeastTwo) {
 }
 
 TEST(State, CreateServesTowardTeamZeroFromHome) {
-    ZVState s = ZVState::create(5, nullptr, 4);
+    ZVState s = ZVState::create(5, ZVSuperTable::empty(), nullptr, 4);
     EXPECT_TRUE(s.serve_event);
     EXPECT_EQ(s.puck_vy, -ZVConfig::SERVE_SPEED);
     EXPECT_EQ(s.puck_vx, 0.0);
@@ -27,18 +27,18 @@ TEST(State, CreateServesTowardTeamZeroFromHome) {
         EXPECT_EQ(s.mallets[size_t(p) * 4], expected[p][0]);
         EXPECT_EQ(s.mallets[size_t(p) * 4 + 1], expected[p][1]);
     }
-    ZVState two = ZVState::create(5);
+    ZVState two = ZVState::create(5, ZVSuperTable::empty());
     EXPECT_EQ(two.m0_x(), 0.0);
     EXPECT_EQ(two.m1_y(), 0.68 * hh);
 }
 
 TEST(State, ServeSpreadIsTheOnlyDrawOfCreate) {
-    ZVState plain = ZVState::create(77);
+    ZVState plain = ZVState::create(77, ZVSuperTable::empty());
     EXPECT_EQ(plain.rng.state, ZVRng(77).state);
 
     ZVTuning t;
     t.serve_spread = 0.5;
-    ZVState spread = ZVState::create(77, &t);
+    ZVState spread = ZVState::create(77, ZVSuperTable::empty(), &t);
     ZVRng r(77);
     double toss = r.next_range(0, 1) == 0 ? 1.0 : -1.0;
     EXPECT_EQ(spread.rng.state, r.state);
@@ -48,13 +48,13 @@ TEST(State, ServeSpreadIsTheOnlyDrawOfCreate) {
 TEST(State, CreateCopiesTheTuning) {
     ZVTuning t;
     t.goals_to_win = 3;
-    ZVState s = ZVState::create(1, &t);
+    ZVState s = ZVState::create(1, ZVSuperTable::empty(), &t);
     t.goals_to_win = 9;
     EXPECT_EQ(s.tuning->goals_to_win, 3);
 }
 
 TEST(State, ResetKeepsScoresGaugesAndTheQueue) {
-    ZVState s = ZVState::create(1);
+    ZVState s = ZVState::create(1, ZVSuperTable::empty());
     s.score0 = 3;
     s.charges[1] = 0.7;
     s.super_next = 2;
@@ -82,7 +82,7 @@ TEST(State, ResetKeepsScoresGaugesAndTheQueue) {
 }
 
 TEST(State, EmptySuperTableAnswersDefaults) {
-    ZVState s = ZVState::create(1);
+    ZVState s = ZVState::create(1, ZVSuperTable::empty());
     s.supers = ZVSuperTable::empty();
     EXPECT_EQ(s.super_count(), 0);
     EXPECT_EQ(s.super_name(0), "");
@@ -91,7 +91,7 @@ TEST(State, EmptySuperTableAnswersDefaults) {
 }
 
 TEST(State, SuperLookupsClampTheKind) {
-    ZVState s = ZVState::create(1);
+    ZVState s = ZVState::create(1, ZVSuperTable::empty());
     s.supers = make_supers({{"a", {{"ticks", 10}}}, {"b", {{"ticks", 20}, {"lock", 1}}}});
     EXPECT_EQ(s.super_name(-3), "a");
     EXPECT_EQ(s.super_name(9), "b");
@@ -102,13 +102,13 @@ TEST(State, SuperLookupsClampTheKind) {
 }
 
 TEST(State, SideIndexIsClamped) {
-    ZVState s = ZVState::create(1);
+    ZVState s = ZVState::create(1, ZVSuperTable::empty());
     EXPECT_EQ(&s.side(7), s.sides[1].get());
     EXPECT_EQ(&s.side(-2), s.sides[0].get());
 }
 
 TEST(State, GoalMouthIsTheKeepersTimesItsShrink) {
-    ZVState s = ZVState::create(1, nullptr, 4);
+    ZVState s = ZVState::create(1, ZVSuperTable::empty(), nullptr, 4);
     s.sides[1]->goal_half_w = 0.2;
     s.sides[3]->goal_half_w = 0.5; // not a keeper
     s.goal_shrink[1] = 0.5;
@@ -117,7 +117,7 @@ TEST(State, GoalMouthIsTheKeepersTimesItsShrink) {
 }
 
 TEST(State, SpeedCapRampsWithRallyHits) {
-    ZVState s = ZVState::create(1);
+    ZVState s = ZVState::create(1, ZVSuperTable::empty());
     s.rally_hits = 4;
     EXPECT_EQ(s.rally_heat(), 0.25);
     EXPECT_EQ(s.speed_cap(), 3.5 + 7.0 * ZVMath::pow(0.25, 2.4));
@@ -138,7 +138,7 @@ TEST(State, SpeedCapRampsWithRallyHits) {
 }
 
 TEST(State, CloneSharesRecordsButOwnsItsArrays) {
-    ZVState s = ZVState::create(9);
+    ZVState s = ZVState::create(9, ZVSuperTable::empty());
     s.hit_drives[0] = 3.0;
     ZVState c = s.clone();
     EXPECT_EQ(c.tuning, s.tuning);
@@ -160,14 +160,14 @@ TEST(State, FingerprintOfAFreshStateIsPinned) {
     // Worked out independently from the byte layout (FNV-1a over the binary64
     // little-endian floats, then four bytes of each integer): a change to the
     // field order or the encoding shows up here before the gate.
-    ZVState s = ZVState::create(1);
+    ZVState s = ZVState::create(1, ZVSuperTable::empty());
     EXPECT_EQ(s.fingerprint(), 0xe15c47d8u);
-    ZVState other = ZVState::create(2);
+    ZVState other = ZVState::create(2, ZVSuperTable::empty());
     EXPECT_NE(s.fingerprint(), other.fingerprint()); // the generator state is covered
 }
 
 TEST(State, FingerprintIgnoresWhatItMustIgnore) {
-    ZVState s = ZVState::create(3);
+    ZVState s = ZVState::create(3, ZVSuperTable::empty());
     uint32_t base = s.fingerprint();
     s.puck_spin = 2.0;
     s.heat_bounces = 4;
@@ -199,7 +199,7 @@ TEST(State, FingerprintCoversEveryListedField) {
         {"rng", [](ZVState& s) { s.rng.next(); }},
     };
     for (auto& [name, change] : changes) {
-        ZVState s = ZVState::create(3);
+        ZVState s = ZVState::create(3, ZVSuperTable::empty());
         uint32_t base = s.fingerprint();
         change(s);
         EXPECT_NE(s.fingerprint(), base) << name;
@@ -216,7 +216,7 @@ TEST(State, ExtendedBlockIsCoveredExactlyWhenARuleFieldIsInUse) {
         {"sudden_death_at", [](ZVState& s) { s.tuning->sudden_death_at = 3; }},
     };
     for (auto& [name, change] : rule_changes) {
-        ZVState s = ZVState::create(3);
+        ZVState s = ZVState::create(3, ZVSuperTable::empty());
         uint32_t plain = s.fingerprint();
         change(s);
         EXPECT_TRUE(s.uses_rules()) << name;
@@ -225,7 +225,7 @@ TEST(State, ExtendedBlockIsCoveredExactlyWhenARuleFieldIsInUse) {
         s.pressure = 1.5;
         EXPECT_NE(s.fingerprint(), with_rules) << name;
     }
-    ZVState s = ZVState::create(3);
+    ZVState s = ZVState::create(3, ZVSuperTable::empty());
     s.tuning->pulse_gain = 1.1; // no effect while pulse_ticks is 0
     EXPECT_FALSE(s.uses_rules());
 }

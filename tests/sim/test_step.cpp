@@ -22,7 +22,7 @@ void step_holding(ZVState& s) {
 }
 
 ZVState quiet_state(int players = 2) {
-    ZVState s = ZVState::create(11, nullptr, players);
+    ZVState s = ZVState::create(11, ZVSuperTable::empty(), nullptr, players);
     s.supers = ZVSuperTable::empty();
     park_mallets(s);
     return s;
@@ -322,7 +322,7 @@ struct Recorded {
 };
 
 Recorded play(int64_t seed, const ZVTuning& t, int players, int ticks, void (*sides)(ZVState&)) {
-    ZVState s = ZVState::create(seed, &t, players);
+    ZVState s = ZVState::create(seed, ZVSuperTable::empty(), &t, players);
     s.supers = make_supers({{"a", {{"curve", 4}, {"flips", 2}}}, {"b", {{"ghost", 1}}}, {"c", {{"aim", 1}}}});
     if (sides) sides(s);
     std::vector<ZVScriptedPlayer> players_;
@@ -356,7 +356,7 @@ TEST(Step, SameSeedTuningSidesAndInputsGiveTheSameMatch) {
         for (bool with_rules : {false, true}) {
             Recorded a = play(2026, spin, players, 6000, with_rules ? +rules : nullptr);
             // Replay the recorded inputs on a state created afresh.
-            ZVState s = ZVState::create(2026, &spin, players);
+            ZVState s = ZVState::create(2026, ZVSuperTable::empty(), &spin, players);
             s.supers = make_supers(
                 {{"a", {{"curve", 4}, {"flips", 2}}}, {"b", {{"ghost", 1}}}, {"c", {{"aim", 1}}}});
             if (with_rules) rules(s);
@@ -372,7 +372,7 @@ TEST(Step, SameSeedTuningSidesAndInputsGiveTheSameMatch) {
 }
 
 TEST(Step, ACloneSteppedLikeItsSourceStaysIdentical) {
-    ZVState s = ZVState::create(31337);
+    ZVState s = ZVState::create(31337, ZVSuperTable::empty());
     s.supers = make_supers({{"a", {{"knock", 1}}}, {"b", {{"counter", 1}}}});
     ZVScriptedPlayer p0(1, 0), p1(2, 1);
     for (int i = 0; i < 1000; ++i) ZVSim::step(s, p0.think(s), p1.think(s));

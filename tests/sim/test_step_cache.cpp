@@ -55,7 +55,7 @@ TEST(StepCache, ChangesBetweenStepsAreSeen) {
         SCOPED_TRACE(c.name);
         uint32_t prints[2];
         for (int fresh = 0; fresh < 2; ++fresh) {
-            ZVState s = ZVState::create(2026);
+            ZVState s = ZVState::create(2026, ZVSuperTable::empty());
             ZVScriptedPlayer p0(ZVScriptedPlayer::seed_for(2026, 0), 0);
             ZVScriptedPlayer p1(ZVScriptedPlayer::seed_for(2026, 1), 1);
             play(s, p0, p1, 600, fresh);

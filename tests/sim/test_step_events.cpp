@@ -31,7 +31,7 @@ std::vector<Seen> seen(const ZVState& s) {
 }
 
 ZVState quiet_state() {
-    ZVState s = ZVState::create(11);
+    ZVState s = ZVState::create(11, ZVSuperTable::empty());
     s.supers = ZVSuperTable::empty();
     park_mallets(s);
     return s;
@@ -186,7 +186,7 @@ TEST(StepEvents, TheFingerprintAndTheMatchIgnoreTheList) {
 // A four-seat step at the substep cap with every seat, both rails and both
 // end walls busy stays within the list.
 TEST(StepEvents, TheBusiestStepFits) {
-    ZVState s = ZVState::create(3, nullptr, 4);
+    ZVState s = ZVState::create(3, ZVSuperTable::empty(), nullptr, 4);
     s.supers = ZVSuperTable::empty();
     place_puck(s, 0.0, 0.0, 200.0, 300.0);
     for (int64_t k = 0; k < 40; ++k) {

@@ -7,7 +7,7 @@
 
 namespace {
 ZVState table(std::shared_ptr<const ZVSuperTable> supers = ZVSuperTable::empty()) {
-    ZVState s = ZVState::create(8);
+    ZVState s = ZVState::create(8, ZVSuperTable::empty());
     s.supers = std::move(supers);
     park_mallets(s);
     return s;
@@ -203,7 +203,7 @@ TEST(Launch, SameStepAsAGoalStartsFromTheServe) {
 }
 
 TEST(Queue, ATableOfOneSuperNeverDraws) {
-    ZVState s = ZVState::create(4242);
+    ZVState s = ZVState::create(4242, ZVSuperTable::empty());
     s.supers = make_supers({{"only", {{"ticks", 30}}}});
     s.sides[0]->super_charge = 3.0;
     s.sides[1]->super_charge = 3.0;

@@ -9,7 +9,6 @@
 #include "base/zv_format.hpp"
 #include "base/zv_json.hpp"
 #include "run/zv_content.hpp"
-#include "run/zv_super.hpp"
 #include "sim/zv_power.hpp"
 #include "sim/zv_replay.hpp"
 #include "sim/zv_scripted_player.hpp"
@@ -90,8 +89,7 @@ struct Match {
 
 Match record(int64_t seed, const ZVTuning& tuning, const Policy& p0, const Policy& p1,
              const std::vector<ZVPower>& powers = {}, int64_t max_ticks = 20000, int64_t goals = 99) {
-    ZVSuper::install(ZVContent::load());
-    ZVState s = ZVState::create(seed, &tuning);
+    ZVState s = ZVState::create(seed, ZVContent::load().supers, &tuning);
     if (!powers.empty()) s.apply_powers(powers, {});
     Match m{ZVReplay::create(seed, s.tuning.get(), s.player_count())};
     m.replay.capture_sides(s);

@@ -6,7 +6,6 @@
 
 #include "run/zv_content.hpp"
 #include "run/zv_run_fixtures.hpp"
-#include "run/zv_super.hpp"
 #include "tools/zv_balance.hpp"
 
 TEST(Balance, MarginOfErrorForARateNearOneHalf) {
@@ -18,27 +17,28 @@ TEST(Balance, MarginOfErrorForARateNearOneHalf) {
 }
 
 TEST(Balance, RatesDoNotDependOnTheThreadCount) {
-    ZVSuper::install(ZVContent::load());
+    const ZVContent content = ZVContent::load();
     ZVPower p;
     p.id = "x";
     p.mods = {{ZVPower::Scope::SELF, "mallet_max_speed", ZVPower::Op::MUL, 1.3}};
     for (int64_t seats : {2, 4}) {
-        ZVBalance::Rate a = ZVBalance::power_rate({p}, ZVAi::Style::BALANCED, 3, seats, 6, 9000, 1);
-        ZVBalance::Rate b = ZVBalance::power_rate({p}, ZVAi::Style::BALANCED, 3, seats, 6, 9000, 5);
+        ZVBalance::Rate a =
+            ZVBalance::power_rate(content.supers, {p}, ZVAi::Style::BALANCED, 3, seats, 6, 9000, 1);
+        ZVBalance::Rate b =
+            ZVBalance::power_rate(content.supers, {p}, ZVAi::Style::BALANCED, 3, seats, 6, 9000, 5);
         EXPECT_EQ(a.wins, b.wins);
         EXPECT_EQ(a.decided, b.decided);
         EXPECT_LE(a.decided, 12);
     }
-    ZVBalance::Rate a = ZVBalance::style_rate(ZVAi::Style::EEL, 3, 5, 9000, 1);
-    ZVBalance::Rate b = ZVBalance::style_rate(ZVAi::Style::EEL, 3, 5, 9000, 4);
+    ZVBalance::Rate a = ZVBalance::style_rate(content.supers, ZVAi::Style::EEL, 3, 5, 9000, 1);
+    ZVBalance::Rate b = ZVBalance::style_rate(content.supers, ZVAi::Style::EEL, 3, 5, 9000, 4);
     EXPECT_EQ(a.wins, b.wins);
     // The balanced style against itself from both camps wins exactly half.
-    ZVBalance::Rate same = ZVBalance::style_rate(ZVAi::Style::BALANCED, 3, 5, 9000, 2);
+    ZVBalance::Rate same = ZVBalance::style_rate(content.supers, ZVAi::Style::BALANCED, 3, 5, 9000, 2);
     EXPECT_EQ(same.wins * 2, same.decided);
 }
 
 TEST(Balance, PowerBenchPrintsItsHeaderLiveRowsAndSortedTable) {
-    ZVSuper::install(ZVContent::load());
     ZVDataDirCase dir;
     dir.put("powers.json",
             R"([{"id": "vitesse", "mods": [{"field": "mallet_max_speed", "op": "MUL", "value": 1.25}]},

@@ -5,7 +5,6 @@
 
 #include "base/zv_files.hpp"
 #include "run/zv_content.hpp"
-#include "run/zv_super.hpp"
 #include "sim/zv_state.hpp"
 #include "support/zv_temp_dir.hpp"
 #include "tools/zv_physics_fuzz.hpp"
@@ -63,8 +62,9 @@ TEST(PhysicsFuzz, ResultsDoNotDependOnTheThreadCount) {
     FuzzRun one = fuzz({"--matches=60"}, "", 1);
     FuzzRun many = fuzz({"--matches=60"}, "", 7);
     EXPECT_EQ(untimed(one.out), untimed(many.out));
-    ZVSuper::install(ZVContent::load());
-    ZVPhysicsFuzz::Match a = ZVPhysicsFuzz::play(17), b = ZVPhysicsFuzz::play(17);
+    const ZVContent content = ZVContent::load();
+    ZVPhysicsFuzz::Match a = ZVPhysicsFuzz::play(17, content.supers),
+                         b = ZVPhysicsFuzz::play(17, content.supers);
     EXPECT_EQ(a.ticks, b.ticks);
     EXPECT_EQ(a.top_speed, b.top_speed);
     EXPECT_GT(a.goals, 0);
@@ -96,7 +96,7 @@ TEST(PhysicsFuzz, InspectionFindsTheFirstBrokenRule) {
           Case{"beyond a goal", 0, -1.46, 0, 0, 0, A::BOUNDS},
           Case{"just inside", 0.749, 1.449, 0, 0, 360, A::NONE}, Case{"stuck", 0, 0, 0, 0, 361, A::SOFTLOCK},
           Case{"fast and outside", 2.0, 0, 50.0, 0, 400, A::SPEED}}) {
-        ZVState s = ZVState::create(1);
+        ZVState s = ZVState::create(1, ZVSuperTable::empty());
         s.puck_x = c.x;
         s.puck_y = c.y;
         s.puck_vx = c.vx;

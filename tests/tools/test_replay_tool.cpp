@@ -7,7 +7,6 @@
 
 #include "base/zv_format.hpp"
 #include "run/zv_content.hpp"
-#include "run/zv_super.hpp"
 #include "sim/zv_replay.hpp"
 #include "sim/zv_scripted_player.hpp"
 #include "sim/zv_sim.hpp"
@@ -18,11 +17,16 @@
 namespace {
 using Bytes = std::vector<uint8_t>;
 
+// The packaged super table, the one the tool re-simulates with.
+const std::shared_ptr<const ZVSuperTable>& packaged_supers() {
+    static const std::shared_ptr<const ZVSuperTable> supers = ZVContent::load().supers;
+    return supers;
+}
+
 // A recorded match between scripted players, long enough for goals.
 ZVReplay recorded(int64_t seed, int64_t seats, int64_t ticks) {
-    ZVSuper::install(ZVContent::load());
     ZVReplay r = ZVReplay::create(seed, nullptr, seats);
-    ZVState s = r.start_state();
+    ZVState s = r.start_state(packaged_supers());
     r.capture_start(s);
     std::vector<ZVScriptedPlayer> players;
     for (int64_t p = 0; p < seats; ++p) players.emplace_back(seed + p, ZVState::team_of(p));
@@ -61,19 +65,21 @@ ToolRun run(const std::vector<std::string>& args) {
 
 TEST(ReplayTool, LineShowsTheHeaderAndTheReplayedEnd) {
     ZVReplay r = recorded(77, 4, 1800);
-    ZVState end = r.play();
+    ZVState end = r.play(packaged_supers());
     ASSERT_GT(end.score0 + end.score1, 0);
     const std::string tail = ", 4 places, 1800 ticks, score " + std::to_string(end.score0) + "-" +
                              std::to_string(end.score1) + ", empreinte " + ZVFormat::hex16(end.fingerprint());
     Bytes b = r.to_bytes();
-    EXPECT_EQ(ZVReplayTool::describe("a/b.zvr", b), "a/b.zvr : v6, graine 77" + tail);
-    EXPECT_EQ(ZVReplayTool::describe("old.zvr", as_version5(b)), "old.zvr : v5, graine 77" + tail);
-    EXPECT_EQ(ZVReplayTool::describe("cut.zvr", Bytes(b.begin(), b.end() - 1)), std::nullopt);
+    EXPECT_EQ(ZVReplayTool::describe("a/b.zvr", b, packaged_supers()), "a/b.zvr : v6, graine 77" + tail);
+    EXPECT_EQ(ZVReplayTool::describe("old.zvr", as_version5(b), packaged_supers()),
+              "old.zvr : v5, graine 77" + tail);
+    EXPECT_EQ(ZVReplayTool::describe("cut.zvr", Bytes(b.begin(), b.end() - 1), packaged_supers()),
+              std::nullopt);
 
     ZVReplay big_seed = ZVReplay::create(4000000000LL);
-    EXPECT_EQ(ZVReplayTool::describe("s", big_seed.to_bytes()),
+    EXPECT_EQ(ZVReplayTool::describe("s", big_seed.to_bytes(), packaged_supers()),
               "s : v6, graine 4000000000, 2 places, 0 ticks, score 0-0, empreinte " +
-                  ZVFormat::hex16(big_seed.play().fingerprint()));
+                  ZVFormat::hex16(big_seed.play(packaged_supers()).fingerprint()));
 }
 
 TEST(ReplayTool, StatusAndLinesPerFile) {
@@ -84,8 +90,8 @@ TEST(ReplayTool, StatusAndLinesPerFile) {
     const Bytes other_bytes = recorded(6, 2, 120).to_bytes();
     write(other, other_bytes);
     write(junk, Bytes{'Z', 'V', 'R', '6', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    const std::string good_line = *ZVReplayTool::describe(good, good_bytes);
-    const std::string other_line = *ZVReplayTool::describe(other, other_bytes);
+    const std::string good_line = *ZVReplayTool::describe(good, good_bytes, packaged_supers());
+    const std::string other_line = *ZVReplayTool::describe(other, other_bytes, packaged_supers());
     const std::string missing = dir.file("missing.zvr");
 
     struct Case {

@@ -21,7 +21,7 @@ struct Hud : ::testing::Test {
     ZVTextShaper shaper;
     ZVContent content = ZVContent::load();
     ZVHud hud;
-    ZVState state = ZVState::create(7);
+    ZVState state = ZVState::create(7, ZVSuperTable::empty());
 
     void SetUp() override {
         ZVText::set_locale("fr");

@@ -32,7 +32,7 @@ ZVCamera table_camera() {
 }
 
 struct Fixture : ::testing::Test {
-    ZVState state = ZVState::create(7);
+    ZVState state = ZVState::create(7, ZVSuperTable::empty());
     ZVCamera camera = table_camera();
     ZVInputSource source;
 };

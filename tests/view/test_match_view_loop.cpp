@@ -32,7 +32,7 @@ struct Flow : ::testing::Test {
     FakePlayer player;
     ZVTuning tuning;
 
-    void SetUp() override { flow.new_match(SEED, tuning); }
+    void SetUp() override { flow.new_match(SEED, tuning, ZVSuperTable::empty()); }
     ZVMatchFlow::Frame frame(double delta, bool focused = true, bool blocked = false) {
         return flow.update(delta, focused, blocked, player);
     }
@@ -111,7 +111,7 @@ TEST_F(Flow, WithoutFocusTheLastTargetIsKeptAndTheMatchGoesOn) {
 
 TEST_F(Flow, SeatOneIsTheComputerAndTheRecorderGetsEveryPair) {
     // A twin of the match, stepped by hand with a twin of its computer player.
-    ZVState twin = ZVState::create(SEED, &tuning, 2);
+    ZVState twin = ZVState::create(SEED, ZVSuperTable::empty(), &tuning, 2);
     ZVAi bot = ZVAi::make_style((SEED ^ ZVMatchFlow::BOT_SEED_MIX) + ZVMatchFlow::BOT_SEED_STEP, 1,
                                 ZVAiStyle::BALANCED, ZVMatchFlow::DEFAULT_AI_LEVEL);
     std::vector<ZVInput> expected;
@@ -179,7 +179,7 @@ TEST(MatchFlow, DoublesBotsPartnerAndTheAllyPlaysAtItsLevel) {
     flow.seats = 4;
     flow.ai_level = 1;
     flow.ally_level = 4;
-    flow.new_match(SEED, ZVTuning{});
+    flow.new_match(SEED, ZVTuning{}, ZVSuperTable::empty());
     ASSERT_EQ(flow.bots().size(), 4u);
     EXPECT_FALSE(flow.bots()[0].has_value());
     const int64_t base = SEED ^ ZVMatchFlow::BOT_SEED_MIX;
