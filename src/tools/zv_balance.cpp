@@ -100,6 +100,7 @@ ZVBalance::Rate ZVBalance::style_rate(ZVAi::Style style, int64_t level, int64_t 
 int ZVBalance::run(const std::vector<std::string>& args, std::ostream& out, int64_t workers) {
     const ZVContent content = ZVContent::load();
     ZVSuper::install(content);
+    const ZVText text(content.strings);
     int64_t duels = DUELS, first = FIRST_SEED;
     bool styles = false, duo = false, duo4 = false;
     std::vector<std::string> named;
@@ -135,7 +136,7 @@ int ZVBalance::run(const std::vector<std::string>& args, std::ostream& out, int6
         };
         std::vector<Entry> entries;
         for (ZVAi::Style st : ZVAi::all_styles()) {
-            std::string label = ZVSimTexts::style_label(st);
+            std::string label = ZVSimTexts::style_label(text, st);
             if (st == ZVAi::Style::BALANCED) label += "  (étalon)";
             entries.push_back({label, style_rate(st, LEVEL, duels, first, workers)});
         }
