@@ -61,8 +61,8 @@ using ZVGameScene = ZVMatchView;
 enum class ZVStage : int { STUDIO = 0, SPLASH = 1, GAME = 2, GATE = 3 };
 
 // The gate with no window to show it in: the same lines, on standard output.
-int gate_without_window() {
-    ZVGateRun run(std::cout);
+int gate_without_window(const ZVText& text) {
+    ZVGateRun run(std::cout, text);
     while (!run.done()) run.step();
     return run.status();
 }
@@ -71,6 +71,7 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
                const ZVContent& content, double launched) {
     const bool capturing = args.capturing();
     const bool gate = args.mode == ZVBootMode::GATE;
+    const ZVText text(content.strings, options.locale);
     std::unique_ptr<ZVPlatform> platform = ZVPlatform::create();
     ZVWindowConfig config;
     config.width = args.width;
@@ -80,7 +81,7 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
         if (capturing)
             ZVLog::warnf("Capture impossible, pas de fenêtre : %s", args.capture);
         else if (gate)
-            return gate_without_window();
+            return gate_without_window(text);
         return 1;
     }
     const ZVPlatformFacts facts = platform->facts();
@@ -92,12 +93,12 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
         return 1;
     }
     ZVTextShaper shaper;
-    shaper.set_language(ZVText::locale());
+    shaper.set_language(text.locale());
     if (std::optional<ZVFontFile> font = ZVFontChoice::font_of(content, options.font_style))
         shaper.set_primary_font(font->path);
     renderer.set_atlas(&shaper.atlas());
 
-    ZVClientContext context{*platform, renderer, shaper, options, content, argv, capturing};
+    ZVClientContext context{*platform, renderer, shaper, options, content, argv, capturing, text};
     const bool prompt = ZVSystem::in_browser();
     std::unique_ptr<ZVScreen> screen;
     ZVGameScene* game = nullptr;
@@ -233,7 +234,7 @@ int main(int argc, char** argv) {
         return 0;
     case ZVBootMode::SERVE:
         // The dedicated host: no window, the same host as zelvorant-server.
-        return zv_run_dedicated_host(args);
+        return zv_run_dedicated_host(args, options.locale);
     case ZVBootMode::GATE:
     case ZVBootMode::CLIENT:
         break;

@@ -4,11 +4,16 @@
 #include "host/zv_ladder_server.hpp"
 #include "host/zv_server_loop.hpp"
 #include "run/zv_content.hpp"
+#include "run/zv_text.hpp"
 
-int zv_run_dedicated_host(const std::vector<std::string>& args) {
+int zv_run_dedicated_host(const std::vector<std::string>& args, std::string_view locale) {
     const ZVContent content = ZVContent::load();
+    const ZVText text(content.strings, locale);
+    const ZVText* before = ZVText::install(&text);
     ZVHostService service;
     service.host().set_content(content);
     service.host().set_ladder_factory(ZVLadderServer::factory());
-    return ZVServerLoop::serve(args, service);
+    const int status = ZVServerLoop::serve(args, service);
+    ZVText::install(before);
+    return status;
 }

@@ -356,7 +356,7 @@ void ZVLadderServer::_write_duel_replay(int64_t team) {
     context["act"] = run.act;
     context["step"] = run.step;
     context["node"] = ZVRun::node_name(run.current_node);
-    context["foe_style"] = ZVSimTexts::style_label(run.foe_style);
+    context["foe_style"] = ZVSimTexts::style_label(ZVText::current(), run.foe_style);
     context["foe_level"] = run.foe_level;
     context["powers"] = power_ids(run.powers);
     context["foe_powers"] = power_ids(run.foe_powers);

@@ -118,6 +118,15 @@ ZVContent read_all(const Source& src) {
     c.reward_catalog["impact"] = c.impacts.order;
     c.reward_catalog["trail"] = c.trails.order;
     c.reward_catalog["music"] = c.music_styles;
+
+    if (std::optional<std::string> text = src.text(ZVStrings::FILE_NAME)) {
+        if (std::optional<ZVStrings> strings = ZVStrings::parse(*text))
+            c.strings = std::move(*strings);
+        else
+            src.warnf("Fichier de textes illisible : %s", ZVStrings::FILE_NAME);
+    } else {
+        src.warnf("Fichier de textes introuvable : %s", ZVStrings::FILE_NAME);
+    }
     return c;
 }
 } // namespace

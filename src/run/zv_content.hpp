@@ -1,13 +1,10 @@
 #pragma once
 // The packaged content of one data folder, read once: the catalogue of powers,
 // the super table, power levels, bosses, training lessons, the rewards
-// configuration and the cosmetic style tables (skins, impacts, trails, fonts,
-// music styles). Start-up, the dedicated host and the tools each load one and
-// hand it by reference to whatever needs a table; nothing here is shared
-// between two contents, so two data folders can be served side by side.
-//
-// The string table (ZVText) is not part of it yet: it stays the one
-// process-wide table, loaded and installed at start.
+// configuration, the cosmetic style tables (skins, impacts, trails, fonts,
+// music styles) and the string table of every language. Start-up, the dedicated host and the tools each load
+// one and hand it by reference to whatever needs a table; nothing here is shared between two contents, so two
+// data folders can be served side by side.
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +17,7 @@
 #include "run/zv_lesson.hpp"
 #include "run/zv_power_levels.hpp"
 #include "run/zv_rewards.hpp"
+#include "run/zv_strings.hpp"
 #include "run/zv_style_table.hpp"
 #include "sim/zv_super_table.hpp"
 
@@ -47,6 +45,9 @@ struct ZVContent {
     std::vector<std::string> music_styles;
     // Every kind of ZVRewards::KINDS, from the tables above.
     ZVRewardCatalog reward_catalog;
+    // strings.json; empty when the file is missing or not an object (every
+    // text is then its key).
+    ZVStrings strings;
 
     // Reads every file of data_dir, with the same warnings and defaults as
     // each table's own reader.

@@ -144,7 +144,7 @@ std::string ZVOptions::choose_locale(std::string_view profile_locale) {
     if (locale.empty() && !profile_locale.empty()) locale = std::string(profile_locale);
     std::string code = ZVText::detect_web_locale();
     if (code.empty()) code = locale.empty() ? ZVText::detect_locale() : locale;
-    locale = ZVText::set_locale(code);
+    locale = ZVText::supported_or_french(code);
     return locale;
 }
 

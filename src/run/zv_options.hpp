@@ -126,9 +126,10 @@ public:
     using OwnsFn = std::function<bool(std::string_view kind, std::string_view id)>;
     using StarterFn = std::function<std::string(std::string_view kind)>;
     bool drop_unowned(const OwnsFn& owns, const StarterFn& first_starter);
-    // Picks and makes current the language: in a browser the page's choice,
+    // Picks the language: in a browser the page's choice,
     // else the stored one (the profile's kept language when none is stored),
-    // else the device's; stores it in locale and returns it. Does not save.
+    // else the device's, as a supported code (French otherwise); stores it in
+    // locale and returns it. Does not save.
     std::string choose_locale(std::string_view profile_locale);
 
     // --- text and interface scale ------------------------------------------------------

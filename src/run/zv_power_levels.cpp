@@ -69,12 +69,13 @@ ZVPower ZVPowerLevels::scaled(const ZVPowerLevelTable& table, const ZVPower& bas
 
 std::string ZVPowerLevels::title(const ZVPower& power) {
     int64_t n = level(power);
-    if (n <= 1) return ZVSimTexts::power_title(power);
-    return ZVFormat::sprintf(ZVText::t("ui.hud.level"), ZVSimTexts::power_title(power), n);
+    if (n <= 1) return ZVSimTexts::power_title(ZVText::current(), power);
+    return ZVFormat::sprintf(ZVText::current().t("ui.hud.level"),
+                             ZVSimTexts::power_title(ZVText::current(), power), n);
 }
 
 std::string ZVPowerLevels::description(const ZVPower& power) {
-    if (level(power) <= 1) return ZVSimTexts::power_description(power);
+    if (level(power) <= 1) return ZVSimTexts::power_description(ZVText::current(), power);
     std::string effects;
     for (const auto& m : power.mods) {
         double v;
@@ -87,5 +88,5 @@ std::string ZVPowerLevels::description(const ZVPower& power) {
         if (!effects.empty()) effects += " / ";
         effects += ZVFormat::sprintf("%+.1f %%", v);
     }
-    return ZVSimTexts::power_description(power) + "\n" + effects;
+    return ZVSimTexts::power_description(ZVText::current(), power) + "\n" + effects;
 }

@@ -117,7 +117,8 @@ bool ZVProfile::save() const {
 // --- runs ----------------------------------------------------------------------------
 
 std::string ZVProfile::difficulty_name(int64_t ascension) {
-    return ZVText::t(ZVFormat::sprintf("difficulty.%d", std::clamp<int64_t>(ascension, 0, MAX_ASCENSION)));
+    return ZVText::current().t(
+        ZVFormat::sprintf("difficulty.%d", std::clamp<int64_t>(ascension, 0, MAX_ASCENSION)));
 }
 
 bool ZVProfile::record_run(int64_t ascension, bool won, int64_t duels_won_in_run) {
@@ -147,9 +148,10 @@ int64_t ZVProfile::edge() const {
 }
 
 std::string ZVProfile::summary() const {
-    if (runs_played == 0) return ZVText::t("ui.start.first");
-    return ZVText::t("ui.start.summary", ZVText::n("n.runs", runs_played), ZVText::n("n.wins", runs_won),
-                     ZVText::n("n.duels", duels_won));
+    if (runs_played == 0) return ZVText::current().t("ui.start.first");
+    return ZVText::current().t("ui.start.summary", ZVText::current().n("n.runs", runs_played),
+                               ZVText::current().n("n.wins", runs_won),
+                               ZVText::current().n("n.duels", duels_won));
 }
 
 // --- items ---------------------------------------------------------------------------

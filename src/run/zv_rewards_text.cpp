@@ -32,14 +32,14 @@ std::string ZVRewardsText::item_title(const ZVContent& content, std::string_view
 }
 
 std::string ZVRewardsText::kind_label(std::string_view kind) {
-    if (kind == "skin") return ZVText::t("ui.settings.skin");
-    if (kind == "impact") return ZVText::t("ui.settings.impact");
-    if (kind == "trail") return ZVText::t("ui.settings.trail");
-    return ZVText::t("ui.settings.music.style");
+    if (kind == "skin") return ZVText::current().t("ui.settings.skin");
+    if (kind == "impact") return ZVText::current().t("ui.settings.impact");
+    if (kind == "trail") return ZVText::current().t("ui.settings.trail");
+    return ZVText::current().t("ui.settings.music.style");
 }
 
 std::string ZVRewardsText::stat_label(std::string_view stat) {
-    return ZVText::t("stat." + std::string(stat));
+    return ZVText::current().t("stat." + std::string(stat));
 }
 
 std::string ZVRewardsText::achievement_title(const ZVContent& content, std::string_view id) {
@@ -55,9 +55,9 @@ std::string ZVRewardsText::source_text(const ZVContent& content, std::string_vie
     const ZVItemSource source = ZVRewards::source_of(kind, id, content.rewards, content.reward_catalog);
     switch (source.kind) {
     case ZVItemSource::Kind::LEVEL:
-        return ZVText::t("ui.rewards.locked", ZVText::t("ui.rewards.rank", source.level));
+        return ZVText::current().t("ui.rewards.locked", ZVText::current().t("ui.rewards.rank", source.level));
     case ZVItemSource::Kind::ACHIEVEMENT:
-        return ZVText::t(
+        return ZVText::current().t(
             "ui.rewards.locked",
             ZVFormat::sprintf("%s : %d", achievement_title(content, source.achievement), source.target));
     case ZVItemSource::Kind::STARTER:
@@ -72,20 +72,21 @@ std::string ZVRewardsText::run_rewards_text(const ZVContent& content, const ZVRe
     const int64_t before = report.level_before;
     const int64_t after = report.level_after;
     std::vector<std::string> lines;
-    lines.push_back(ZVFormat::sprintf("%s   ·   %s%s", ZVText::t("ui.rewards.gained", report.xp),
-                                      ZVText::t("ui.rewards.rank", after), after > before ? "  ↑" : ""));
+    lines.push_back(ZVFormat::sprintf("%s   ·   %s%s", ZVText::current().t("ui.rewards.gained", report.xp),
+                                      ZVText::current().t("ui.rewards.rank", after),
+                                      after > before ? "  ↑" : ""));
 
     std::vector<std::string> titles;
     for (const ZVRewardItem& item : report.unlocks)
         titles.push_back(item_title(content, item.kind, item.id, music_title));
-    if (!titles.empty()) lines.push_back(ZVText::t("ui.rewards.new", joined(titles, ", ")));
+    if (!titles.empty()) lines.push_back(ZVText::current().t("ui.rewards.new", joined(titles, ", ")));
 
     std::vector<std::string> tiers;
     for (const ZVAchievementTier& a : report.achievements)
         tiers.push_back(ZVFormat::sprintf("%s %d", achievement_title(content, a.id), a.target));
     if (!tiers.empty())
-        lines.push_back(
-            ZVFormat::sprintf("%s : %s", ZVText::t("ui.rewards.achievements"), joined(tiers, ", ")));
+        lines.push_back(ZVFormat::sprintf("%s : %s", ZVText::current().t("ui.rewards.achievements"),
+                                          joined(tiers, ", ")));
 
     return "\n" + joined(lines, "\n");
 }

@@ -77,7 +77,7 @@ ZVRun ZVRun::create(int64_t seed, const ZVContent& content, int64_t ascension, i
     run.seats = seats > 2 ? 4 : 2;
     if (run.is_doubles()) {
         run.ally_style = draw_style(run.rng);
-        run.ally_name = ZVSimTexts::style_label(run.ally_style);
+        run.ally_name = ZVSimTexts::style_label(ZVText::current(), run.ally_style);
     }
     run._restock();
     run._offer_nodes();
@@ -154,7 +154,7 @@ void ZVRun::_prepare_duel() {
         // A negative bonus in the data must not reach the crossing's level.
         foe_level = std::clamp(level_for(2 + act) + ZVBosses::level_bonus(boss), int64_t{0}, ZVAi::MAX_LEVEL);
         foe_style = ZVBosses::style(boss);
-        foe_name = ZVText::t(ZVBosses::name_key(boss, act));
+        foe_name = ZVText::current().t(ZVBosses::name_key(boss, act));
         boss_id = ZVBosses::id(boss);
         foe_powers = catalogue.draw(rng, 2 + extra, excluded);
         for (ZVPower& p : ZVBosses::signatures(bosses, boss, rng)) foe_powers.push_back(std::move(p));
@@ -164,8 +164,8 @@ void ZVRun::_prepare_duel() {
     bool elite = current_node == NodeKind::ELITE;
     foe_level = level_for(elite ? 1 + act : act);
     foe_style = draw_style(rng);
-    std::string label = ZVSimTexts::style_label(foe_style);
-    foe_name = elite ? ZVText::t("foe.elite", label) : label;
+    std::string label = ZVSimTexts::style_label(ZVText::current(), foe_style);
+    foe_name = elite ? ZVText::current().t("foe.elite", label) : label;
     foe_powers = catalogue.draw(rng, (elite ? 1 : 0) + extra, excluded);
 }
 
@@ -175,7 +175,7 @@ void ZVRun::enter_crossing(const std::vector<ZVPower>& rival_powers) {
     current_node = NodeKind::DUEL;
     foe_powers = rival_powers;
     foe_level = CROSSING_LEVEL;
-    foe_name = ZVText::t("ui.ladder.rival");
+    foe_name = ZVText::current().t("ui.ladder.rival");
 }
 
 // --- results, drafts, shop, events -----------------------------------------------------
@@ -292,16 +292,16 @@ void ZVRun::_resolve_event() {
         if (!gift.empty()) {
             _acquire(gift.front());
             const ZVPower& got = *_owned(gift.front().id);
-            event_title = ZVText::t("event.gift.title");
-            event_detail =
-                ZVText::t("event.gift.detail", ZVPowerLevels::title(got), ZVPowerLevels::description(got));
+            event_title = ZVText::current().t("event.gift.title");
+            event_detail = ZVText::current().t("event.gift.detail", ZVPowerLevels::title(got),
+                                               ZVPowerLevels::description(got));
             return;
         }
     }
     int64_t found = 40 + rng.next_range(0, 30);
     gold += found;
-    event_title = ZVText::t("event.gold.title");
-    event_detail = ZVText::t("event.gold.detail", ZVText::n("n.gold", found));
+    event_title = ZVText::current().t("event.gold.title");
+    event_detail = ZVText::current().t("event.gold.detail", ZVText::current().n("n.gold", found));
 }
 
 void ZVRun::acknowledge_event() {
@@ -364,24 +364,24 @@ void ZVRun::_acquire(const ZVPower& power) {
 std::string ZVRun::node_name(NodeKind kind) {
     switch (kind) {
     case NodeKind::DUEL:
-        return ZVText::t("node.duel");
+        return ZVText::current().t("node.duel");
     case NodeKind::ELITE:
-        return ZVText::t("node.elite");
+        return ZVText::current().t("node.elite");
     case NodeKind::SHOP:
-        return ZVText::t("node.shop");
+        return ZVText::current().t("node.shop");
     case NodeKind::EVENT:
-        return ZVText::t("node.event");
+        return ZVText::current().t("node.event");
     case NodeKind::BOSS:
-        return ZVText::t("node.boss");
+        return ZVText::current().t("node.boss");
     }
-    return ZVText::t("node.duel");
+    return ZVText::current().t("node.duel");
 }
 
 std::string ZVRun::progress() const {
-    if (act >= ACTS) return ZVText::t("ui.progress.done");
+    if (act >= ACTS) return ZVText::current().t("ui.progress.done");
     int64_t steps = act_steps(act);
-    std::string text = ZVText::t("ui.progress", act + 1, std::min(step + 1, steps + 1), steps + 1);
-    if (ascension > 0) text = ZVText::t("ui.progress.asc", text, ascension);
+    std::string text = ZVText::current().t("ui.progress", act + 1, std::min(step + 1, steps + 1), steps + 1);
+    if (ascension > 0) text = ZVText::current().t("ui.progress.asc", text, ascension);
     return text;
 }
 

@@ -52,7 +52,7 @@ ZVOrderedJson ZVSuper::of(const ZVContent& content, int index) {
 
 std::string ZVSuper::title_of(const ZVContent& content, int index) {
     std::string key = "super." + name_of(content, index) + ".title";
-    if (ZVText::has(key, ZVText::locale()) || ZVText::has(key, ZVText::FALLBACK)) return ZVText::t(key);
+    if (const ZVText& text = ZVText::current(); text.has_or_french(key)) return text.t(key);
     return title_field(content, index);
 }
 

@@ -3,31 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-
-#include "base/zv_files.hpp"
-#include "base/zv_json.hpp"
-#include "base/zv_log.hpp"
-#include "base/zv_paths.hpp"
+#include <utility>
 
 namespace {
-using Texts = std::map<std::string, std::string, std::less<>>;
-
-struct Table {
-    bool loaded = false;
-    std::map<std::string, Texts, std::less<>> languages;
-    std::string current = ZVText::FALLBACK;
-};
-
-Table& table() {
-    static Table t;
-    return t;
-}
-
-Table& loaded_table() {
-    if (!table().loaded) ZVText::load_table();
-    return table();
-}
-
 int locale_index(std::string_view code) {
     for (size_t i = 0; i < ZVText::LOCALES.size(); ++i)
         if (ZVText::LOCALES[i] == code) return static_cast<int>(i);
@@ -36,17 +14,7 @@ int locale_index(std::string_view code) {
 
 bool supported(std::string_view code) { return locale_index(code) >= 0; }
 
-const std::string* find_text(std::string_view key, std::string_view code) {
-    const Table& t = loaded_table();
-    auto language = t.languages.find(code);
-    if (language == t.languages.end()) return nullptr;
-    auto text = language->second.find(key);
-    return text == language->second.end() ? nullptr : &text->second;
-}
-
-bool in_current_or_french(std::string_view key) {
-    return find_text(key, table().current) || find_text(key, ZVText::FALLBACK);
-}
+const ZVText* installed = nullptr;
 
 bool starts_with_tag(std::string_view tag, std::string_view prefix) {
     return tag == prefix || (tag.size() > prefix.size() && tag.substr(0, prefix.size()) == prefix &&
@@ -71,42 +39,37 @@ std::string_view system_language(std::string_view name) {
 
 // --- table and language ----------------------------------------------------
 
-void ZVText::load_table() {
-    Table& t = table();
-    t.loaded = true;
-    t.languages.clear();
-    std::string path = ZVPaths::data_file(FILE_NAME);
-    auto text = ZVFiles::read_text(path);
-    if (!text) {
-        ZVLog::warnf("Fichier de textes introuvable : %s", path);
-        return;
-    }
-    auto doc = ZVJsonIO::parse(*text);
-    if (!doc || !doc->is_object()) {
-        ZVLog::warnf("Fichier de textes illisible : %s", path);
-        return;
-    }
-    for (const auto& [code, entries] : doc->items()) {
-        if (!entries.is_object()) continue;
-        Texts& texts = t.languages[code];
-        for (const auto& [key, value] : entries.items())
-            if (value.is_string()) texts[key] = value.get<std::string>();
-    }
-}
+ZVText::ZVText(const ZVStrings& strings, std::string_view code)
+    : _strings(&strings), _locale(supported_or_french(code)) {}
 
 std::string ZVText::set_locale(std::string_view code) {
-    table().current = supported(code) ? std::string(code) : std::string(FALLBACK);
-    return table().current;
+    _locale = supported_or_french(code);
+    return _locale;
 }
-
-std::string ZVText::locale() { return table().current; }
 
 std::string ZVText::next_locale(int step) {
     int count = static_cast<int>(LOCALES.size());
-    int at = std::max(locale_index(table().current), 0);
+    int at = std::max(locale_index(_locale), 0);
     int next = ((at + step % count) % count + count) % count;
-    table().current = std::string(LOCALES[static_cast<size_t>(next)]);
-    return table().current;
+    _locale = std::string(LOCALES[static_cast<size_t>(next)]);
+    return _locale;
+}
+
+bool ZVText::has(std::string_view key) const { return _strings && _strings->has(key, _locale); }
+
+bool ZVText::has_or_french(std::string_view key) const {
+    return _strings && (_strings->has(key, _locale) || _strings->has(key, FALLBACK));
+}
+
+const ZVText& ZVText::current() {
+    static const ZVText none;
+    return installed ? *installed : none;
+}
+
+const ZVText* ZVText::install(const ZVText* text) { return std::exchange(installed, text); }
+
+std::string ZVText::supported_or_french(std::string_view code) {
+    return supported(code) ? std::string(code) : std::string(FALLBACK);
 }
 
 std::string ZVText::locale_name(std::string_view code) {
@@ -167,23 +130,24 @@ std::string ZVText::detect_locale() {
 
 // --- lookups ---------------------------------------------------------------
 
-std::string ZVText::_lookup(std::string_view key) {
-    if (const std::string* text = find_text(key, table().current)) return *text;
-    if (const std::string* text = find_text(key, FALLBACK)) return *text;
+std::string ZVText::_lookup(std::string_view key) const {
+    if (_strings) {
+        if (const std::string* text = _strings->find(key, _locale)) return *text;
+        if (const std::string* text = _strings->find(key, FALLBACK)) return *text;
+    }
     return std::string(key);
 }
 
-std::string ZVText::_counted_key(std::string_view key, int64_t count) {
+std::string ZVText::_counted_key(std::string_view key, int64_t count) const {
     std::string base(key);
     std::string form = base + "." + plural_form(count);
-    if (in_current_or_french(form)) return form;
+    if (has_or_french(form)) return form;
     std::string other = base + ".other";
-    if (in_current_or_french(other)) return other;
+    if (has_or_french(other)) return other;
     return base;
 }
 
 std::string ZVText::plural_form(int64_t count, std::string_view code) {
-    if (code.empty()) code = table().current;
     // The magnitude as unsigned, so that the most negative count has one too.
     uint64_t n = count < 0 ? 0 - static_cast<uint64_t>(count) : static_cast<uint64_t>(count);
     auto among = [&](std::initializer_list<std::string_view> codes) {
@@ -211,22 +175,4 @@ std::string ZVText::plural_root(std::string_view key) {
             return std::string(key.substr(0, key.size() - form.size()));
     }
     return std::string(key);
-}
-
-// --- one language's table, no fallback ---------------------------------------
-
-std::string ZVText::raw(std::string_view key, std::string_view code) {
-    const std::string* text = find_text(key, code);
-    return text ? *text : std::string();
-}
-
-bool ZVText::has(std::string_view key, std::string_view code) { return find_text(key, code) != nullptr; }
-
-std::vector<std::string> ZVText::keys(std::string_view code) {
-    std::vector<std::string> out;
-    const Table& t = loaded_table();
-    auto language = t.languages.find(code);
-    if (language == t.languages.end()) return out;
-    for (const auto& entry : language->second) out.push_back(entry.first);
-    return out;
 }

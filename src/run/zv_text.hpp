@@ -1,11 +1,10 @@
 #pragma once
-// The player-facing texts, one table per language, read from strings.json in
-// the packaged data. A text is looked up by a dotted key ("ui.map.gold",
+// The player-facing texts in one language: a content's string table and a
+// current language, held by whatever shows text (the client's controller and
+// screens, a run, a tool). A text is looked up by a dotted key ("ui.map.gold",
 // "n.gold") in the current language, then in French, then it is the key
-// itself. One table and one current language for the whole program, used from
-// the main thread; the file is read on the first lookup and kept. It is the
-// one packaged table outside ZVContent: hundreds of interface call sites read
-// it, so it stays process-wide until they are given a text context.
+// itself; without a table every text is its key. The language rules that need
+// no table (supported codes, their names, plural forms, detection) are static.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -13,10 +12,10 @@
 #include <vector>
 
 #include "base/zv_format.hpp"
+#include "run/zv_strings.hpp"
 
 class ZVText {
 public:
-    static constexpr const char* FILE_NAME = "strings.json";
     static constexpr const char* FALLBACK = "fr";
     static constexpr size_t LOCALE_COUNT = 54;
 
@@ -40,18 +39,34 @@ public:
         "Қазақ тілі",   "فارسی",    "עברית",      "ქართული",       "Asụsụ Igbo",
         "Afaan Oromoo", "Soomaali", "Malagasy",   "chiShona"};
 
+    ZVText() = default;
+    // A supported code becomes current, anything else selects French.
+    explicit ZVText(const ZVStrings& strings, std::string_view code = FALLBACK);
+
     // --- table and language ----------------------------------------------------
-    // (Re)reads the file; every lookup calls it once when nothing was read yet.
-    // A missing or malformed file leaves every table empty.
-    static void load_table();
+    const ZVStrings* strings() const { return _strings; }
     // A supported code becomes current, anything else selects French; returns
     // the code now current.
-    static std::string set_locale(std::string_view code);
-    static std::string locale();
+    std::string set_locale(std::string_view code);
+    const std::string& locale() const { return _locale; }
     // Moves the current language along LOCALES by step, wrapping both ways.
-    static std::string next_locale(int step = 1);
+    std::string next_locale(int step = 1);
+    // Whether the current language's own table holds key (no fallback).
+    bool has(std::string_view key) const;
+    // Whether the current language or French holds key.
+    bool has_or_french(std::string_view key) const;
+
+    // The code itself when supported, else French.
+    static std::string supported_or_french(std::string_view code);
     // The language's own name, or the code itself when it is not supported.
     static std::string locale_name(std::string_view code);
+
+    // The text that runs, profiles, rewards, lessons and power titles read until
+    // each is handed one: the one given to install(), else one without a
+    // table. Whoever installs keeps it alive until it puts back the one
+    // install() returned.
+    static const ZVText& current();
+    static const ZVText* install(const ZVText* text);
 
     // --- choosing a language ---------------------------------------------------
     // A language tag ("pt-BR", "zh_TW", " EN ") as a supported code, or "".
@@ -68,31 +83,30 @@ public:
     // The text of key. Only with arguments is it formatted (printf-style); a
     // text that does not format with them comes back unformatted.
     template <class... A>
-    static std::string t(std::string_view key, const A&... args);
+    std::string t(std::string_view key, const A&... args) const;
     // The plural form of key for count ("n.gold" -> "n.gold.one"...), with the
     // given arguments or, when there are none, the count alone.
     template <class... A>
-    static std::string n(std::string_view key, int64_t count, const A&... args);
-    // "one", "few", "many" or "other" for count in code (empty: the current
-    // language).
-    static std::string plural_form(int64_t count, std::string_view code = {});
+    std::string n(std::string_view key, int64_t count, const A&... args) const;
+    // "one", "few", "many" or "other" for count in the current language.
+    std::string plural_form(int64_t count) const { return plural_form(count, _locale); }
+    // The same in code.
+    static std::string plural_form(int64_t count, std::string_view code);
     // key without a trailing ".one", ".few", ".many" or ".other".
     static std::string plural_root(std::string_view key);
 
-    // --- one language's table, no fallback ---------------------------------------
-    static std::string raw(std::string_view key, std::string_view code);
-    static bool has(std::string_view key, std::string_view code);
-    static std::vector<std::string> keys(std::string_view code);
-
 private:
     // The unformatted text: current language, French, then the key.
-    static std::string _lookup(std::string_view key);
+    std::string _lookup(std::string_view key) const;
     // The key whose text n() formats for count.
-    static std::string _counted_key(std::string_view key, int64_t count);
+    std::string _counted_key(std::string_view key, int64_t count) const;
+
+    const ZVStrings* _strings = nullptr;
+    std::string _locale = FALLBACK;
 };
 
 template <class... A>
-std::string ZVText::t(std::string_view key, const A&... args) {
+std::string ZVText::t(std::string_view key, const A&... args) const {
     if constexpr (sizeof...(A) == 0) {
         return _lookup(key);
     } else {
@@ -101,7 +115,7 @@ std::string ZVText::t(std::string_view key, const A&... args) {
 }
 
 template <class... A>
-std::string ZVText::n(std::string_view key, int64_t count, const A&... args) {
+std::string ZVText::n(std::string_view key, int64_t count, const A&... args) const {
     std::string chosen = _counted_key(key, count);
     if constexpr (sizeof...(A) == 0) {
         return t(chosen, count);

@@ -67,7 +67,7 @@ std::string ZVTraining::hint() const { return _text("hint"); }
 
 std::string ZVTraining::_text(std::string_view which) const {
     std::string id = finished() ? std::string("done") : current().id;
-    return ZVText::t("training." + id + "." + std::string(which));
+    return ZVText::current().t("training." + id + "." + std::string(which));
 }
 
 bool ZVTraining::observe(const ZVState& before, const ZVState& after) {

@@ -99,6 +99,7 @@ ZVBalance::Rate ZVBalance::style_rate(const std::shared_ptr<const ZVSuperTable>&
 
 int ZVBalance::run(const std::vector<std::string>& args, std::ostream& out, int64_t workers) {
     const ZVContent content = ZVContent::load();
+    const ZVText text(content.strings);
     int64_t duels = DUELS, first = FIRST_SEED;
     bool styles = false, duo = false, duo4 = false;
     std::vector<std::string> named;
@@ -134,7 +135,7 @@ int ZVBalance::run(const std::vector<std::string>& args, std::ostream& out, int6
         };
         std::vector<Entry> entries;
         for (ZVAi::Style st : ZVAi::all_styles()) {
-            std::string label = ZVSimTexts::style_label(st);
+            std::string label = ZVSimTexts::style_label(text, st);
             if (st == ZVAi::Style::BALANCED) label += "  (étalon)";
             entries.push_back({label, style_rate(content.supers, st, LEVEL, duels, first, workers)});
         }

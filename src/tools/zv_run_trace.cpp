@@ -139,7 +139,11 @@ int ZVRunTrace::run_tool(const std::vector<std::string>& args, std::ostream& out
         err << USAGE << '\n';
         return 2;
     }
-    ZVText::set_locale("fr");
-    trace(*options, ZVContent::load(), out);
+    // The trace speaks French whatever language the caller reads.
+    const ZVContent content = ZVContent::load();
+    const ZVText french(content.strings, "fr");
+    const ZVText* before = ZVText::install(&french);
+    trace(*options, content, out);
+    ZVText::install(before);
     return 0;
 }

@@ -52,7 +52,8 @@ std::string as_columns(const std::string& text) {
 
 } // namespace
 
-ZVGateRun::ZVGateRun(std::ostream& out, MatchFn match) : _out(out), _match(std::move(match)) {
+ZVGateRun::ZVGateRun(std::ostream& out, const ZVText& text, MatchFn match)
+    : _out(out), _text(text), _match(std::move(match)) {
     if (!_match) {
         _match = [supers = ZVContent::load().supers](int64_t seed) {
             return ZVGate::run_match(seed, supers);
@@ -96,13 +97,13 @@ void ZVGateRun::step() {
 std::string ZVGateRun::verdict_text() const {
     switch (_verdict) {
     case Verdict::NO_REFERENCE:
-        return ZVText::t("ui.gate.noref");
+        return _text.t("ui.gate.noref");
     case Verdict::SAME:
-        return ZVText::t("ui.gate.same");
+        return _text.t("ui.gate.same");
     case Verdict::DIFFERENT: {
         std::string seeds;
         for (int64_t s : _differing) seeds += (seeds.empty() ? "" : ", ") + std::to_string(s);
-        return ZVText::t("ui.gate.diff", seeds);
+        return _text.t("ui.gate.diff", seeds);
     }
     case Verdict::PENDING:
         break;
@@ -137,23 +138,23 @@ std::string ZVGateRun::results_text() const {
 // The screen
 
 ZVGateScreen::ZVGateScreen(ZVClientContext& context, bool headless, std::ostream& out)
-    : _context(context), _headless(headless), _run(out) {
+    : _context(context), _headless(headless), _run(out, context.text) {
     _panel = &_ui.root.add<ZVPanel>();
     _panel->set_color(ZVRgba::hex(PANEL_COLOR));
     _panel->padding = 36.0f;
     ZVStack& column = _panel->add<ZVStack>();
     column.vertical = true;
     column.spacing = 16.0f;
-    ZVLabel& title = column.add<ZVLabel>(ZVText::t("ui.gate.title"), 34.0f, ZVRgba::hex(0xe8eef3));
+    ZVLabel& title = column.add<ZVLabel>(_context.text.t("ui.gate.title"), 34.0f, ZVRgba::hex(0xe8eef3));
     title.align = ZVAlign::START;
     ZVLabel& system = column.add<ZVLabel>(ZVGateRun::system_line(), 17.0f, ZVRgba::hex(0x8fa6b4));
     system.align = ZVAlign::START;
-    _results = &column.add<ZVLabel>(ZVText::t("ui.gate.working"), 22.0f, ZVRgba::hex(0xe8eef3));
+    _results = &column.add<ZVLabel>(_context.text.t("ui.gate.working"), 22.0f, ZVRgba::hex(0xe8eef3));
     _results->align = ZVAlign::START;
     _verdict = &column.add<ZVLabel>("", 22.0f, ZVRgba::hex(0x8fa6b4));
     _verdict->wrap = true;
     _verdict->align = ZVAlign::FILL;
-    _back = &column.add<ZVButton>(ZVText::t("ui.settings.back"), [this] { _closed = true; });
+    _back = &column.add<ZVButton>(_context.text.t("ui.settings.back"), [this] { _closed = true; });
     _back->align = ZVAlign::START;
     _back->min_width = 160.0f;
 }
@@ -178,7 +179,7 @@ void ZVGateScreen::frame(double delta) {
     if (_frames > 0 && !_run.done()) {
         _run.step();
         _results->text = as_columns(_run.results_text());
-        if (!_run.done()) _results->text += "\n" + ZVText::t("ui.gate.working");
+        if (!_run.done()) _results->text += "\n" + _context.text.t("ui.gate.working");
         if (_run.done()) {
             _verdict->text = _run.verdict_text();
             _verdict->color = ZVRgba::hex(_run.verdict_color());

@@ -30,8 +30,8 @@ public:
     using MatchFn = std::function<uint32_t(int64_t)>;
 
     // Reads the reference and prints the opening lines to out. The matches
-    // are ZVGate's unless told otherwise.
-    explicit ZVGateRun(std::ostream& out, MatchFn match = {});
+    // are ZVGate's unless told otherwise; the verdict reads text.
+    ZVGateRun(std::ostream& out, const ZVText& text, MatchFn match = {});
 
     // Plays the next seed and prints its line; after the last one, decides
     // and prints the verdict. Nothing once done.
@@ -56,6 +56,7 @@ public:
 
 private:
     std::ostream& _out;
+    ZVText _text;
     MatchFn _match;
     std::optional<std::vector<std::optional<uint64_t>>> _reference;
     std::vector<uint32_t> _prints;

@@ -145,8 +145,9 @@ protected:
 
 // --- build -------------------------------------------------------------------------
 
-void ZVHud::build(const ZVContent& content, ZVTextShaper* shaper, bool handheld) {
+void ZVHud::build(const ZVContent& content, const ZVText& text, ZVTextShaper* shaper, bool handheld) {
     _content = &content;
+    _text = &text;
     _shaper = shaper;
     _handheld = handheld;
     _root.clear_children();
@@ -487,8 +488,8 @@ void ZVHud::_refresh_score(const ZVHudFrame& frame) {
     if (_broadcast) {
         if (_left_name->text.empty() || _names_epoch != _text_epoch) {
             _names_epoch = _text_epoch;
-            _left_name->text = ZVText::t("ui.broadcast.blue");
-            _right_name->text = ZVText::t("ui.broadcast.red");
+            _left_name->text = _text->t("ui.broadcast.blue");
+            _right_name->text = _text->t("ui.broadcast.red");
         }
         _room->visible = false;
     }
@@ -508,19 +509,19 @@ void ZVHud::_refresh_info(const ZVHudFrame& frame, ZVHudUpdate& update) {
         // Only numbers that show differently make new lines.
         if (values != _fps_values) {
             _fps_values = values;
-            _fps_lines = ZVText::t("ui.hud.speed", static_cast<double>(values[0]) / 10.0,
-                                   static_cast<double>(values[1]) / 10.0);
+            _fps_lines = _text->t("ui.hud.speed", static_cast<double>(values[0]) / 10.0,
+                                  static_cast<double>(values[1]) / 10.0);
             _fps_lines += '\n';
-            _fps_lines += ZVText::t("ui.hud.rally", values[2], values[3]);
+            _fps_lines += _text->t("ui.hud.rally", values[2], values[3]);
             _fps_lines += '\n';
-            _fps_lines += ZVText::t("ui.hud.fps", values[4]);
+            _fps_lines += _text->t("ui.hud.fps", values[4]);
         }
         if (!_info_build.empty()) _info_build += '\n';
         _info_build += _fps_lines;
     }
     if (frame.mouse_free) {
         if (_mousefree_epoch != _text_epoch) {
-            _mousefree = ZVText::t("ui.hud.mousefree");
+            _mousefree = _text->t("ui.hud.mousefree");
             _mousefree_epoch = _text_epoch;
         }
         if (!_info_build.empty()) _info_build += '\n';
@@ -579,7 +580,7 @@ void ZVHud::_paint_supers(const ZVHudFrame& frame, ZVHudUpdate& update) {
         _super_epoch = _text_epoch;
         if (shown < count) {
             _super_name->text = ZVSuper::title_of(*_content, static_cast<int>(shown));
-            _super_desc->text = ZVText::t(ZVSuper::desc_key(*_content, static_cast<int>(shown)));
+            _super_desc->text = _text->t(ZVSuper::desc_key(*_content, static_cast<int>(shown)));
         } else {
             _super_name->text.clear();
             _super_desc->text.clear();
@@ -693,10 +694,10 @@ void ZVHud::_rebuild_powers(const std::vector<ZVPower>& mine, const std::vector<
         ZVStack& block = blocks.add<ZVStack>();
         block.vertical = true;
         ZVLabel& header =
-            block.add<ZVLabel>(ZVText::t(team == 0 ? "ui.hud.powers" : "ui.hud.foe"), 13.0f, rgb(0x5f7686));
+            block.add<ZVLabel>(_text->t(team == 0 ? "ui.hud.powers" : "ui.hud.foe"), 13.0f, rgb(0x5f7686));
         header.wrap = true;
         if (list.empty()) {
-            ZVLabel& none = block.add<ZVLabel>(ZVText::t("ui.hud.none"), 15.0f, rgb(0x48596a));
+            ZVLabel& none = block.add<ZVLabel>(_text->t("ui.hud.none"), 15.0f, rgb(0x48596a));
             none.wrap = true;
             continue;
         }

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/zv_text.hpp"
 #include "sim/zv_power.hpp"
 #include "view/zv_camera_fit.hpp"
 #include "view/zv_ui_button.hpp"
@@ -81,9 +82,10 @@ public:
     ZVHud(const ZVHud&) = delete;
     ZVHud& operator=(const ZVHud&) = delete;
 
-    // Creates every element once. The supers shown are content's, which must
-    // outlive the HUD. handheld: phones and browsers (a larger pause button).
-    void build(const ZVContent& content, ZVTextShaper* shaper, bool handheld);
+    // Creates every element once. The supers shown are content's and the texts
+    // text's (in its language of the moment); both must outlive the HUD.
+    // handheld: phones and browsers (a larger pause button).
+    void build(const ZVContent& content, const ZVText& text, ZVTextShaper* shaper, bool handheld);
     // The pause button's action.
     std::function<void()> on_pause;
 
@@ -178,6 +180,7 @@ private:
 
     ZVTextShaper* _shaper = nullptr;
     const ZVContent* _content = nullptr;
+    const ZVText* _text = nullptr;
     bool _handheld = false;
     ZVWidget _root;
     ZVLabel* _score = nullptr;

@@ -43,6 +43,7 @@ ZVMatchController::ZVMatchController(ZVClientContext& context)
     : _context(context), _options(context.options) {}
 
 ZVMatchController::~ZVMatchController() {
+    if (_started) ZVText::install(_text_before);
     if (_context.renderer.ready()) _context.renderer.release(_scene);
 }
 
@@ -51,6 +52,8 @@ ZVMatchController::~ZVMatchController() {
 void ZVMatchController::start() {
     if (_started) return;
     _started = true;
+    // Runs, rewards and power titles read the client's text until each is handed it.
+    _text_before = ZVText::install(&_context.text);
 
     // 1. Data, profile and options; cosmetics the player does not own are dropped.
     _tuning = ZVTuningFile::load_default();
@@ -73,6 +76,7 @@ void ZVMatchController::start() {
     // 2. The language.
     const std::string stored = _options.locale;
     const std::string code = _options.choose_locale(_profile.locale);
+    _context.text.set_locale(code);
     _context.shaper.set_language(code);
     if (code != stored) _options.save();
 
@@ -92,7 +96,7 @@ void ZVMatchController::start() {
     _tame_gpu();
     capture_mouse(true);
     fit_gui_scale();
-    _hud.build(_context.content, &_context.shaper, ZVOptions::handheld(_device));
+    _hud.build(_context.content, _context.text, &_context.shaper, ZVOptions::handheld(_device));
     _hud.on_pause = [this] { _pause_match(); };
     _hud.set_hint(hint("ui.hud.hints"));
 
@@ -154,7 +158,7 @@ void ZVMatchController::_watch_files(double delta) {
         _controls = ZVControls::load_default();
         _apply_controls();
         fit_camera();
-        flash(ZVText::t("ui.flash.controls"));
+        flash(_context.text.t("ui.flash.controls"));
     }
 }
 
@@ -168,7 +172,7 @@ void ZVMatchController::reload_tuning(bool automatic) {
     _apply_controls();
     // The lesson under way (none yet) would be kept, its adjustments not applied again.
     new_match();
-    flash(ZVText::t(automatic ? "ui.flash.tuning.auto" : "ui.flash.tuning"));
+    flash(_context.text.t(automatic ? "ui.flash.tuning.auto" : "ui.flash.tuning"));
 }
 
 // --- per-frame update --------------------------------------------------------------------
@@ -213,7 +217,7 @@ void ZVMatchController::_countdown_said(int seconds) {
         std::snprintf(digit, sizeof digit, "%d", seconds);
         _hud.set_countdown(digit, 1.0f, true);
     } else {
-        _hud.set_countdown(ZVText::t("ui.countdown.go"), 1.0f, true);
+        _hud.set_countdown(_context.text.t("ui.countdown.go"), 1.0f, true);
     }
 }
 
@@ -261,7 +265,7 @@ void ZVMatchController::_render(double alpha, double delta) {
     _banner.age(delta);
     if (_flow.finished() && _banner.text.empty()) {
         // The final score stays; the banner says how to play again.
-        _banner.show(ZVText::t("ui.hud.again"), 1.0e9);
+        _banner.show(_context.text.t("ui.hud.again"), 1.0e9);
         _again_hint = true;
     }
     _refresh_hud();
@@ -341,7 +345,7 @@ void ZVMatchController::_detect_events() {
         }
     }
     // 3. Rewind.
-    if (s.rewind_event >= 0) flash(ZVText::t("ui.flash.rewind"));
+    if (s.rewind_event >= 0) flash(_context.text.t("ui.flash.rewind"));
     // 4. Goal.
     if (s.goal_event >= 0) {
         _refresh_goal_mouths();
@@ -355,10 +359,10 @@ void ZVMatchController::_detect_events() {
             ++_opponent_score_streak;
         }
         if (_hud.broadcast()) {
-            flash(ZVFormat::sprintf("%s — %s", ZVText::t("ui.flash.goal"),
-                                    ZVText::t(team == 0 ? "ui.broadcast.blue" : "ui.broadcast.red")));
+            flash(ZVFormat::sprintf("%s — %s", _context.text.t("ui.flash.goal"),
+                                    _context.text.t(team == 0 ? "ui.broadcast.blue" : "ui.broadcast.red")));
         } else {
-            flash(ZVText::t(own ? "ui.flash.goal" : "ui.flash.conceded"));
+            flash(_context.text.t(own ? "ui.flash.goal" : "ui.flash.conceded"));
         }
         // Sounds, voice lines, vibrations and the music's punch come with audio and feedback.
         _scores_vus = {s.score0, s.score1};
@@ -386,7 +390,7 @@ void ZVMatchController::_detect_events() {
 void ZVMatchController::_end_of_match() {
     const ZVState& s = _flow.state();
     const bool won = s.score0 > s.score1;
-    flash(ZVText::t(won ? "ui.flash.win" : "ui.flash.lose"));
+    flash(_context.text.t(won ? "ui.flash.win" : "ui.flash.lose"));
     _flow.recorder().finish(s, _duel_context());
     // The uploader's survey, rewards of local doubles and versus, and the run's
     // next screen come with those screens. The final score stays; R plays again.
@@ -398,7 +402,7 @@ ZVJson ZVMatchController::_duel_context() const {
     c["act"] = -1;
     c["step"] = -1;
     c["node"] = "libre";
-    c["foe_style"] = ZVSimTexts::style_label(_flow.foe_style);
+    c["foe_style"] = ZVSimTexts::style_label(_context.text, _flow.foe_style);
     c["foe_level"] = _flow.ai_level;
     c["powers"] = power_ids(_flow.loadout);
     c["foe_powers"] = power_ids(_flow.foe_loadout);
@@ -465,7 +469,7 @@ void ZVMatchController::new_match() {
 
 void ZVMatchController::set_level(int64_t level) {
     const int64_t now = _flow.set_level(level);
-    flash(ZVText::t("ui.flash.level", now));
+    flash(_context.text.t("ui.flash.level", now));
 }
 
 // --- events and keys ---------------------------------------------------------------------------
@@ -526,23 +530,23 @@ void ZVMatchController::_on_key(const ZVInputEvent& event) {
         if (!_context.capturing) _context.platform.set_portrait(_options.portrait);
         fit_gui_scale();
         fit_camera();
-        flash(ZVText::t(_options.portrait ? "ui.flash.portrait" : "ui.flash.landscape"));
+        flash(_context.text.t(_options.portrait ? "ui.flash.portrait" : "ui.flash.landscape"));
         break;
     }
     case 'l': {
-        const std::string code = ZVText::next_locale(1);
+        const std::string code = _context.text.next_locale(1);
         _options.locale = code;
         _options.save();
         _context.shaper.set_language(code);
         _hud.texts_changed();
         _hud.set_hint(hint("ui.hud.hints"));
-        flash(ZVText::t("ui.flash.language", ZVText::locale_name(code)));
+        flash(_context.text.t("ui.flash.language", ZVText::locale_name(code)));
         layout_hud();
         break;
     }
     case static_cast<int>(ZVKey::F1):
         // The audio engine's report replaces this text once it exists.
-        flash(ZVText::t("ui.flash.audio.none"), ZVFlashBanner::LONG_HOLD);
+        flash(_context.text.t("ui.flash.audio.none"), ZVFlashBanner::LONG_HOLD);
         break;
     case 'b':
         set_broadcast(!_hud.broadcast());
@@ -610,7 +614,7 @@ void ZVMatchController::capture_mouse(bool on) {
 void ZVMatchController::set_broadcast(bool on) {
     if (!_hud.set_broadcast(on)) return;
     fit_camera();
-    flash(ZVText::t(on ? "ui.broadcast.on" : "ui.broadcast.off"));
+    flash(_context.text.t(on ? "ui.broadcast.on" : "ui.broadcast.off"));
 }
 
 void ZVMatchController::flash(std::string_view text, double seconds) {
@@ -622,9 +626,9 @@ void ZVMatchController::flash(std::string_view text, double seconds) {
 std::string ZVMatchController::hint(std::string_view key) const {
     if (ZVOptions::touch(_device)) {
         std::string touch = std::string(key) + ".touch";
-        if (ZVText::has(touch, ZVText::locale())) return ZVText::t(touch);
+        if (_context.text.has(touch)) return _context.text.t(touch);
     }
-    return ZVText::t(key);
+    return _context.text.t(key);
 }
 
 // --- HUD and camera fit -------------------------------------------------------------------------

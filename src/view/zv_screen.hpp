@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/zv_input_events.hpp"
+#include "run/zv_text.hpp"
 
 class ZVPlatform;
 class ZVRenderer;
@@ -25,6 +26,9 @@ struct ZVClientContext {
     std::vector<std::string> args;
     // Rendering a fixed number of frames for --capture: no real clock, no pointer capture.
     bool capturing = false;
+    // The player's texts: the content's string table in the chosen language.
+    // The controller changes the language; every screen reads it from here.
+    ZVText text;
 };
 
 class ZVScreen {

@@ -15,7 +15,7 @@ ZVSplash::ZVSplash(ZVClientContext& context, bool prompt)
     _table->on_paint = [this](ZVDraw2D& d, const ZVCanvas& c) { _icon.draw(d, c.x, c.y, c.width, c.height); };
     _word = &_column->add<ZVLabel>(WORD, 26.0f, ZVRgba::hex(WORD_COLOR));
     _word->align = ZVAlign::CENTER;
-    if (prompt) _prompt.add_to(*_column, PROMPT_SIZE, ZVRgba::hex(PROMPT_COLOR));
+    if (prompt) _prompt.add_to(*_column, PROMPT_SIZE, ZVRgba::hex(PROMPT_COLOR), _context.text);
 }
 
 float ZVSplash::icon_height(float width, float height) {

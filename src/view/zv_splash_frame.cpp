@@ -3,8 +3,8 @@
 #include "base/zv_format.hpp"
 #include "run/zv_text.hpp"
 
-void ZVSplashPrompt::add_to(ZVStack& column, float size, ZVRgba color) {
-    text = ZVText::t("ui.web.enter");
+void ZVSplashPrompt::add_to(ZVStack& column, float size, ZVRgba color, const ZVText& texts) {
+    text = texts.t("ui.web.enter");
     label = &column.add<ZVLabel>(text, size, color);
     label->align = ZVAlign::CENTER;
 }

@@ -20,7 +20,7 @@ struct ZVSplashPrompt {
     int count = -1;
 
     // Adds the prompt line at the end of the column.
-    void add_to(ZVStack& column, float size, ZVRgba color);
+    void add_to(ZVStack& column, float size, ZVRgba color, const ZVText& texts);
     // Follows the clock: "%s  (%d)" once events were counted, and the pulse.
     void refresh(const ZVSplashClock& clock);
 };

@@ -17,7 +17,7 @@ ZVStudioSplash::ZVStudioSplash(ZVClientContext& context, bool prompt)
     _name->align = ZVAlign::CENTER;
     _sub = &_column->add<ZVLabel>(SUB, 24.0f * SUB_SCALE, ZVRgba::hex(SUB_COLOR));
     _sub->align = ZVAlign::CENTER;
-    if (prompt) _prompt.add_to(*_column, PROMPT_SIZE, ZVRgba::hex(SUB_COLOR));
+    if (prompt) _prompt.add_to(*_column, PROMPT_SIZE, ZVRgba::hex(SUB_COLOR), _context.text);
 }
 
 float ZVStudioSplash::icon_side(float width, float height) {

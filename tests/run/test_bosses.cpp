@@ -10,6 +10,7 @@
 #include "run/zv_text.hpp"
 #include "sim/zv_side.hpp"
 #include "sim/zv_tuning.hpp"
+#include "support/zv_test_text.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {
@@ -74,8 +75,8 @@ TEST_F(Bosses, PackagedTableHasThreeBossesPerActWithTheirOwnSignature) {
         EXPECT_TRUE(style == "BALANCED" || ZVBosses::style(b) != ZVAi::Style::BALANCED)
             << id << " : " << style;
         EXPECT_GE(ZVBosses::level_bonus(b), 0) << id;
-        EXPECT_TRUE(ZVText::has(ZVBosses::name_key(b, 0), "fr") &&
-                    ZVText::has(ZVBosses::name_key(b, 0), "en"))
+        EXPECT_TRUE(zv_test_text().strings()->has(ZVBosses::name_key(b, 0), "fr") &&
+                    zv_test_text().strings()->has(ZVBosses::name_key(b, 0), "en"))
             << id;
         const ZVOrderedJson* s = zvjson::find(b, "signature");
         ASSERT_TRUE(s && s->is_object()) << id;
@@ -93,11 +94,14 @@ TEST_F(Bosses, PackagedTableHasThreeBossesPerActWithTheirOwnSignature) {
             EXPECT_GE(index, 0) << p.id << " : " << m.field;
         }
         for (const char* code : {"fr", "en"}) {
-            EXPECT_TRUE(ZVText::has("power." + p.id + ".title", code)) << p.id << " " << code;
-            EXPECT_TRUE(ZVText::has("power." + p.id + ".desc", code)) << p.id << " " << code;
+            EXPECT_TRUE(zv_test_text().strings()->has("power." + p.id + ".title", code))
+                << p.id << " " << code;
+            EXPECT_TRUE(zv_test_text().strings()->has("power." + p.id + ".desc", code))
+                << p.id << " " << code;
         }
     }
-    for (const char* key : {"boss.0", "boss.1", "boss.2"}) EXPECT_TRUE(ZVText::has(key, "fr")) << key;
+    for (const char* key : {"boss.0", "boss.1", "boss.2"})
+        EXPECT_TRUE(zv_test_text().strings()->has(key, "fr")) << key;
 }
 
 TEST_F(Bosses, SecretBossTakesItsActFromItsAscensionWithoutADraw) {

@@ -2,6 +2,7 @@
 
 #include "run/zv_catalogue.hpp"
 #include "run/zv_power_levels.hpp"
+#include "support/zv_test_text.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {
@@ -130,11 +131,11 @@ TEST(PowerLevels, ScalingStartsFromTheCatalogueAndClampsTheLevel) {
 TEST(PowerLevels, UpgradedTextsNameTheLevelAndTheEffects) {
     {
         ZVDataDirCase dir;
-        dir.put(ZVText::FILE_NAME,
+        dir.put(ZVStrings::FILE_NAME,
                 R"({"fr": {"ui.hud.level": "%s niv. %d", "power.p.title": "«power.p.title»",
                                           "power.p.desc": "«power.p.desc»"}})");
-        ZVText::load_table();
-        ZVText::set_locale("fr");
+        zv_test_load_strings();
+        zv_test_text().set_locale("fr");
         const ZVPowerLevelTable levels = ZVPowerLevelTable::parse(R"({"factors": {"p": [1.0, 2.0]}})");
         ZVPower base;
         base.id = "p";
@@ -148,7 +149,7 @@ TEST(PowerLevels, UpgradedTextsNameTheLevelAndTheEffects) {
         EXPECT_EQ(ZVPowerLevels::title(up), "«power.p.title» niv. 2");
         EXPECT_EQ(ZVPowerLevels::description(up), "«power.p.desc»\n+44.0 % / +10.0 % / -36.0 %");
     }
-    ZVText::load_table(); // the packaged table again
+    zv_test_load_strings(); // the packaged table again
 }
 
 TEST(PowerLevels, MissingOrMalformedTableMakesNothingEligible) {

@@ -77,7 +77,8 @@ TEST(Content, EmptyFolderGivesDefaultsAndTheLoadersWarnings) {
                                   "Fichier d'habillages introuvable : " + path("skins.json") + "\n" +
                                   "Fichier de styles d'impact introuvable : " + path("impacts.json") + "\n" +
                                   "Fichier de styles de traînée introuvable : " + path("trails.json") + "\n" +
-                                  "Fichier des polices introuvable : " + path("fonts.json") + "\n");
+                                  "Fichier des polices introuvable : " + path("fonts.json") + "\n" +
+                                  "Fichier de textes introuvable : " + path("strings.json") + "\n");
     EXPECT_EQ(c.catalogue.errors,
               (std::vector<std::string>{"catalogue introuvable : " + path("powers.json")}));
     EXPECT_TRUE(c.catalogue.powers().empty());

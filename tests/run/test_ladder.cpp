@@ -6,6 +6,7 @@
 #include "run/zv_power_levels.hpp"
 #include "run/zv_run.hpp"
 #include "run/zv_text.hpp"
+#include "support/zv_test_text.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {
@@ -148,7 +149,7 @@ TEST_F(Ladder, BothAtTheFirstMeetingPointCrossWithEachOthersPowers) {
         const ZVRun& r = l.runs[static_cast<size_t>(team)];
         EXPECT_EQ(r.phase, Phase::DUEL);
         EXPECT_EQ(r.foe_level, -1);
-        EXPECT_EQ(r.foe_name, ZVText::t("ui.ladder.rival"));
+        EXPECT_EQ(r.foe_name, zv_test_text().t("ui.ladder.rival"));
         EXPECT_EQ(ids(r.foe_powers), ids(l.runs[static_cast<size_t>(1 - team)].powers));
         EXPECT_FALSE(l.waiting(team));
     }

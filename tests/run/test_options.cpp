@@ -11,6 +11,7 @@
 #include "run/zv_font_choice.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_text.hpp"
+#include "support/zv_test_text.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {
@@ -20,7 +21,7 @@ protected:
     ZVDataDirCase dir;
     void TearDown() override {
         ZVOptions::PATH.clear();
-        ZVText::set_locale("fr");
+        zv_test_text().set_locale("fr");
     }
     // A font table with a font that allows at most 1.15.
     static ZVStyleTable fonts() {
@@ -282,12 +283,10 @@ TEST_F(Options, LanguageComesFromTheOptionsThenTheProfileThenTheSystem) {
         ZVEnvGuard all("LC_ALL", nullptr);
         ZVEnvGuard messages("LC_MESSAGES", nullptr);
         ZVEnvGuard lang("LANG", r.lang_env);
-        ZVText::set_locale("ru");
         ZVOptions o;
         o.locale = r.stored;
         EXPECT_EQ(o.choose_locale(r.profile), r.chosen) << r.stored << "/" << r.profile;
         EXPECT_EQ(o.locale, r.chosen);
-        EXPECT_EQ(ZVText::locale(), r.chosen);
     }
 }
 

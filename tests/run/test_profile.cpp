@@ -15,6 +15,7 @@
 #include "run/zv_skin.hpp"
 #include "run/zv_text.hpp"
 #include "run/zv_trail_style.hpp"
+#include "support/zv_test_text.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {
@@ -68,7 +69,7 @@ protected:
         dir->put("rewards.json", CONFIG);
         dir->put("strings.json", STRINGS);
         content = ZVContent::load(dir->data.path);
-        ZVText::load_table();
+        zv_test_load_strings();
         ZVProfile::PATH = ZVProfile::FILE_NAME;
         ZVProfile::set_clock([] { return std::string(DAY); });
         ZVProfile::set_args({});
@@ -78,7 +79,7 @@ protected:
         ZVProfile::set_clock({});
         ZVProfile::set_args({});
         dir.reset();
-        ZVText::load_table();
+        zv_test_load_strings();
     }
     std::string file(const std::string& name) const { return dir->user.file(name); }
     void write(const std::string& name, const std::string& text) const {
@@ -149,9 +150,9 @@ TEST_F(Profile, DifficultyNameAndSummary) {
     p.runs_won = 3;
     p.duels_won = 41;
     EXPECT_EQ(p.summary(), "12 courses, 3 victoires, 41 duels gagnés");
-    ZVText::set_locale("en");
+    zv_test_text().set_locale("en");
     EXPECT_EQ(p.summary(), "12 runs, 3 victoires, 41 duels gagnés") << "French where English has no text";
-    ZVText::set_locale("fr");
+    zv_test_text().set_locale("fr");
 }
 
 // --- loading and saving ------------------------------------------------------------

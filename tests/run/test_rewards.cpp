@@ -13,6 +13,7 @@
 #include "run/zv_skin.hpp"
 #include "run/zv_text.hpp"
 #include "run/zv_trail_style.hpp"
+#include "support/zv_test_text.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {
@@ -517,13 +518,13 @@ TEST_F(RewardsTables, PackagedConfigurationIsCoherent) {
 
     // Achievements: one per statistic (their titles are the statistic's label),
     // increasing tiers, one experience entry per tier, rewards on real tiers.
-    ZVText::load_table();
+    zv_test_load_strings();
     std::set<std::string> stats;
     ASSERT_GE(cfg.at("achievements").size(), 10u);
     for (const J& a : cfg.at("achievements")) {
         std::string stat = a.at("stat");
         EXPECT_TRUE(stats.insert(stat).second) << stat;
-        EXPECT_TRUE(ZVText::has("stat." + stat, "fr")) << stat;
+        EXPECT_TRUE(zv_test_text().strings()->has("stat." + stat, "fr")) << stat;
         const J& tiers = a.at("tiers");
         ASSERT_FALSE(tiers.empty());
         EXPECT_EQ(a.at("xp").size(), tiers.size()) << a.at("id");
@@ -542,7 +543,8 @@ TEST_F(RewardsTables, PackagedConfigurationIsCoherent) {
     std::set<std::string> quest_ids_seen;
     for (const J& q : pool) {
         EXPECT_TRUE(quest_ids_seen.insert(q.at("id").get<std::string>()).second) << q.at("id");
-        EXPECT_TRUE(ZVText::has("stat." + q.at("stat").get<std::string>(), "fr")) << q.at("id");
+        EXPECT_TRUE(zv_test_text().strings()->has("stat." + q.at("stat").get<std::string>(), "fr"))
+            << q.at("id");
         EXPECT_GT(q.at("target").get<int64_t>(), 0) << q.at("id");
     }
     for (const char* key :

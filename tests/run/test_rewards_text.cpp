@@ -12,6 +12,7 @@
 #include "run/zv_skin.hpp"
 #include "run/zv_text.hpp"
 #include "run/zv_trail_style.hpp"
+#include "support/zv_test_text.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {
@@ -51,11 +52,11 @@ protected:
         dir->put("rewards.json", CONFIG);
         dir->put("strings.json", STRINGS);
         content = ZVContent::load(dir->data.path);
-        ZVText::load_table();
+        zv_test_load_strings();
     }
     void TearDown() override {
         dir.reset();
-        ZVText::load_table();
+        zv_test_load_strings();
     }
 };
 } // namespace
@@ -133,7 +134,7 @@ TEST_F(RewardsText, RunRewardsText) {
 // The packaged texts hold every key these texts and the profile use, in French
 // and English, with the plural forms of both languages.
 TEST(RewardsTextKeys, PackagedTextsHoldEveryKey) {
-    ZVText::load_table();
+    zv_test_load_strings();
     std::vector<std::string> keys = {
         "ui.settings.skin",        "ui.settings.impact", "ui.settings.trail", "ui.settings.music.style",
         "ui.rewards.locked",       "ui.rewards.rank",    "ui.rewards.gained", "ui.rewards.new",
@@ -150,5 +151,5 @@ TEST(RewardsTextKeys, PackagedTextsHoldEveryKey) {
         keys.push_back(std::string("stat.") + stat);
     for (const std::string& key : keys)
         for (const char* code : {"fr", "en"})
-            EXPECT_FALSE(ZVText::raw(key, code).empty()) << code << " " << key;
+            EXPECT_FALSE(zv_test_text().strings()->raw(key, code).empty()) << code << " " << key;
 }

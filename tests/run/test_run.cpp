@@ -9,6 +9,7 @@
 #include "run/zv_run.hpp"
 #include "run/zv_sim_texts.hpp"
 #include "run/zv_text.hpp"
+#include "support/zv_test_text.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {
@@ -127,7 +128,7 @@ TEST_F(Run, WinningEveryDuelPlaysFourteenNodesThenWins) {
             if (r.step == ZVRun::act_steps(r.act)) {
                 EXPECT_EQ(r.offered_nodes, std::vector<Kind>{Kind::BOSS});
                 int64_t last = ZVRun::ACT_STEPS[static_cast<size_t>(r.act)] + 1;
-                EXPECT_EQ(r.progress(), ZVText::t("ui.progress", r.act + 1, last, last));
+                EXPECT_EQ(r.progress(), zv_test_text().t("ui.progress", r.act + 1, last, last));
             } else {
                 ASSERT_EQ(r.offered_nodes.size(), 2u);
                 EXPECT_NE(r.offered_nodes[0], r.offered_nodes[1]);
@@ -147,7 +148,7 @@ TEST_F(Run, WinningEveryDuelPlaysFourteenNodesThenWins) {
     EXPECT_EQ(nodes, 14);
     EXPECT_EQ(r.act, ZVRun::ACTS);
     EXPECT_TRUE(r.offered_nodes.empty());
-    EXPECT_EQ(r.progress(), ZVText::t("ui.progress.done"));
+    EXPECT_EQ(r.progress(), zv_test_text().t("ui.progress.done"));
     // Nothing changes a finished run.
     std::string before = snapshot(r);
     r.choose(0);
@@ -196,7 +197,7 @@ TEST_F(Run, OffersFollowTheirDrawsInOrder) {
         ZVRun r = ZVRun::create(31, content, 0, seats);
         EXPECT_EQ(r.seats, seats);
         EXPECT_EQ(r.ally_style, ally);
-        EXPECT_EQ(r.ally_name, seats == 4 ? ZVSimTexts::style_label(ally) : "");
+        EXPECT_EQ(r.ally_name, seats == 4 ? ZVSimTexts::style_label(zv_test_text(), ally) : "");
         EXPECT_EQ(ids(r.shop_stock), ids(stock));
         EXPECT_EQ(r.offered_nodes, (std::vector<Kind>{first, second}));
         EXPECT_EQ(r.rng.state, rng.state);
@@ -241,8 +242,10 @@ TEST_F(Run, DuelsAndElitesDrawSkinStyleThenPowers) {
             EXPECT_EQ(r.foe_style, style);
             EXPECT_EQ(r.foe_level, r.level_for(kind == Kind::ELITE ? 2 : 1));
             EXPECT_EQ(r.ally_level(), r.foe_level);
-            EXPECT_EQ(r.foe_name, kind == Kind::ELITE ? ZVText::t("foe.elite", ZVSimTexts::style_label(style))
-                                                      : ZVSimTexts::style_label(style));
+            EXPECT_EQ(r.foe_name,
+                      kind == Kind::ELITE
+                          ? zv_test_text().t("foe.elite", ZVSimTexts::style_label(zv_test_text(), style))
+                          : ZVSimTexts::style_label(zv_test_text(), style));
             EXPECT_EQ(ids(r.foe_powers), ids(foes));
             EXPECT_EQ(static_cast<int64_t>(r.foe_powers.size()), count);
             EXPECT_EQ(r.rng.state, rng.state);
@@ -276,7 +279,7 @@ TEST_F(Run, BossDrawsSkinPickPowersSignaturesThenCopiesTheLastPower) {
         EXPECT_EQ(r.boss_id, ZVBosses::id(boss));
         EXPECT_EQ(r.foe_style, copy ? ZVAi::Style::EEL : ZVAi::Style::BALANCED);
         EXPECT_EQ(r.foe_level, copy ? 4 : 3); // 2 + ascension 2 / 2, plus the bonus
-        EXPECT_EQ(r.foe_name, copy ? ZVText::t("boss.sosie") : ZVText::t("boss.0"));
+        EXPECT_EQ(r.foe_name, copy ? zv_test_text().t("boss.sosie") : zv_test_text().t("boss.0"));
         EXPECT_EQ(ids(r.foe_powers), ids(expected));
         if (copy) {
             EXPECT_EQ(ZVPowerLevels::level(r.foe_powers.back()), 2);
@@ -293,7 +296,7 @@ TEST_F(Run, EmptyBossTableStillGivesABossDuel) {
     r.choose(0);
     EXPECT_EQ(r.boss_id, "");
     EXPECT_EQ(r.foe_style, ZVAi::Style::BALANCED);
-    EXPECT_EQ(r.foe_name, ZVText::t("boss.2"));
+    EXPECT_EQ(r.foe_name, zv_test_text().t("boss.2"));
     EXPECT_EQ(r.foe_level, 6);
     EXPECT_EQ(r.foe_powers.size(), 8u);
 }
@@ -415,7 +418,7 @@ TEST_F(Run, AcquiringUpgradesOrRemovesTheShopCopy) {
                 r.rng.set_seed(seed);
                 r.offered_nodes = {Kind::EVENT, Kind::EVENT};
                 r.choose(0);
-                ASSERT_EQ(r.event_title, ZVText::t("event.gift.title"));
+                ASSERT_EQ(r.event_title, zv_test_text().t("event.gift.title"));
             } else {
                 r.phase = Phase::DRAFT;
                 r.offered_powers = {offered};
@@ -457,16 +460,17 @@ TEST_F(Run, EventGiftsAreOneInThreeAndGoldOtherwise) {
         if (gift) {
             ++gifts;
             ASSERT_EQ(ids(r.powers), ids(given));
-            EXPECT_EQ(r.event_title, ZVText::t("event.gift.title"));
-            EXPECT_EQ(r.event_detail, ZVText::t("event.gift.detail", ZVPowerLevels::title(r.powers[0]),
-                                                ZVPowerLevels::description(r.powers[0])));
+            EXPECT_EQ(r.event_title, zv_test_text().t("event.gift.title"));
+            EXPECT_EQ(r.event_detail, zv_test_text().t("event.gift.detail", ZVPowerLevels::title(r.powers[0]),
+                                                       ZVPowerLevels::description(r.powers[0])));
             EXPECT_EQ(r.gold, 0);
         } else {
             ++golds;
             EXPECT_GE(found, 40);
             EXPECT_LE(found, 70);
             EXPECT_EQ(r.gold, found);
-            EXPECT_EQ(r.event_detail, ZVText::t("event.gold.detail", ZVText::n("n.gold", found)));
+            EXPECT_EQ(r.event_detail,
+                      zv_test_text().t("event.gold.detail", zv_test_text().n("n.gold", found)));
         }
         r.acknowledge_event();
         EXPECT_EQ(r.event_title, "");
@@ -588,7 +592,7 @@ TEST_F(Run, CrossingLostMovesOnToTheBossAndWonPaysLikeADuel) {
         EXPECT_EQ(r.phase, Phase::DUEL);
         EXPECT_EQ(r.current_node, Kind::DUEL);
         EXPECT_EQ(r.foe_level, -1);
-        EXPECT_EQ(r.foe_name, ZVText::t("ui.ladder.rival"));
+        EXPECT_EQ(r.foe_name, zv_test_text().t("ui.ladder.rival"));
         EXPECT_EQ(ids(r.foe_powers), ids(rival));
         EXPECT_EQ(r.duel_skin_rank, skin);
         EXPECT_EQ(r.rng.state, rng.state) << "a crossing draws nothing";
@@ -612,13 +616,13 @@ TEST_F(Run, CrossingLostMovesOnToTheBossAndWonPaysLikeADuel) {
 
 TEST_F(Run, ProgressAndNodeNames) {
     ZVRun r = ZVRun::create(1, content);
-    EXPECT_EQ(r.progress(), ZVText::t("ui.progress", 1, 1, 4));
+    EXPECT_EQ(r.progress(), zv_test_text().t("ui.progress", 1, 1, 4));
     r.act = 2;
     r.step = 2;
     r.ascension = 3;
-    EXPECT_EQ(r.progress(), ZVText::t("ui.progress.asc", ZVText::t("ui.progress", 3, 3, 5), 3));
-    EXPECT_EQ(ZVRun::node_name(Kind::SHOP), ZVText::t("node.shop"));
-    EXPECT_EQ(ZVRun::node_name(Kind::BOSS), ZVText::t("node.boss"));
+    EXPECT_EQ(r.progress(), zv_test_text().t("ui.progress.asc", zv_test_text().t("ui.progress", 3, 3, 5), 3));
+    EXPECT_EQ(ZVRun::node_name(Kind::SHOP), zv_test_text().t("node.shop"));
+    EXPECT_EQ(ZVRun::node_name(Kind::BOSS), zv_test_text().t("node.boss"));
     EXPECT_NE(ZVRun::node_name(Kind::ELITE), "node.elite") << "the key has a text";
 }
 

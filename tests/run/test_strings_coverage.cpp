@@ -9,14 +9,16 @@
 #include <sstream>
 
 #include "run/zv_text.hpp"
+#include "support/zv_test_text.hpp"
 
 namespace {
 std::set<std::string> literal_keys() {
     namespace fs = std::filesystem;
     std::set<std::string> keys;
-    // ZVText::t("ui.x", ...) and ZVText::n("n.x", ...): complete keys only (a
-    // literal ending in a dot or holding a placeholder is a prefix built on).
-    const std::regex call(R"(ZVText::(?:t|n)\(\s*"([a-z0-9_.]+)\")");
+    // text.t("ui.x", ...) and _text->n("n.x", ...), on whatever ZVText is at
+    // hand: complete keys only (a literal ending in a dot or holding a
+    // placeholder is a prefix built on).
+    const std::regex call(R"((?:\.|->)(?:t|n)\(\s*"([a-z0-9_.]+)\")");
     fs::path src = fs::path(ZV_SOURCE_DATADIR).parent_path();
     for (const auto& entry : fs::recursive_directory_iterator(src)) {
         if (!entry.is_regular_file()) continue;
@@ -35,16 +37,17 @@ std::set<std::string> literal_keys() {
 }
 
 bool present(const std::string& key, std::string_view code) {
-    if (ZVText::has(key, code)) return true;
+    if (zv_test_text().strings()->has(key, code)) return true;
     // a counted text lives under its plural forms
-    return ZVText::has(key + ".other", code) || ZVText::has(key + ".one", code);
+    return zv_test_text().strings()->has(key + ".other", code) ||
+           zv_test_text().strings()->has(key + ".one", code);
 }
 } // namespace
 
 TEST(StringsCoverage, EveryLiteralKeyHasFrenchAndEnglish) {
-    ZVText::load_table(); // the packaged strings.json
+    zv_test_load_strings(); // the packaged strings.json
     std::set<std::string> keys = literal_keys();
-    ASSERT_GT(keys.size(), 10u); // the scan found the sources
+    ASSERT_GT(keys.size(), 40u); // the scan found the sources (52 keys today)
     for (const std::string& key : keys) {
         EXPECT_TRUE(present(key, "fr")) << key << " has no French text";
         EXPECT_TRUE(present(key, "en")) << key << " has no English text";

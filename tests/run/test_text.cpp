@@ -13,6 +13,7 @@
 #include "run/zv_super.hpp"
 #include "run/zv_text.hpp"
 #include "sim/zv_ai.hpp"
+#include "support/zv_test_text.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {
@@ -21,8 +22,8 @@ namespace {
 class Text : public ::testing::Test {
 protected:
     void TearDown() override {
-        ZVText::load_table();
-        ZVText::set_locale("fr");
+        zv_test_load_strings();
+        zv_test_text().set_locale("fr");
     }
 };
 
@@ -30,8 +31,8 @@ protected:
 struct TextCase {
     ZVDataDirCase dir;
     explicit TextCase(const std::string& json) {
-        dir.put(ZVText::FILE_NAME, json);
-        ZVText::load_table();
+        dir.put(ZVStrings::FILE_NAME, json);
+        zv_test_load_strings();
     }
 };
 
@@ -53,28 +54,28 @@ std::vector<std::string> placeholders(const std::string& text) {
 TEST_F(Text, LookupFallsBackToFrenchThenToTheKey) {
     TextCase c(R"({"fr": {"only.fr": "Seulement en français", "both": "Les deux"},
                    "de": {"both": "Beide"}})");
-    ASSERT_EQ(ZVText::set_locale("de"), "de");
-    EXPECT_EQ(ZVText::t("only.fr"), "Seulement en français");
-    EXPECT_EQ(ZVText::t("both"), "Beide");
-    EXPECT_EQ(ZVText::t("ui.nowhere"), "ui.nowhere");
-    ZVText::set_locale("fr");
-    EXPECT_EQ(ZVText::t("both"), "Les deux");
+    ASSERT_EQ(zv_test_text().set_locale("de"), "de");
+    EXPECT_EQ(zv_test_text().t("only.fr"), "Seulement en français");
+    EXPECT_EQ(zv_test_text().t("both"), "Beide");
+    EXPECT_EQ(zv_test_text().t("ui.nowhere"), "ui.nowhere");
+    zv_test_text().set_locale("fr");
+    EXPECT_EQ(zv_test_text().t("both"), "Les deux");
 }
 
 TEST_F(Text, ArgumentsFormatOnlyWhenGiven) {
     TextCase c(R"({"fr": {"ui.bonus": "+%d %% pour %s", "ui.ratio": "%.1f"}})");
-    EXPECT_EQ(ZVText::t("ui.bonus"), "+%d %% pour %s");
-    EXPECT_EQ(ZVText::t("ui.bonus", 12, "Léa"), "+12 % pour Léa");
-    EXPECT_EQ(ZVText::t("ui.ratio", 0.5), "0.5");
+    EXPECT_EQ(zv_test_text().t("ui.bonus"), "+%d %% pour %s");
+    EXPECT_EQ(zv_test_text().t("ui.bonus", 12, "Léa"), "+12 % pour Léa");
+    EXPECT_EQ(zv_test_text().t("ui.ratio", 0.5), "0.5");
     // A missing key is formatted like any text.
-    EXPECT_EQ(ZVText::t("ui.missing %d", 3), "ui.missing 3");
+    EXPECT_EQ(zv_test_text().t("ui.missing %d", 3), "ui.missing 3");
 }
 
 TEST_F(Text, TextThatDoesNotFormatComesBackUnformatted) {
     TextCase c(R"({"fr": {"wrong.type": "%d pièces", "too.few": "%s contre %s", "bad": "%"}})");
-    EXPECT_EQ(ZVText::t("wrong.type", "beaucoup"), "%d pièces");
-    EXPECT_EQ(ZVText::t("too.few", "Léa"), "%s contre %s");
-    EXPECT_EQ(ZVText::t("bad", 1), "%");
+    EXPECT_EQ(zv_test_text().t("wrong.type", "beaucoup"), "%d pièces");
+    EXPECT_EQ(zv_test_text().t("too.few", "Léa"), "%s contre %s");
+    EXPECT_EQ(zv_test_text().t("bad", 1), "%");
 }
 
 TEST_F(Text, CountedGoldUsesEachLanguagesForms) {
@@ -88,26 +89,26 @@ TEST_F(Text, CountedGoldUsesEachLanguagesForms) {
         {"fr", -1, "-1 pièce d'or"}, {"en", 0, "0 gold"},       {"en", 1, "1 gold"},
     };
     for (const Row& r : rows) {
-        ZVText::set_locale(r.code);
-        EXPECT_EQ(ZVText::n("n.gold", r.count), r.text) << r.code << " " << r.count;
+        zv_test_text().set_locale(r.code);
+        EXPECT_EQ(zv_test_text().n("n.gold", r.count), r.text) << r.code << " " << r.count;
     }
     // English 0 takes "other": a French-only "one" must not capture it.
     TextCase c(R"({"fr": {"n.x.one": "un", "n.x.other": "autre"}, "en": {"n.x.other": "other"}})");
-    ZVText::set_locale("en");
-    EXPECT_EQ(ZVText::n("n.x", 0), "other");
-    EXPECT_EQ(ZVText::n("n.x", 1), "un");
+    zv_test_text().set_locale("en");
+    EXPECT_EQ(zv_test_text().n("n.x", 0), "other");
+    EXPECT_EQ(zv_test_text().n("n.x", 1), "un");
 }
 
 TEST_F(Text, CountedTextFallsBackToOtherThenToTheKey) {
     TextCase c(R"({"fr": {"n.foe.one": "%d adversaire", "n.foe.other": "%d adversaires",
                           "n.win.other": "%s : %d victoires", "n.plain": "%d fois"},
                    "ru": {"n.foe.one": "%d соперник"}})");
-    ZVText::set_locale("ru");
-    EXPECT_EQ(ZVText::n("n.foe", 21), "21 соперник");
-    EXPECT_EQ(ZVText::n("n.foe", 5), "5 adversaires") << "no \"many\" anywhere: \"other\" is used";
-    EXPECT_EQ(ZVText::n("n.win", 3, "Léa", 3), "Léa : 3 victoires");
-    EXPECT_EQ(ZVText::n("n.plain", 4), "4 fois");
-    EXPECT_EQ(ZVText::n("n.absent", 4), "n.absent");
+    zv_test_text().set_locale("ru");
+    EXPECT_EQ(zv_test_text().n("n.foe", 21), "21 соперник");
+    EXPECT_EQ(zv_test_text().n("n.foe", 5), "5 adversaires") << "no \"many\" anywhere: \"other\" is used";
+    EXPECT_EQ(zv_test_text().n("n.win", 3, "Léa", 3), "Léa : 3 victoires");
+    EXPECT_EQ(zv_test_text().n("n.plain", 4), "4 fois");
+    EXPECT_EQ(zv_test_text().n("n.absent", 4), "n.absent");
 }
 
 TEST_F(Text, PluralFormsFollowEachLanguagesRule) {
@@ -139,8 +140,8 @@ TEST_F(Text, PluralFormsFollowEachLanguagesRule) {
         for (int64_t n : r.counts) EXPECT_EQ(ZVText::plural_form(n, r.code), r.form) << r.code << " " << n;
 
     EXPECT_EQ(ZVText::plural_form(std::numeric_limits<int64_t>::min(), "ru"), "many");
-    ZVText::set_locale("pl");
-    EXPECT_EQ(ZVText::plural_form(22), "few") << "the current language by default";
+    zv_test_text().set_locale("pl");
+    EXPECT_EQ(zv_test_text().plural_form(22), "few") << "the current language by default";
 }
 
 // Every language against the class its rule puts it in.
@@ -185,16 +186,17 @@ TEST_F(Text, PluralRootDropsOneTrailingForm) {
 
 TEST_F(Text, RawHasAndKeysReadOneLanguageOnly) {
     TextCase c(R"({"fr": {"b": "Bé", "a": "A %d", "num": 3}, "en": {"a": "A"}, "de": "nein", "es": {}})");
-    ZVText::set_locale("en");
-    EXPECT_EQ(ZVText::raw("a", "fr"), "A %d");
-    EXPECT_EQ(ZVText::raw("b", "en"), "") << "no fallback";
-    EXPECT_TRUE(ZVText::has("b", "fr"));
-    EXPECT_FALSE(ZVText::has("b", "en"));
-    EXPECT_FALSE(ZVText::has("num", "fr")) << "a text that is not a string is left out";
-    EXPECT_EQ(ZVText::keys("fr"), (std::vector<std::string>{"a", "b"}));
-    EXPECT_TRUE(ZVText::keys("de").empty()) << "a language whose value is not an object is ignored";
-    EXPECT_TRUE(ZVText::keys("es").empty());
-    EXPECT_TRUE(ZVText::keys("zz").empty());
+    zv_test_text().set_locale("en");
+    EXPECT_EQ(zv_test_text().strings()->raw("a", "fr"), "A %d");
+    EXPECT_EQ(zv_test_text().strings()->raw("b", "en"), "") << "no fallback";
+    EXPECT_TRUE(zv_test_text().strings()->has("b", "fr"));
+    EXPECT_FALSE(zv_test_text().strings()->has("b", "en"));
+    EXPECT_FALSE(zv_test_text().strings()->has("num", "fr")) << "a text that is not a string is left out";
+    EXPECT_EQ(zv_test_text().strings()->keys("fr"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(zv_test_text().strings()->keys("de").empty())
+        << "a language whose value is not an object is ignored";
+    EXPECT_TRUE(zv_test_text().strings()->keys("es").empty());
+    EXPECT_TRUE(zv_test_text().strings()->keys("zz").empty());
 }
 
 // --- the file ------------------------------------------------------------------
@@ -212,24 +214,25 @@ TEST_F(Text, BadFilesWarnAndLeaveEveryKeyBare) {
     };
     for (const Row& r : rows) {
         ZVDataDirCase dir;
-        if (r.content) dir.put(ZVText::FILE_NAME, r.content);
-        ZVText::load_table();
-        std::string path = ZVPaths::data_file(ZVText::FILE_NAME);
+        if (r.content) dir.put(ZVStrings::FILE_NAME, r.content);
+        const ZVContent content = ZVContent::load(dir.data.path);
+        const ZVText text(content.strings);
+        std::string path = ZVPaths::data_file(ZVStrings::FILE_NAME);
         EXPECT_NE(dir.warnings().find(r.warning + path), std::string::npos) << dir.warnings();
-        EXPECT_EQ(ZVText::t("ui.settings.back"), "ui.settings.back");
-        EXPECT_EQ(ZVText::n("n.gold", 2), "n.gold");
-        EXPECT_TRUE(ZVText::keys("fr").empty());
+        EXPECT_EQ(text.t("ui.settings.back"), "ui.settings.back");
+        EXPECT_EQ(text.n("n.gold", 2), "n.gold");
+        EXPECT_TRUE(content.strings.keys("fr").empty());
     }
 }
 
 TEST_F(Text, FileIsKeptUntilLoadedAgain) {
     ZVDataDirCase dir;
-    dir.put(ZVText::FILE_NAME, R"({"fr": {"k": "avant"}})");
-    ZVText::load_table();
-    dir.put(ZVText::FILE_NAME, R"({"fr": {"k": "après"}})");
-    EXPECT_EQ(ZVText::t("k"), "avant");
-    ZVText::load_table();
-    EXPECT_EQ(ZVText::t("k"), "après");
+    dir.put(ZVStrings::FILE_NAME, R"({"fr": {"k": "avant"}})");
+    zv_test_load_strings();
+    dir.put(ZVStrings::FILE_NAME, R"({"fr": {"k": "après"}})");
+    EXPECT_EQ(zv_test_text().t("k"), "avant");
+    zv_test_load_strings();
+    EXPECT_EQ(zv_test_text().t("k"), "après");
     EXPECT_EQ(dir.warnings(), "");
 }
 
@@ -280,9 +283,9 @@ TEST_F(Text, SetLocaleAcceptsSupportedCodesOnly) {
         {"de", "de"}, {"fil", "fil"}, {"sn", "sn"}, {"xx", "fr"}, {"DE", "fr"}, {"pt-BR", "fr"}, {"", "fr"},
     };
     for (const auto& [code, now] : rows) {
-        ZVText::set_locale("ru");
-        EXPECT_EQ(ZVText::set_locale(code), now) << code;
-        EXPECT_EQ(ZVText::locale(), now) << code;
+        zv_test_text().set_locale("ru");
+        EXPECT_EQ(zv_test_text().set_locale(code), now) << code;
+        EXPECT_EQ(zv_test_text().locale(), now) << code;
     }
 }
 
@@ -297,12 +300,12 @@ TEST_F(Text, NextLocaleWrapsBothWays) {
         {"en", 54, "en"}, {"fr", -55, "sn"}, {"mg", 3, "en"}, {"de", 0, "de"},
     };
     for (const Row& r : rows) {
-        ZVText::set_locale(r.from);
-        EXPECT_EQ(ZVText::next_locale(r.step), r.to) << r.from << " " << r.step;
-        EXPECT_EQ(ZVText::locale(), r.to);
+        zv_test_text().set_locale(r.from);
+        EXPECT_EQ(zv_test_text().next_locale(r.step), r.to) << r.from << " " << r.step;
+        EXPECT_EQ(zv_test_text().locale(), r.to);
     }
-    ZVText::set_locale("fr");
-    EXPECT_EQ(ZVText::next_locale(), "en");
+    zv_test_text().set_locale("fr");
+    EXPECT_EQ(zv_test_text().next_locale(), "en");
 }
 
 TEST_F(Text, NormalizeCodeTable) {
@@ -360,18 +363,20 @@ TEST_F(Text, DetectLocaleReadsTheSystemLocale) {
 // --- the packaged texts ----------------------------------------------------------
 
 TEST_F(Text, FrenchAndEnglishHoldTheSameKeysAndPlaceholders) {
-    ZVText::load_table();
-    std::vector<std::string> fr = ZVText::keys("fr");
+    zv_test_load_strings();
+    std::vector<std::string> fr = zv_test_text().strings()->keys("fr");
     ASSERT_FALSE(fr.empty());
-    EXPECT_EQ(fr, ZVText::keys("en"));
+    EXPECT_EQ(fr, zv_test_text().strings()->keys("en"));
     for (const std::string& key : fr) {
-        if (!ZVText::has(key, "en")) continue;
-        EXPECT_EQ(placeholders(ZVText::raw(key, "fr")), placeholders(ZVText::raw(key, "en"))) << key;
+        if (!zv_test_text().strings()->has(key, "en")) continue;
+        EXPECT_EQ(placeholders(zv_test_text().strings()->raw(key, "fr")),
+                  placeholders(zv_test_text().strings()->raw(key, "en")))
+            << key;
     }
 }
 
 TEST_F(Text, EveryPowerSuperAndUsedKeyHasAFrenchText) {
-    ZVText::load_table();
+    zv_test_load_strings();
     std::vector<std::string> needed = {"ui.hud.level",     "ui.gate.title", "ui.gate.working",
                                        "ui.gate.noref",    "ui.gate.same",  "ui.gate.diff",
                                        "ui.settings.back", "n.gold.one",    "n.gold.other"};
@@ -390,54 +395,57 @@ TEST_F(Text, EveryPowerSuperAndUsedKeyHasAFrenchText) {
         needed.push_back(ZVSuper::desc_key(content, i));
     }
     for (const std::string& key : needed) {
-        EXPECT_TRUE(ZVText::has(key, "fr")) << key;
-        EXPECT_FALSE(ZVText::raw(key, "fr").empty()) << key;
+        EXPECT_TRUE(zv_test_text().strings()->has(key, "fr")) << key;
+        EXPECT_FALSE(zv_test_text().strings()->raw(key, "fr").empty()) << key;
     }
-    EXPECT_EQ(placeholders(ZVText::raw("ui.gate.diff", "fr")), std::vector<std::string>{"%s"});
-    EXPECT_EQ(placeholders(ZVText::raw("ui.hud.level", "fr")), (std::vector<std::string>{"%s", "%d"}));
+    EXPECT_EQ(placeholders(zv_test_text().strings()->raw("ui.gate.diff", "fr")),
+              std::vector<std::string>{"%s"});
+    EXPECT_EQ(placeholders(zv_test_text().strings()->raw("ui.hud.level", "fr")),
+              (std::vector<std::string>{"%s", "%d"}));
 }
 
 // --- the texts of other types ------------------------------------------------------
 
 TEST_F(Text, SimulationValuesHaveTheirTexts) {
-    ZVText::load_table();
+    zv_test_load_strings();
     ZVPower power;
     power.id = "grand_maillet";
     power.family = ZVPower::Family::MALLET;
-    EXPECT_EQ(ZVSimTexts::power_title(power), "Grand maillet");
-    EXPECT_EQ(ZVSimTexts::power_description(power), "Ton maillet est plus large.");
-    EXPECT_EQ(ZVSimTexts::family_name(power.family), "Maillet");
-    EXPECT_EQ(ZVSimTexts::style_label(ZVAi::Style::WALL), "Mur");
-    EXPECT_EQ(ZVSimTexts::style_label(ZVAi::Style::METRONOME), "Métronome");
-    EXPECT_EQ(ZVSimTexts::style_label(static_cast<ZVAi::Style>(99)),
-              ZVSimTexts::style_label(ZVAi::Style::BALANCED));
+    EXPECT_EQ(ZVSimTexts::power_title(zv_test_text(), power), "Grand maillet");
+    EXPECT_EQ(ZVSimTexts::power_description(zv_test_text(), power), "Ton maillet est plus large.");
+    EXPECT_EQ(ZVSimTexts::family_name(zv_test_text(), power.family), "Maillet");
+    EXPECT_EQ(ZVSimTexts::style_label(zv_test_text(), ZVAi::Style::WALL), "Mur");
+    EXPECT_EQ(ZVSimTexts::style_label(zv_test_text(), ZVAi::Style::METRONOME), "Métronome");
+    EXPECT_EQ(ZVSimTexts::style_label(zv_test_text(), static_cast<ZVAi::Style>(99)),
+              ZVSimTexts::style_label(zv_test_text(), ZVAi::Style::BALANCED));
     power.level_tag = 2;
     EXPECT_EQ(ZVPowerLevels::title(power), "Grand maillet niv. 2");
-    ZVText::set_locale("en");
-    EXPECT_EQ(ZVSimTexts::style_label(ZVAi::Style::SLEEPER), "Sleeper");
+    zv_test_text().set_locale("en");
+    EXPECT_EQ(ZVSimTexts::style_label(zv_test_text(), ZVAi::Style::SLEEPER), "Sleeper");
     EXPECT_EQ(ZVPowerLevels::title(power), "Big Mallet lv. 2");
     power.id = "nowhere";
-    EXPECT_EQ(ZVSimTexts::power_title(power), "power.nowhere.title");
+    EXPECT_EQ(ZVSimTexts::power_title(zv_test_text(), power), "power.nowhere.title");
 }
 
 TEST_F(Text, SuperTitleComesFromTheTextsThenTheFieldThenTheName) {
     {
         ZVDataDirCase dir;
         dir.put("supers.json", R"({"a": {"title": "Champ A"}, "b": {"title": "Champ B"}, "c": {}})");
-        dir.put(ZVText::FILE_NAME, R"({"fr": {"super.a.title": "Alpha"}, "de": {"super.b.title": "Beta"}})");
+        dir.put(ZVStrings::FILE_NAME,
+                R"({"fr": {"super.a.title": "Alpha"}, "de": {"super.b.title": "Beta"}})");
         const ZVContent content = ZVContent::load(dir.data.path);
-        ZVText::load_table();
+        zv_test_load_strings();
         EXPECT_EQ(ZVSuper::title_of(content, 0), "Alpha");
         EXPECT_EQ(ZVSuper::title_of(content, 1), "Champ B");
         EXPECT_EQ(ZVSuper::title_of(content, 2), "c");
-        ZVText::set_locale("de");
+        zv_test_text().set_locale("de");
         EXPECT_EQ(ZVSuper::title_of(content, 0), "Alpha");
         EXPECT_EQ(ZVSuper::title_of(content, 1), "Beta");
     }
     const ZVContent content = ZVContent::load();
-    ZVText::load_table();
-    ZVText::set_locale("en");
+    zv_test_load_strings();
+    zv_test_text().set_locale("en");
     EXPECT_EQ(ZVSuper::title_of(content, 0), "Comet");
-    ZVText::set_locale("fr");
+    zv_test_text().set_locale("fr");
     EXPECT_EQ(ZVSuper::title_of(content, 0), ZVSuper::title_field(content, 0));
 }

@@ -9,6 +9,7 @@
 #include "run/zv_text.hpp"
 #include "run/zv_training.hpp"
 #include "sim/zv_sim.hpp"
+#include "support/zv_test_text.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {
@@ -211,16 +212,16 @@ TEST_F(Training, ALessonNeedsItsGoalInSeparateTicks) {
 
 TEST_F(Training, OnceFinishedNothingCountsAndTheDoneTextsShow) {
     ZVTraining t = with({{"touch", "touch", 1, 0.0}});
-    EXPECT_EQ(t.title(), ZVText::t("training.touch.title"));
-    EXPECT_EQ(t.hint(), ZVText::t("training.touch.hint"));
+    EXPECT_EQ(t.title(), zv_test_text().t("training.touch.title"));
+    EXPECT_EQ(t.hint(), zv_test_text().t("training.touch.hint"));
     Tick touch = touch_tick();
     EXPECT_TRUE(t.observe(touch.before, touch.after));
     ASSERT_TRUE(t.finished());
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(t.observe(touch.before, touch.after));
     EXPECT_EQ(t.index, 1);
     EXPECT_EQ(t.done, 0);
-    EXPECT_EQ(t.title(), ZVText::t("training.done.title"));
-    EXPECT_EQ(t.hint(), ZVText::t("training.done.hint"));
+    EXPECT_EQ(t.title(), zv_test_text().t("training.done.title"));
+    EXPECT_EQ(t.hint(), zv_test_text().t("training.done.hint"));
     EXPECT_NE(t.title(), "training.done.title");
     ZVLesson none = t.current();
     EXPECT_EQ(none.id, "");
@@ -296,13 +297,15 @@ TEST_F(Training, PackagedLessonsTeachEveryRuleWithTexts) {
         EXPECT_GE(l.goal, 1);
         for (const char* which : {"title", "hint"}) {
             std::string key = "training." + l.id + "." + which;
-            EXPECT_TRUE(ZVText::has(key, "fr") && ZVText::has(key, "en")) << key;
+            EXPECT_TRUE(zv_test_text().strings()->has(key, "fr") && zv_test_text().strings()->has(key, "en"))
+                << key;
         }
     }
     for (std::string_view rule : ZVTraining::RULES) EXPECT_TRUE(rules.count(std::string(rule))) << rule;
     EXPECT_EQ(rules.size(), ZVTraining::RULES.size()) << "no lesson names a rule that never fires";
     for (const char* key : {"training.done.title", "training.done.hint"})
-        EXPECT_TRUE(ZVText::has(key, "fr") && ZVText::has(key, "en")) << key;
+        EXPECT_TRUE(zv_test_text().strings()->has(key, "fr") && zv_test_text().strings()->has(key, "en"))
+            << key;
     // The gauge must fill before a super can be launched.
     auto at = [&](const char* rule) {
         for (size_t i = 0; i < t.lessons.size(); ++i)

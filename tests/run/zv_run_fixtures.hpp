@@ -12,6 +12,7 @@
 #include "run/zv_text.hpp"
 #include "support/zv_env_guard.hpp"
 #include "support/zv_temp_dir.hpp"
+#include "support/zv_test_text.hpp"
 
 // Points the packaged data directory at a fresh folder for one test, and
 // captures warnings from the log file instead of standard error.
@@ -40,11 +41,11 @@ struct ZVDataDirCase {
 class ZVPackagedRunCase : public ::testing::Test {
 protected:
     void SetUp() override {
-        ZVText::load_table();
-        ZVText::set_locale("fr");
+        zv_test_load_strings();
+        zv_test_text().set_locale("fr");
         ASSERT_TRUE(catalogue.errors.empty());
     }
-    void TearDown() override { ZVText::set_locale("fr"); }
+    void TearDown() override { zv_test_text().set_locale("fr"); }
     ZVContent content = ZVContent::load();
     const ZVCatalogue& catalogue = content.catalogue;
 };

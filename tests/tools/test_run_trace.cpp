@@ -10,6 +10,7 @@
 #include "run/zv_run_fixtures.hpp"
 #include "run/zv_sim_texts.hpp"
 #include "run/zv_text.hpp"
+#include "support/zv_test_text.hpp"
 #include "tools/zv_run_trace.hpp"
 
 namespace {
@@ -173,11 +174,13 @@ TEST_F(RunTrace, BadArgumentsPrintTheUsageLineAndExitWithTwo) {
 // --- output -----------------------------------------------------------------------------------
 
 TEST_F(RunTrace, PrintsTheCreatedRunThenOneLinePerCallInFrench) {
-    ZVText::set_locale("en"); // the tool speaks French whatever came before
+    zv_test_text().set_locale("en"); // the tool speaks French whatever the caller reads
     int status = -1;
     std::string text = tool_output({"--seed", "42"}, &status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(ZVText::locale(), "fr");
+    EXPECT_EQ(zv_test_text().locale(), "en");
+    zv_test_text().set_locale("fr");
+    const ZVText french(content.strings, "fr");
     std::vector<Line> lines = parse_trace(text);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0].name, "create");
@@ -195,8 +198,9 @@ TEST_F(RunTrace, PrintsTheCreatedRunThenOneLinePerCallInFrench) {
     for (const Line& l : lines) {
         std::string name = zvjson::string(l.dict, "foe_name", "");
         if (name.empty() || zvjson::string(l.dict, "boss_id", "") != "") continue;
-        std::string label = ZVSimTexts::style_label(static_cast<ZVAi::Style>(field(l.dict, "foe_style")));
-        EXPECT_TRUE(name == label || name == ZVText::t("foe.elite", label)) << name;
+        std::string label =
+            ZVSimTexts::style_label(french, static_cast<ZVAi::Style>(field(l.dict, "foe_style")));
+        EXPECT_TRUE(name == label || name == french.t("foe.elite", label)) << name;
     }
 }
 

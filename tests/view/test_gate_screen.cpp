@@ -8,6 +8,7 @@
 #include "run/zv_gate.hpp"
 #include "run/zv_run_fixtures.hpp"
 #include "run/zv_text.hpp"
+#include "support/zv_test_text.hpp"
 #include "view/zv_gate_screen.hpp"
 
 namespace {
@@ -56,7 +57,7 @@ std::vector<VerdictCase> verdict_cases() {
 class GateVerdict : public ::testing::TestWithParam<VerdictCase> {
 protected:
     // The texts come from the packaged table, read before the data folder moves.
-    static void SetUpTestSuite() { ZVText::t("ui.gate.same"); }
+    static void SetUpTestSuite() { zv_test_text().t("ui.gate.same"); }
 };
 
 TEST_P(GateVerdict, AfterTheFifthSeed) {
@@ -64,7 +65,7 @@ TEST_P(GateVerdict, AfterTheFifthSeed) {
     ZVDataDirCase data;
     if (c.file) data.put("gate.json", *c.file);
     std::ostringstream out;
-    ZVGateRun run(out, fake_print);
+    ZVGateRun run(out, zv_test_text(), fake_print);
     for (size_t i = 0; i + 1 < ZVGate::SEEDS.size(); ++i) {
         run.step();
         EXPECT_FALSE(run.done());
@@ -75,17 +76,17 @@ TEST_P(GateVerdict, AfterTheFifthSeed) {
     EXPECT_EQ(run.verdict(), c.verdict);
     switch (c.verdict) {
     case ZVGateRun::Verdict::NO_REFERENCE:
-        EXPECT_EQ(run.verdict_text(), ZVText::t("ui.gate.noref"));
+        EXPECT_EQ(run.verdict_text(), zv_test_text().t("ui.gate.noref"));
         EXPECT_EQ(run.verdict_color(), 0xffc95cu);
         EXPECT_EQ(run.status(), 0);
         break;
     case ZVGateRun::Verdict::SAME:
-        EXPECT_EQ(run.verdict_text(), ZVText::t("ui.gate.same"));
+        EXPECT_EQ(run.verdict_text(), zv_test_text().t("ui.gate.same"));
         EXPECT_EQ(run.verdict_color(), 0x3ecbe3u);
         EXPECT_EQ(run.status(), 0);
         break;
     default:
-        EXPECT_EQ(run.verdict_text(), ZVText::t("ui.gate.diff", c.diff_seeds));
+        EXPECT_EQ(run.verdict_text(), zv_test_text().t("ui.gate.diff", c.diff_seeds));
         EXPECT_NE(run.verdict_text().find(c.diff_seeds), std::string::npos) << run.verdict_text();
         EXPECT_EQ(run.verdict_color(), 0xff3f6eu);
         EXPECT_EQ(run.status(), 1);
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GateVerdict, ::testing::ValuesIn(verdict_cases()
 TEST(GateRun, PrintsAndShowsOneLinePerSeed) {
     ZVDataDirCase data;
     std::ostringstream out;
-    ZVGateRun run(out, fake_print);
+    ZVGateRun run(out, zv_test_text(), fake_print);
     EXPECT_EQ(out.str(), "\nÉpreuve du déterminisme — " + ZVGateRun::system_line() + "\n");
     EXPECT_EQ(run.results_text(), "");
     run.step();
@@ -124,7 +125,7 @@ TEST(GateRun, SystemLineJoinsTheParts) {
 // the reference machine did.
 TEST(GateRun, RealMatchesAgreeWithThePackagedReference) {
     std::ostringstream out;
-    ZVGateRun run(out);
+    ZVGateRun run(out, zv_test_text());
     while (!run.done()) run.step();
     EXPECT_EQ(run.verdict(), ZVGateRun::Verdict::SAME) << out.str();
     EXPECT_EQ(run.status(), 0);

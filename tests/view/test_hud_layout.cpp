@@ -9,6 +9,7 @@
 #include "run/zv_content.hpp"
 #include "run/zv_text.hpp"
 #include "sim/zv_state.hpp"
+#include "support/zv_test_text.hpp"
 #include "text/zv_text_shaper.hpp"
 #include "view/zv_camera_fit.hpp"
 #include "view/zv_hud.hpp"
@@ -24,9 +25,9 @@ struct Hud : ::testing::Test {
     ZVState state = ZVState::create(7, ZVSuperTable::empty());
 
     void SetUp() override {
-        ZVText::set_locale("fr");
-        hud.build(content, &shaper, false);
-        hud.set_hint(ZVText::t("ui.hud.hints"));
+        zv_test_text().set_locale("fr");
+        hud.build(content, zv_test_text(), &shaper, false);
+        hud.set_hint(zv_test_text().t("ui.hud.hints"));
     }
     ZVHudFrame frame(const std::vector<ZVPower>* mine = nullptr, const std::vector<ZVPower>* foe = nullptr) {
         ZVHudFrame f;
@@ -156,7 +157,7 @@ TEST_F(Hud, LeavingBroadcastRestoresTheChargeBars) {
     EXPECT_TRUE(hud.score_band().visible);
     EXPECT_TRUE(hud.big_score().visible);
     EXPECT_EQ(hud.big_score().text, "0   0");
-    EXPECT_EQ(hud.left_name().text, ZVText::t("ui.broadcast.blue"));
+    EXPECT_EQ(hud.left_name().text, zv_test_text().t("ui.broadcast.blue"));
     EXPECT_FALSE(hud.room_label().visible);
     EXPECT_FLOAT_EQ(hud.score_band().height, 0.6f * 22.0f + 150.0f);
     EXPECT_FLOAT_EQ(hud.right_name().x, 1280.0f - 1280.0f / 3.0f);

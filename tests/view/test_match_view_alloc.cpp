@@ -10,6 +10,7 @@
 #include "run/zv_options.hpp"
 #include "run/zv_text.hpp"
 #include "sim/zv_state.hpp"
+#include "support/zv_test_text.hpp"
 #include "text/zv_text_shaper.hpp"
 #include "view/zv_draw2d.hpp"
 #include "view/zv_match_controller.hpp"
@@ -24,8 +25,8 @@ TEST(MatchViewAllocations, ARunningMatchFrameAllocatesNothing) {
     ZVTextShaper shaper;
     ZVOptions options;
     ZVContent content = ZVContent::load();
-    ZVClientContext context{platform, renderer, shaper, options, content, {}, true};
-    ZVText::set_locale("fr");
+    ZVClientContext context{platform, renderer, shaper, options, content, {}, true, ZVText(content.strings)};
+    context.text.set_locale("fr");
     ZVMatchController c(context);
     c.start();
     ZVDraw2D draw;

@@ -16,6 +16,7 @@
 #include "run/zv_options.hpp"
 #include "run/zv_text.hpp"
 #include "sim/zv_state.hpp"
+#include "support/zv_test_text.hpp"
 #include "text/zv_text_shaper.hpp"
 #include "view/match_view.hpp"
 #include "view/zv_match_controller.hpp"
@@ -37,11 +38,11 @@ struct Controller : ::testing::Test {
     ZVTextShaper shaper;
     ZVOptions options;
     ZVContent content = ZVContent::load();
-    ZVClientContext context{platform, renderer, shaper, options, content, {}, false};
+    ZVClientContext context{platform, renderer, shaper, options, content, {}, false, ZVText(content.strings)};
     ZVMatchController c{context};
 
     void SetUp() override {
-        ZVText::set_locale("fr");
+        context.text.set_locale("fr");
         c.start();
     }
     void frames(int n, double dt = 1.0 / 60.0) {
@@ -80,7 +81,7 @@ TEST_F(Controller, RStartsANewMatchAfterTheEnd) {
     EXPECT_TRUE(c.flow().finished());
     // The final score stays on screen with the hint to play again.
     EXPECT_EQ(c.hud().score().text, "0 — 7");
-    EXPECT_EQ(c.banner().text, ZVText::t("ui.hud.again"));
+    EXPECT_EQ(c.banner().text, context.text.t("ui.hud.again"));
     press('r');
     EXPECT_FALSE(c.flow().finished());
     EXPECT_EQ(c.flow().state().tick, 0);
@@ -107,7 +108,7 @@ TEST_F(Controller, TheWinningGoalEndsTheMatchAndStoresItsReplay) {
             s.puck_vy = 4.0;
         }
         frames(1);
-        if (c.banner().text == ZVText::t("ui.flash.win")) won = true;
+        if (c.banner().text == context.text.t("ui.flash.win")) won = true;
     }
     ASSERT_TRUE(c.flow().finished());
     EXPECT_EQ(c.flow().state().score0, goals);
@@ -118,16 +119,16 @@ TEST_F(Controller, TheWinningGoalEndsTheMatchAndStoresItsReplay) {
         if (entry.path().extension() == ".zvr") ++replays;
     EXPECT_GE(replays, 1);
     frames(100); // the win flash gives way to the hint to play again
-    EXPECT_EQ(c.banner().text, ZVText::t("ui.hud.again"));
+    EXPECT_EQ(c.banner().text, context.text.t("ui.hud.again"));
 }
 
 TEST_F(Controller, BracketKeysClampTheLevelAndFlashIt) {
     for (int i = 0; i < 5; ++i) press(']');
     EXPECT_EQ(c.flow().ai_level, 4);
-    EXPECT_EQ(c.banner().text, ZVText::t("ui.flash.level", 4));
+    EXPECT_EQ(c.banner().text, context.text.t("ui.flash.level", 4));
     for (int i = 0; i < 7; ++i) press('[');
     EXPECT_EQ(c.flow().ai_level, 0);
-    EXPECT_EQ(c.banner().text, ZVText::t("ui.flash.level", 0));
+    EXPECT_EQ(c.banner().text, context.text.t("ui.flash.level", 0));
     // Repeats do nothing.
     ZVInputEvent repeat = key(']');
     repeat.repeat = true;
@@ -163,7 +164,7 @@ TEST_F(Controller, EscapeTogglesThePointerCapture) {
     EXPECT_TRUE(c.mouse_free());
     EXPECT_FALSE(platform.captures.back());
     frames(1);
-    EXPECT_NE(c.hud().info().text.find(ZVText::t("ui.hud.mousefree").substr(0, 6)), std::string::npos);
+    EXPECT_NE(c.hud().info().text.find(context.text.t("ui.hud.mousefree").substr(0, 6)), std::string::npos);
     press(static_cast<int>(ZVKey::ESCAPE));
     EXPECT_FALSE(c.mouse_free());
     EXPECT_TRUE(platform.captures.back());
@@ -172,13 +173,13 @@ TEST_F(Controller, EscapeTogglesThePointerCapture) {
 TEST_F(Controller, BroadcastKeyTogglesTheLayout) {
     press('b');
     EXPECT_TRUE(c.hud().broadcast());
-    EXPECT_EQ(c.banner().text, ZVText::t("ui.broadcast.on"));
+    EXPECT_EQ(c.banner().text, context.text.t("ui.broadcast.on"));
     frames(1);
     EXPECT_TRUE(c.hud().big_score().visible);
     EXPECT_FALSE(c.hud().score().visible);
     press('b');
     EXPECT_FALSE(c.hud().broadcast());
-    EXPECT_EQ(c.banner().text, ZVText::t("ui.broadcast.off"));
+    EXPECT_EQ(c.banner().text, context.text.t("ui.broadcast.off"));
     EXPECT_TRUE(c.hud().super_bar().visible);
     EXPECT_TRUE(c.hud().foe_bar().visible);
 }
@@ -186,7 +187,7 @@ TEST_F(Controller, BroadcastKeyTogglesTheLayout) {
 TEST_F(Controller, PortraitKeyRefitsForATallWindow) {
     press('p');
     EXPECT_TRUE(c.options().portrait);
-    EXPECT_EQ(c.banner().text, ZVText::t("ui.flash.portrait"));
+    EXPECT_EQ(c.banner().text, context.text.t("ui.flash.portrait"));
     EXPECT_EQ(platform.window().width, 720);
     EXPECT_FALSE(c.hud().side_mode());
     EXPECT_FLOAT_EQ(c.camera().viewport_width, 720.0f);
@@ -198,15 +199,15 @@ TEST_F(Controller, PortraitKeyRefitsForATallWindow) {
 TEST_F(Controller, LKeySwitchesToTheNextLanguage) {
     frames(1);
     press('l');
-    EXPECT_EQ(ZVText::locale(), "en");
+    EXPECT_EQ(context.text.locale(), "en");
     EXPECT_EQ(c.options().locale, "en");
-    EXPECT_EQ(c.banner().text, ZVText::t("ui.flash.language", std::string("English")));
+    EXPECT_EQ(c.banner().text, context.text.t("ui.flash.language", std::string("English")));
     frames(1);
     EXPECT_EQ(c.hud().hints().text.substr(0, 6), "Mouse:");
     // Back to French for the tests that follow (the options file is shared).
     options.locale = "fr";
     options.save();
-    ZVText::set_locale("fr");
+    context.text.set_locale("fr");
 }
 
 TEST_F(Controller, TuningReloadStartsANewMatch) {
@@ -214,7 +215,7 @@ TEST_F(Controller, TuningReloadStartsANewMatch) {
     ASSERT_GT(c.flow().state().tick, 0);
     press('t');
     EXPECT_EQ(c.flow().state().tick, 0);
-    EXPECT_EQ(c.banner().text, ZVText::t("ui.flash.tuning"));
+    EXPECT_EQ(c.banner().text, context.text.t("ui.flash.tuning"));
 }
 
 TEST_F(Controller, BackWithNothingToCloseEndsTheProgram) {
@@ -234,8 +235,8 @@ TEST(MatchControllerReload, ChangedFilesReloadAndUnreadableOnesNever) {
     ZVTextShaper shaper;
     ZVOptions options;
     ZVContent content = ZVContent::load();
-    ZVClientContext context{platform, renderer, shaper, options, content, {}, false};
-    ZVText::set_locale("fr");
+    ZVClientContext context{platform, renderer, shaper, options, content, {}, false, ZVText(content.strings)};
+    context.text.set_locale("fr");
     ZVMatchController c(context);
     c.start();
     auto frames = [&](int n) {
@@ -254,7 +255,7 @@ TEST(MatchControllerReload, ChangedFilesReloadAndUnreadableOnesNever) {
     frames(31); // a look every 0.5 s
     EXPECT_EQ(c.flow().state().tuning->goals_to_win, 3);
     EXPECT_LT(c.flow().state().tick, 31);
-    EXPECT_EQ(c.banner().text, ZVText::t("ui.flash.tuning.auto"));
+    EXPECT_EQ(c.banner().text, context.text.t("ui.flash.tuning.auto"));
 
     // A file that can no longer be read never reloads.
     fs::remove(data.path / "tuning_default");
@@ -266,7 +267,7 @@ TEST(MatchControllerReload, ChangedFilesReloadAndUnreadableOnesNever) {
 
     touch("controls", R"({"mouse_sensitivity": 0.004, "camera_margin": 0.1})");
     frames(31);
-    EXPECT_EQ(c.banner().text, ZVText::t("ui.flash.controls"));
+    EXPECT_EQ(c.banner().text, context.text.t("ui.flash.controls"));
     EXPECT_GT(c.flow().state().tick, tick + 40); // the match goes on
 }
 
@@ -276,7 +277,7 @@ TEST(MatchView, RunsFramesWithoutARenderer) {
     ZVTextShaper shaper;
     ZVOptions options;
     ZVContent content = ZVContent::load();
-    ZVClientContext context{platform, renderer, shaper, options, content, {}, true};
+    ZVClientContext context{platform, renderer, shaper, options, content, {}, true, ZVText(content.strings)};
     ZVMatchView view(context);
     view.start();
     for (int i = 0; i < 300; ++i) view.frame(1.0 / 60.0);
