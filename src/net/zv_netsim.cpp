@@ -1,3 +1,7 @@
+// One match server against 2 or 4 predicting clients over simulated links, every packet
+// encoded and decoded as on the wire; the totals of a grid of link conditions and the tool
+// that prints them.
+// Contents: one match over simulated links · totals · the grid tool.
 #include "net/zv_netsim.hpp"
 
 #include <algorithm>
@@ -18,6 +22,8 @@
 #include "run/zv_tuning_file.hpp"
 #include "sim/zv_ai.hpp"
 #include "sim/zv_state.hpp"
+
+// --- one match over simulated links --------------------------------------------------------------
 
 namespace {
 struct Seat {
@@ -170,7 +176,7 @@ ZVNetsimResult ZVNetsim::play(const ZVNetsimConfig& config) {
     return result;
 }
 
-// --- totals --------------------------------------------------------------------
+// --- totals --------------------------------------------------------------------------------------
 
 void ZVNetsimTotals::add(const ZVNetsimResult& result) {
     ++matches;
@@ -239,7 +245,7 @@ double ZVNetsimTotals::bytes_down_per_second() const {
                  static_cast<double>(client_ticks));
 }
 
-// --- the grid tool ---------------------------------------------------------------
+// --- the grid tool -------------------------------------------------------------------------------
 
 std::vector<ZVNetsimCell> ZVNetsim::grid() {
     std::vector<ZVNetsimCell> cells;

@@ -8,7 +8,8 @@
 
 #include "base/zv_format.hpp"
 
-// Sections: helpers · levels · items · days · recording
+// Contents: helpers · levels: the arithmetic · days: the arithmetic · levels · items · days ·
+//   recording.
 
 namespace {
 using J = ZVOrderedJson;
@@ -19,7 +20,7 @@ constexpr int64_t I64_MIN = std::numeric_limits<int64_t>::min();
 // far from overflowing.
 constexpr int64_t MAX_CURVE_STEP = 1000000000000;
 
-// --- helpers -----------------------------------------------------------------------
+// --- helpers -------------------------------------------------------------------------------------
 
 const J& null_json() {
     static const J value;
@@ -147,7 +148,7 @@ int64_t tier_index(const J& achievement, int64_t target) {
     return -1;
 }
 
-// --- levels ------------------------------------------------------------------------
+// --- levels: the arithmetic ----------------------------------------------------------------------
 
 struct Curve {
     int64_t first = ZVRewards::DEFAULT_FIRST;
@@ -212,7 +213,7 @@ size_t track_owned(int64_t xp, const J& cfg, size_t track_size) {
     return static_cast<size_t>(std::min<int64_t>(n, static_cast<int64_t>(track_size)));
 }
 
-// --- days --------------------------------------------------------------------------
+// --- days: the arithmetic ------------------------------------------------------------------------
 
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.
 int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
@@ -268,7 +269,7 @@ bool contains_string(const J& list, std::string_view id) {
 }
 } // namespace
 
-// --- levels ------------------------------------------------------------------------
+// --- levels --------------------------------------------------------------------------------------
 
 int64_t ZVRewards::xp_to_next(int64_t level, const ZVOrderedJson& cfg) {
     return ::xp_to_next(curve_of(cfg), level);
@@ -291,7 +292,7 @@ int64_t ZVRewards::items_for_level(int64_t level, const ZVOrderedJson& cfg) {
     return items_up_to(PerLevel(cfg), level);
 }
 
-// --- items -------------------------------------------------------------------------
+// --- items ---------------------------------------------------------------------------------------
 
 std::set<ZVRewardItem> ZVRewards::exclusives(const ZVOrderedJson& cfg) {
     std::set<ZVRewardItem> out;
@@ -433,7 +434,7 @@ ZVItemSource ZVRewards::source_of(std::string_view kind, std::string_view id, co
     return ZVItemSource{ZVItemSource::Kind::LEVEL, "", 0, max};
 }
 
-// --- days --------------------------------------------------------------------------
+// --- days ----------------------------------------------------------------------------------------
 
 int64_t ZVRewards::daily_hash(std::string_view text) {
     uint32_t h = 2166136261u;
@@ -501,7 +502,7 @@ std::string ZVRewards::local_date(int64_t unix_seconds) {
     return iso_date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-// --- recording ---------------------------------------------------------------------
+// --- recording -----------------------------------------------------------------------------------
 
 ZVRewardsReport ZVRewards::record(ZVOrderedJson& state, const ZVOrderedJson& events, std::string_view date,
                                   const ZVOrderedJson& cfg, const ZVRewardCatalog& catalog) {

@@ -1,7 +1,7 @@
 #include "view/zv_hud.hpp"
 
-// Sections: widgets of the HUD · build · layout · broadcast · refresh (score,
-// info, supers, powers) · countdown and banner · drawing and events.
+// Contents: widgets of the HUD · build · layout · broadcast · refresh (score, info, supers,
+//   powers) · countdown and banner · drawing and events.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -23,7 +23,7 @@ constexpr ZVRgba rgb(uint32_t hex, float alpha = 1.0f) { return ZVRgba::hex(hex,
 
 ZVRgba scaled(ZVRgba c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
-// --- widgets of the HUD --------------------------------------------------------------
+// --- widgets of the HUD --------------------------------------------------------------------------
 
 // A glyph centred in a cell of fixed size.
 class Chip : public ZVWidget {
@@ -143,7 +143,7 @@ protected:
     }
 };
 
-// --- build -------------------------------------------------------------------------
+// --- build ---------------------------------------------------------------------------------------
 
 void ZVHud::build(const ZVContent& content, const ZVText& text, ZVTextShaper* shaper, bool handheld) {
     _content = &content;
@@ -250,7 +250,7 @@ ZVRgba ZVHud::wheel_tint(int i) const {
     return w ? w->tint : ZVRgba{};
 }
 
-// --- layout ------------------------------------------------------------------------
+// --- layout --------------------------------------------------------------------------------------
 
 void ZVHud::_place(ZVWidget& w, Place& slot, float x, float y, float width) {
     slot = {x, y, std::max(width, MIN_ELEMENT_WIDTH)};
@@ -414,7 +414,7 @@ ZVHudReserve ZVHud::reserve(const ZVTableBox& box) const {
     return r;
 }
 
-// --- broadcast ---------------------------------------------------------------------
+// --- broadcast -----------------------------------------------------------------------------------
 
 void ZVHud::_show_normal(bool on) {
     for (ZVWidget* w :
@@ -453,7 +453,7 @@ bool ZVHud::set_broadcast(bool on) {
     return true;
 }
 
-// --- refresh -----------------------------------------------------------------------
+// --- refresh -------------------------------------------------------------------------------------
 
 ZVHudUpdate ZVHud::refresh(const ZVHudFrame& frame) {
     ZVHudUpdate update;
@@ -708,7 +708,7 @@ void ZVHud::_rebuild_powers(const std::vector<ZVPower>& mine, const std::vector<
     }
 }
 
-// --- countdown and banner ------------------------------------------------------------
+// --- countdown and banner ------------------------------------------------------------------------
 
 void ZVHud::_fit_countdown() {
     if (!_countdown) return;
@@ -744,7 +744,7 @@ void ZVHud::set_hint(std::string_view text) {
     if (shown != _hints->text) _hints->text = std::move(shown);
 }
 
-// --- drawing and events ----------------------------------------------------------------
+// --- drawing and events --------------------------------------------------------------------------
 
 void ZVHud::draw(ZVDraw2D& draw) {
     if (!_score) return;
