@@ -23,6 +23,13 @@ constexpr ZVRgba rgb(uint32_t hex, float alpha = 1.0f) { return ZVRgba::hex(hex,
 
 ZVRgba scaled(ZVRgba c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
+// Colours that more than one widget shows.
+constexpr uint32_t OWN_GAUGE = 0x2fa8c4;    // the player's super gauge
+constexpr uint32_t FOE_GAUGE = 0xff3fa0;    // the opponent's
+constexpr uint32_t CHARGED = 0xffd166;      // a full gauge, a charged power
+constexpr uint32_t DIM_ICON = 0x55707f;     // a glyph with nothing to show
+constexpr uint32_t PAUSE_ACCENT = 0x8fe6ff; // the pause button's text and outline
+
 // --- widgets of the HUD --------------------------------------------------------------------------
 
 // A glyph centred in a cell of fixed size.
@@ -135,7 +142,7 @@ class ZVHud::Wheel : public ZVWidget {
 public:
     const std::vector<ZVShape>* shapes = nullptr;
     int64_t kind = -1;
-    ZVRgba tint = rgb(0x55707f);
+    ZVRgba tint = rgb(DIM_ICON);
 
 protected:
     void paint(ZVUiContext& ctx) override {
@@ -168,9 +175,9 @@ void ZVHud::build(const ZVContent& content, const ZVText& text, ZVTextShaper* sh
         if (on_pause) on_pause();
     });
     _pause->px = 16.0f;
-    _pause->text_color = rgb(0x8fe6ff);
+    _pause->text_color = rgb(PAUSE_ACCENT);
     _pause->color = _pause->hover_color = _pause->press_color = ZVRgba{0.08f, 0.12f, 0.16f, 0.75f};
-    _pause->outline = rgb(0x8fe6ff);
+    _pause->outline = rgb(PAUSE_ACCENT);
     _pause->visible = false;
 
     _band = &_root.add<ZVPanel>();
@@ -193,9 +200,9 @@ void ZVHud::build(const ZVContent& content, const ZVText& text, ZVTextShaper* sh
         return p;
     };
     _bar = &rect(ZVRgba{1.0f, 1.0f, 1.0f, 0.1f});
-    _fill = &rect(rgb(0x2fa8c4));
+    _fill = &rect(rgb(OWN_GAUGE));
     _foe_bar = &rect(ZVRgba{1.0f, 1.0f, 1.0f, 0.08f});
-    _foe_fill = &rect(rgb(0xff3fa0));
+    _foe_fill = &rect(rgb(FOE_GAUGE));
 
     ZVGlyphShapes::build("gamble", WHEEL_BIG, WHEEL_BIG, _gamble_big);
     ZVGlyphShapes::build("gamble", WHEEL_SMALL, WHEEL_SMALL, _gamble_small);
@@ -547,9 +554,9 @@ void ZVHud::_paint_supers(const ZVHudFrame& frame, ZVHudUpdate& update) {
 
     const bool own_full = own >= 1.0, other_full = other >= 1.0;
     _fill->width = _bar->width * static_cast<float>(std::clamp(own, 0.0, 1.0));
-    _fill->set_color(own_full ? scaled(rgb(0xffd166), 0.7f + 0.3f * blink) : rgb(0x2fa8c4));
+    _fill->set_color(own_full ? scaled(rgb(CHARGED), 0.7f + 0.3f * blink) : rgb(OWN_GAUGE));
     _foe_fill->width = _foe_bar->width * static_cast<float>(std::clamp(other, 0.0, 1.0));
-    _foe_fill->set_color(other_full ? scaled(rgb(0xff3fa0), 0.6f + 0.4f * blink) : rgb(0xff3fa0));
+    _foe_fill->set_color(other_full ? scaled(rgb(FOE_GAUGE), 0.6f + 0.4f * blink) : rgb(FOE_GAUGE));
 
     const bool fired = s.super_phase == Super::FIRED, arming = s.super_phase == Super::ARMING;
     if (fired && s.super_kind != _named_kind) {
@@ -594,10 +601,10 @@ void ZVHud::_paint_supers(const ZVHudFrame& frame, ZVHudUpdate& update) {
         icon.tint = rgb(0xe8eef3);
     } else if (arming || fired) {
         icon.kind = s.super_kind;
-        icon.tint = rgb(0xffd166);
+        icon.tint = rgb(CHARGED);
     } else {
         icon.kind = std::max<int64_t>(s.super_next, 0);
-        icon.tint = charged > 0 ? rgb(0xffd166) : rgb(0x55707f);
+        icon.tint = charged > 0 ? rgb(CHARGED) : rgb(DIM_ICON);
     }
     icon.shapes = &_super_shapes(icon.kind, true);
 
