@@ -10,11 +10,11 @@
 void ZVStepCache::_derive(const ZVState& s) {
     const ZVTuning& t = *s.tuning;
     const int64_t seats = s.player_count();
-    _tuning = &t;
-    _seats = seats;
-    _sides_begin = s.sides.data();
-    _sides_end = s.sides.data() + s.sides.size();
-    _kept = seats <= SEATS && static_cast<int64_t>(s.sides.size()) >= seats;
+    const int64_t side_count = static_cast<int64_t>(s.sides.size());
+    const bool kept = seats <= SEATS && side_count >= seats;
+    _seats = kept ? seats : -1; // -1 matches no state: derived afresh each time
+    _side_count = side_count;
+    kept_seats = kept ? seats : 0;
     _half_w = t.half_w;
     _half_h = t.half_h;
     _puck_r = t.puck_r;
@@ -28,7 +28,6 @@ void ZVStepCache::_derive(const ZVState& s) {
         if (side.charge_gain > 0.0) any_charge_gain = true;
         smallest = zvnum::min(smallest, side.mallet_r);
         if (p >= SEATS) continue;
-        sides[p] = &side;
         _mallet_r[p] = side.mallet_r;
         _charge_gain[p] = side.charge_gain;
         rsum[p] = t.puck_r + side.mallet_r;

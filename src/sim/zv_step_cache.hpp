@@ -2,11 +2,11 @@
 // What the step derives from the tuning and the sides' radii alone (contact
 // distances, target bounds, the substep length), kept with the match and rebuilt only when one of the values
 // it was derived from changed. Each value is computed by the same operations on the same operands as at its
-// point of use, so a cached value has the same bits as a fresh one. Derived data, never part of the match: no
-// fingerprint or record reads it.
+// point of use, so a cached value has the same bits as a fresh one. The keys are those values' bits alone,
+// not the records holding them: a clone, or a record replaced by one with the same values, keeps what was
+// derived. Derived data, never part of the match: no fingerprint or record reads it.
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #include "sim/zv_config.hpp"
 
@@ -34,7 +34,9 @@ public:
     // min(puck_r, smallest mallet_r) * 0.5: the travel one substep may cover
     double substep_reach = 0.0;
     bool any_charge_gain = false;
-    const ZVSide* sides[SEATS] = {};
+    // Seats whose values below are kept: the seat count when it is at most
+    // SEATS and every seat has its own side, 0 otherwise.
+    int64_t kept_seats = 0;
     double rsum[SEATS] = {};  // puck_r + mallet_r
     double rsum2[SEATS] = {}; // rsum * rsum
     // ZVSim::clamp_target_x / clamp_target_y's bounds for each seat
@@ -48,11 +50,8 @@ public:
 
 private:
     // --- what they were derived from ------------------------------------------
-    const void* _tuning = nullptr;
-    int64_t _seats = -1;
-    const std::shared_ptr<ZVSide>* _sides_begin = nullptr;
-    const std::shared_ptr<ZVSide>* _sides_end = nullptr;
-    bool _kept = false; // whether the keys below may match
+    int64_t _seats = -1;     // the state's seat count
+    int64_t _side_count = 0; // its number of side records
     double _half_w = 0.0, _half_h = 0.0, _puck_r = 0.0;
     double _mallet_r[SEATS] = {};
     double _charge_gain[SEATS] = {};
