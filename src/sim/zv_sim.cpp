@@ -355,8 +355,10 @@ template <int64_t SEATS>
         s.puck_x += s.puck_vx * d;
         s.puck_y += s.puck_vy * d;
         // The rails and the end walls only act beyond their lines.
-        // |x| > limit is x < -limit || x > limit, NaN included
-        if (zvnum::abs(s.puck_x) > rail_limit) zvstep::side_rails(c);
+        // |x| > limit is x < -limit || x > limit, NaN included; fabs, without
+        // a branch, tests the same (it differs from zvnum::abs only in the
+        // sign of a zero or a NaN, which no comparison sees).
+        if (std::fabs(s.puck_x) > rail_limit) zvstep::side_rails(c);
         bool touched = true; // while arming every overlap is left to the freeing
         if (s.super_phase != Super::ARMING) {
             touched = false;
@@ -376,7 +378,7 @@ template <int64_t SEATS>
                 touched = contact_pass(c);
             }
         }
-        if (zvnum::abs(s.puck_y) > end_guard) {
+        if (std::fabs(s.puck_y) > end_guard) {
             if (zvstep::end_walls(c)) return;
             touched = true;
         }
@@ -436,7 +438,8 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
     if (s.super_phase != Super::NONE) advance_super(s, inputs); // nothing to do otherwise
     // 8.
     int64_t n = count_substeps(c);
-    double d = ZVConfig::DT / static_cast<double>(n);
+    // count_substeps gives 1 ... MAX_SUBSTEPS
+    double d = zvstep::SUBSTEP_DT[static_cast<size_t>(n)];
     // 9., 10.
     if (s.puck_spin != 0.0) steer_spin(s); // which does nothing otherwise
     if (c.any_magnet) ZVRules::attract(s);

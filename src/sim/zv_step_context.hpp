@@ -3,6 +3,7 @@
 // step never changes (the tuning, the side records, the contact distances),
 // at hand so the hot loop does no lookups; the values derived from the tuning
 // and the sides alone come from the match's ZVStepCache.
+#include <array>
 #include <cstdint>
 
 #include "sim/zv_num.hpp"
@@ -109,6 +110,16 @@ inline void ZVStepCache::refresh(const ZVState& s) {
 
 // The step's pieces over a context; ZVSim's public functions wrap them.
 namespace zvstep {
+// DT / n for n substeps (index 0 unused): a division is correctly rounded
+// when folded at compile time as when run, so each entry has the bits the
+// step's own division would give, without its latency.
+inline constexpr auto SUBSTEP_DT = [] {
+    std::array<double, ZVConfig::MAX_SUBSTEPS + 1> dt{};
+    for (int64_t n = 1; n <= ZVConfig::MAX_SUBSTEPS; ++n)
+        dt[static_cast<size_t>(n)] = ZVConfig::DT / static_cast<double>(n);
+    return dt;
+}();
+
 int64_t substep_count(const ZVStepContext& c);
 void set_mallet_velocity(ZVStepContext& c, int64_t seat, double tx, double ty);
 void charge_strikes(ZVStepContext& c, double dt);
