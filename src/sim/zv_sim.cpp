@@ -105,17 +105,8 @@ namespace {
         const double* m = c.mallet(p);
         fastest2 = zvnum::max(fastest2, m[2] * m[2] + m[3] * m[3]);
     }
-    double travel = std::sqrt(fastest2) * ZVConfig::DT;
     // substep_reach is min(puck_r, the smallest mallet_r) * 0.5
-    double q = travel / c.k.substep_reach;
-    // A zero or negative radius (an unsanitised tuning) makes q infinite, NaN
-    // or negative: the cap for +infinity, a single substep otherwise.
-    if (!(q > 0.0)) return 1;
-    if (!(q < static_cast<double>(ZVConfig::MAX_SUBSTEPS))) return ZVConfig::MAX_SUBSTEPS;
-    // ceil by hand: exact for 0 <= q < 16, and no library call on baseline x86-64.
-    int64_t count = static_cast<int64_t>(q);
-    if (static_cast<double>(count) < q) count += 1;
-    return count < 1 ? 1 : count;
+    return c.k.substeps(fastest2);
 }
 } // namespace
 

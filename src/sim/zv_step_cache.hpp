@@ -5,6 +5,7 @@
 // point of use, so a cached value has the same bits as a fresh one. The keys are those values' bits alone,
 // not the records holding them: a clone, or a record replaced by one with the same values, keeps what was
 // derived. Derived data, never part of the match: no fingerprint or record reads it.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -21,6 +22,23 @@ inline uint64_t bits(double v) {
     return b;
 }
 inline bool same_bits(double a, double b) { return bits(a) == bits(b); }
+
+// The substep count of the step: the quotient of the fastest travel by the
+// reach, rounded up into 1 ... MAX_SUBSTEPS. A zero or negative reach (an
+// unsanitised tuning) makes the quotient infinite, NaN or negative: the cap
+// for +infinity, a single substep otherwise.
+inline double substep_quotient(double fastest2, double reach) {
+    double travel = std::sqrt(fastest2) * ZVConfig::DT;
+    return travel / reach;
+}
+inline int64_t substeps_of_quotient(double q) {
+    if (!(q > 0.0)) return 1;
+    if (!(q < static_cast<double>(ZVConfig::MAX_SUBSTEPS))) return ZVConfig::MAX_SUBSTEPS;
+    // ceil by hand: exact for 0 <= q < 16, and no library call on baseline x86-64.
+    int64_t count = static_cast<int64_t>(q);
+    if (static_cast<double>(count) < q) count += 1;
+    return count < 1 ? 1 : count;
+}
 } // namespace zvcache
 
 class ZVStepCache {
@@ -33,6 +51,22 @@ public:
     double end_guard = 0.0;  // min(half_h - puck_r, half_h)
     // min(puck_r, smallest mallet_r) * 0.5: the travel one substep may cover
     double substep_reach = 0.0;
+    // With a positive, finite reach the quotient is a non-decreasing function
+    // of the squared speed (a root, a product and a quotient by positive
+    // numbers, each correctly rounded), so the count is a lookup:
+    // substep_bound[k] is the largest squared speed whose quotient is at most
+    // k, and the count is 1 + the number of bounds below the squared speed.
+    bool substep_bounded = false;
+    double substep_bound[ZVConfig::MAX_SUBSTEPS] = {}; // [1 ... MAX_SUBSTEPS - 1]
+    // The count for a squared speed, as zvcache::substeps_of_quotient gives it.
+    int64_t substeps(double fastest2) const {
+        if (!substep_bounded)
+            return zvcache::substeps_of_quotient(zvcache::substep_quotient(fastest2, substep_reach));
+        // Counts are small: a scan from the bottom, the bounds ascending.
+        int64_t n = 1;
+        while (n < ZVConfig::MAX_SUBSTEPS && fastest2 > substep_bound[n]) ++n;
+        return n;
+    }
     bool any_charge_gain = false;
     // Seats whose values below are kept: the seat count when it is at most
     // SEATS and every seat has its own side, 0 otherwise.
@@ -58,4 +92,5 @@ private:
 
     bool _matches(const ZVState& s) const;
     void _derive(const ZVState& s);
+    void _bound_substeps();
 };
