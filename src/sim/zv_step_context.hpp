@@ -96,7 +96,8 @@ inline bool ZVStepCache::_matches(const ZVState& s) const {
     uint64_t diff = (zvcache::bits(_half_w) ^ zvcache::bits(t.half_w)) |
                     (zvcache::bits(_half_h) ^ zvcache::bits(t.half_h)) |
                     (zvcache::bits(_puck_r) ^ zvcache::bits(t.puck_r));
-    for (int64_t p = 0; p < _seats; ++p) {
+    const int64_t seats = _seats; // a local: no store below can change it
+    for (int64_t p = 0; p < seats; ++p) {
         const ZVSide* side = given[p].get();
         diff |= (zvcache::bits(_mallet_r[p]) ^ zvcache::bits(side->mallet_r)) |
                 (zvcache::bits(_charge_gain[p]) ^ zvcache::bits(side->charge_gain));
@@ -145,8 +146,11 @@ bool end_walls(ZVStepContext& c);
 [[gnu::always_inline]] inline void resolve_overlaps(ZVStepContext& c, bool may_overlap = true) {
     ZVState& s = c.s;
     double x = s.puck_x;
-    s.puck_x = zvnum::clamp(x, -c.rail_limit, c.rail_limit);
-    if (!(s.puck_x == x)) may_overlap = true;
+    // Strictly between the rails the clamp gives x back, bits and all.
+    if (!(x > -c.rail_limit && x < c.rail_limit)) {
+        s.puck_x = zvnum::clamp(x, -c.rail_limit, c.rail_limit);
+        if (!(s.puck_x == x)) may_overlap = true;
+    }
     if (may_overlap) {
         bool freed = false;
         for (int64_t p = 0; p < c.seats; ++p) {
