@@ -373,7 +373,11 @@ template <int64_t SEATS>
             if (zvstep::end_walls(c)) return;
             touched = true;
         }
-        zvstep::resolve_overlaps(c, touched);
+        // Untouched, strictly between the rails and with no ghost, the pass
+        // would change nothing.
+        const double x = s.puck_x;
+        if (touched || !(x > -rail_limit && x < rail_limit) || s.super_ghost_seat >= 0)
+            zvstep::resolve_overlaps(c, touched);
     }
 }
 } // namespace
