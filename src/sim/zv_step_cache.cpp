@@ -45,15 +45,17 @@ void ZVStepCache::_derive(const ZVState& s) {
         }
     }
     substep_reach = zvnum::min(t.puck_r, smallest) * 0.5;
-    _bound_substeps();
+    // Values that are not kept are derived every step: the direct quotient
+    // costs less there than the bounds would.
+    substep_bounded = false;
+    if (kept) _bound_substeps();
 }
 
 // For each k the largest squared speed whose quotient is at most k, by
 // bisection over the ordered bits of the non-negative doubles: the quotient of
 // 0 is 0, that of +infinity is +infinity.
 void ZVStepCache::_bound_substeps() {
-    substep_bounded = substep_reach > 0.0 && substep_reach < std::numeric_limits<double>::infinity();
-    if (!substep_bounded) return;
+    if (!(substep_reach > 0.0 && substep_reach < std::numeric_limits<double>::infinity())) return;
     const uint64_t infinity = zvcache::bits(std::numeric_limits<double>::infinity());
     for (int64_t k = 1; k < ZVConfig::MAX_SUBSTEPS; ++k) {
         uint64_t lo = 0, hi = infinity; // quotient(lo) <= k < quotient(hi)
@@ -78,4 +80,5 @@ void ZVStepCache::_bound_substeps() {
         }
         std::memcpy(&substep_bound[k], &lo, sizeof lo);
     }
+    substep_bounded = true;
 }
