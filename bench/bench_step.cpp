@@ -69,6 +69,21 @@ void BM_goal_pause(benchmark::State& bench) {
 }
 BENCHMARK(BM_goal_pause)->Unit(benchmark::kMicrosecond);
 
+// A state's clone, as the predicting client makes one every step: a state
+// part-way through the recorded match.
+void BM_clone(benchmark::State& bench) {
+    ZVSuper::install();
+    const std::vector<ZVInput>& inputs = recorded_inputs();
+    ZVState s = ZVState::create(SEED);
+    for (int64_t i = 0; i < 600; ++i) ZVSim::step_all(s, std::span(&inputs[size_t(i) * 2], 2));
+    for (auto _ : bench) {
+        ZVState c = s.clone();
+        benchmark::DoNotOptimize(c.puck_x);
+    }
+    bench.counters["bytes"] = double(sizeof(ZVState));
+}
+BENCHMARK(BM_clone);
+
 // The step with the two scripted players thinking every tick (the gate's loop).
 void BM_match(benchmark::State& bench) {
     const std::shared_ptr<const ZVSuperTable> supers = ZVContent::load().supers;

@@ -105,17 +105,8 @@ namespace {
         const double* m = c.mallet(p);
         fastest2 = zvnum::max(fastest2, m[2] * m[2] + m[3] * m[3]);
     }
-    double travel = std::sqrt(fastest2) * ZVConfig::DT;
     // substep_reach is min(puck_r, the smallest mallet_r) * 0.5
-    double q = travel / c.k.substep_reach;
-    // A zero or negative radius (an unsanitised tuning) makes q infinite, NaN
-    // or negative: the cap for +infinity, a single substep otherwise.
-    if (!(q > 0.0)) return 1;
-    if (!(q < static_cast<double>(ZVConfig::MAX_SUBSTEPS))) return ZVConfig::MAX_SUBSTEPS;
-    // ceil by hand: exact for 0 <= q < 16, and no library call on baseline x86-64.
-    int64_t count = static_cast<int64_t>(q);
-    if (static_cast<double>(count) < q) count += 1;
-    return count < 1 ? 1 : count;
+    return c.k.substeps(fastest2);
 }
 } // namespace
 
@@ -307,6 +298,90 @@ void ZVSim::clamp_puck_speed(ZVState& s) { clamp_and_measure(s); }
 
 void ZVSim::stall_watch(ZVState& s) { watch_stall(s, length(s.puck_vx, s.puck_vy)); }
 
+namespace {
+// Each seat in turn tests the puck where the contacts before it left it;
+// whether any seat touched it.
+[[gnu::noinline]] bool contact_pass(ZVStepContext& c) {
+    ZVState& s = c.s;
+    bool touched = false;
+    double px = s.puck_x, py = s.puck_y;
+    for (int64_t p = 0; p < c.seats; ++p) {
+        if (c.overlaps(p, px, py)) {
+            touched = true;
+            zvstep::mallet_contact(c, p);
+            px = s.puck_x;
+            py = s.puck_y;
+        }
+    }
+    return touched;
+}
+
+// The substep loop (step 11.), for a seat count fixed when compiled
+// (SEATS > 0: the per-seat loops unroll and stay in registers) or read
+// from the context (SEATS == 0). The same operations in the same order.
+template <int64_t SEATS>
+[[gnu::noinline]] void run_substeps(ZVStepContext& c, int64_t n, double d) {
+    ZVState& s = c.s;
+    const int64_t count = SEATS > 0 ? SEATS : c.seats;
+    const bool cached_seats = count <= ZVStepContext::CACHED;
+    // Locals the loop keeps in registers (no call can change them).
+    const double rail_limit = c.rail_limit;
+    const double end_guard = c.end_guard;
+    double* const mallets = c.mallets;
+    const bool any_charge_gain = c.any_charge_gain;
+    const double* rsum2 = c.k.rsum2;
+    double own_rsum2[SEATS > 0 ? SEATS : 1];
+    if constexpr (SEATS > 0 && SEATS <= ZVStepContext::CACHED) {
+        for (int64_t p = 0; p < SEATS; ++p) own_rsum2[p] = rsum2[p];
+        rsum2 = own_rsum2; // out of reach of the loop's stores
+    }
+    for (int64_t k = 0; k < n; ++k) {
+        // zvstep::advance_mallets over the locals
+        for (int64_t p = 0; p < count; ++p) {
+            double* m = mallets + p * 4;
+            m[0] += m[2] * d;
+            m[1] += m[3] * d;
+        }
+        if (any_charge_gain) zvstep::charge_strikes(c, d);
+        s.puck_x += s.puck_vx * d;
+        s.puck_y += s.puck_vy * d;
+        // The rails and the end walls only act beyond their lines.
+        // |x| > limit is x < -limit || x > limit, NaN included; fabs, without
+        // a branch, tests the same (it differs from zvnum::abs only in the
+        // sign of a zero or a NaN, which no comparison sees).
+        if (std::fabs(s.puck_x) > rail_limit) zvstep::side_rails(c);
+        bool touched = true; // while arming every overlap is left to the freeing
+        if (s.super_phase != Super::ARMING) {
+            touched = false;
+            if (cached_seats) {
+                // Only a contact moves the puck: when no seat overlaps it where
+                // it stands, the contact pass would find nothing.
+                const double px = s.puck_x, py = s.puck_y;
+                bool any = false;
+                for (int64_t p = 0; p < count; ++p) {
+                    const double* m = mallets + p * 4;
+                    double dx = px - m[0];
+                    double dy = py - m[1];
+                    any |= dx * dx + dy * dy < rsum2[p]; // c.overlaps(p)
+                }
+                if (any) touched = contact_pass(c);
+            } else {
+                touched = contact_pass(c);
+            }
+        }
+        if (std::fabs(s.puck_y) > end_guard) {
+            if (zvstep::end_walls(c)) return;
+            touched = true;
+        }
+        // Untouched, strictly between the rails and with no ghost, the pass
+        // would change nothing.
+        const double x = s.puck_x;
+        if (touched || !(x > -rail_limit && x < rail_limit) || s.super_ghost_seat >= 0)
+            zvstep::resolve_overlaps(c, touched);
+    }
+}
+} // namespace
+
 void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
     // 1. events describe this step only
     s.goal_event = -1;
@@ -358,64 +433,18 @@ void ZVSim::step_all(ZVState& s, std::span<const ZVInput> inputs) {
     if (s.super_phase != Super::NONE) advance_super(s, inputs); // nothing to do otherwise
     // 8.
     int64_t n = count_substeps(c);
-    double d = ZVConfig::DT / static_cast<double>(n);
-    const bool cached_seats = count <= ZVStepContext::CACHED;
-    // Locals the loop keeps in registers (no call can change them).
-    const double rail_limit = c.rail_limit;
-    const double end_guard = c.end_guard;
+    // count_substeps gives 1 ... MAX_SUBSTEPS
+    double d = zvstep::SUBSTEP_DT[static_cast<size_t>(n)];
     // 9., 10.
     if (s.puck_spin != 0.0) steer_spin(s); // which does nothing otherwise
     if (c.any_magnet) ZVRules::attract(s);
     // 11.
-    double* const mallets = c.mallets;
-    const bool any_charge_gain = c.any_charge_gain;
-    for (int64_t k = 0; k < n; ++k) {
-        // zvstep::advance_mallets over the locals
-        for (int64_t p = 0; p < count; ++p) {
-            double* m = mallets + p * 4;
-            m[0] += m[2] * d;
-            m[1] += m[3] * d;
-        }
-        if (any_charge_gain) zvstep::charge_strikes(c, d);
-        s.puck_x += s.puck_vx * d;
-        s.puck_y += s.puck_vy * d;
-        // The rails and the end walls only act beyond their lines.
-        // |x| > limit is x < -limit || x > limit, NaN included
-        if (zvnum::abs(s.puck_x) > rail_limit) zvstep::side_rails(c);
-        bool touched = true; // while arming every overlap is left to the freeing
-        if (s.super_phase != Super::ARMING) {
-            touched = false;
-            double px = s.puck_x, py = s.puck_y;
-            if (cached_seats) {
-                const double* rsum2 = c.k.rsum2;
-                for (int64_t p = 0; p < count; ++p) {
-                    const double* m = mallets + p * 4;
-                    double dx = px - m[0];
-                    double dy = py - m[1];
-                    if (dx * dx + dy * dy < rsum2[p]) { // c.overlaps(p)
-                        touched = true;
-                        zvstep::mallet_contact(c, p);
-                        px = s.puck_x;
-                        py = s.puck_y;
-                    }
-                }
-            } else {
-                for (int64_t p = 0; p < count; ++p) {
-                    if (c.overlaps(p, px, py)) {
-                        touched = true;
-                        zvstep::mallet_contact(c, p);
-                        px = s.puck_x;
-                        py = s.puck_y;
-                    }
-                }
-            }
-        }
-        if (zvnum::abs(s.puck_y) > end_guard) {
-            if (zvstep::end_walls(c)) break;
-            touched = true;
-        }
-        zvstep::resolve_overlaps(c, touched);
-    }
+    if (count == 2)
+        run_substeps<2>(c, n, d);
+    else if (count == 4)
+        run_substeps<4>(c, n, d);
+    else
+        run_substeps<0>(c, n, d);
     // 12.
     if (c.any_drive) settle_gauges(s); // without a drive every gauge stays as it is
     // 13.

@@ -3,6 +3,7 @@
 // step never changes (the tuning, the side records, the contact distances),
 // at hand so the hot loop does no lookups; the values derived from the tuning
 // and the sides alone come from the match's ZVStepCache.
+#include <array>
 #include <cstdint>
 
 #include "sim/zv_num.hpp"
@@ -17,11 +18,13 @@ struct ZVStepContext {
     const ZVTuning& t;
     int64_t seats;
     double* mallets;
+    const std::shared_ptr<ZVSide>* sides;
     // The match's derived values, brought up to date as the context is made:
     // rail_limit, end_guard, radii, bounds, the substep length.
     const ZVStepCache& k;
     // Copies of k's: the loop's stores into the state cannot change these.
-    double rail_limit; // half_w - puck_r
+    int64_t kept_seats; // seats below this have their own side record
+    double rail_limit;  // half_w - puck_r
     // Nothing happens at the end walls while |puck_y| <= end_guard:
     // min(half_h - puck_r, half_h) covers both the bounce line and the goal line.
     double end_guard;
@@ -36,23 +39,30 @@ struct ZVStepContext {
 
     explicit ZVStepContext(ZVState& state)
         : s(state), t(*state.tuning), seats(state.player_count()), mallets(state.mallets.data()),
-          k(state.step_cache) {
+          sides(state.sides.data()), k(state.step_cache) {
         state.step_cache.refresh(state);
+        kept_seats = k.kept_seats;
         rail_limit = k.rail_limit;
         end_guard = k.end_guard;
         any_charge_gain = k.any_charge_gain;
     }
 
+    // Without a branch per field. trunc(super_clock) > 0 is super_clock >= 1
+    // (NaN fails both).
     void find_rules() {
+        bool magnet = false, clock = false, home_damping = false;
         for (int64_t p = 0; p < seats; ++p) {
             const ZVSide& sd = side(p);
-            if (sd.magnet > 0.0) any_magnet = true;
-            if (zvnum::trunc(sd.super_clock) > 0) any_clock = true;
-            if (sd.home_damping != 1.0) any_home_damping = true;
+            magnet |= sd.magnet > 0.0;
+            clock |= sd.super_clock >= 1.0;
+            home_damping |= sd.home_damping != 1.0;
         }
+        any_magnet = magnet;
+        any_clock = clock;
+        any_home_damping = home_damping;
     }
 
-    const ZVSide& side(int64_t p) const { return p < CACHED ? *k.sides[p] : s.side(p); }
+    const ZVSide& side(int64_t p) const { return p < kept_seats ? *sides[p] : s.side(p); }
     // puck_r + the seat's mallet_r
     double rsum(int64_t p) const { return p < CACHED ? k.rsum[p] : t.puck_r + s.side(p).mallet_r; }
     double* mallet(int64_t p) const { return mallets + p * 4; }
@@ -80,17 +90,16 @@ struct ZVStepContext {
 // costs less than one per key.
 inline bool ZVStepCache::_matches(const ZVState& s) const {
     const ZVTuning& t = *s.tuning;
+    // A seat count that was not kept is -1 and matches none.
+    if (_seats != s.player_count() || _side_count != static_cast<int64_t>(s.sides.size())) return false;
     const std::shared_ptr<ZVSide>* given = s.sides.data();
-    if (!_kept || _tuning != &t || _seats != s.player_count() || _sides_begin != given ||
-        _sides_end != given + s.sides.size())
-        return false;
     uint64_t diff = (zvcache::bits(_half_w) ^ zvcache::bits(t.half_w)) |
                     (zvcache::bits(_half_h) ^ zvcache::bits(t.half_h)) |
                     (zvcache::bits(_puck_r) ^ zvcache::bits(t.puck_r));
-    for (int64_t p = 0; p < _seats; ++p) {
+    const int64_t seats = _seats; // a local: no store below can change it
+    for (int64_t p = 0; p < seats; ++p) {
         const ZVSide* side = given[p].get();
-        diff |= (reinterpret_cast<uintptr_t>(sides[p]) ^ reinterpret_cast<uintptr_t>(side)) |
-                (zvcache::bits(_mallet_r[p]) ^ zvcache::bits(side->mallet_r)) |
+        diff |= (zvcache::bits(_mallet_r[p]) ^ zvcache::bits(side->mallet_r)) |
                 (zvcache::bits(_charge_gain[p]) ^ zvcache::bits(side->charge_gain));
     }
     return diff == 0;
@@ -102,6 +111,16 @@ inline void ZVStepCache::refresh(const ZVState& s) {
 
 // The step's pieces over a context; ZVSim's public functions wrap them.
 namespace zvstep {
+// DT / n for n substeps (index 0 unused): a division is correctly rounded
+// when folded at compile time as when run, so each entry has the bits the
+// step's own division would give, without its latency.
+inline constexpr auto SUBSTEP_DT = [] {
+    std::array<double, ZVConfig::MAX_SUBSTEPS + 1> dt{};
+    for (int64_t n = 1; n <= ZVConfig::MAX_SUBSTEPS; ++n)
+        dt[static_cast<size_t>(n)] = ZVConfig::DT / static_cast<double>(n);
+    return dt;
+}();
+
 int64_t substep_count(const ZVStepContext& c);
 void set_mallet_velocity(ZVStepContext& c, int64_t seat, double tx, double ty);
 void charge_strikes(ZVStepContext& c, double dt);
@@ -124,11 +143,14 @@ bool end_walls(ZVStepContext& c);
 // tests and that the puck has not moved since: then the freeing passes and the
 // pinch have nothing to find and are skipped (exactly: they would test the same
 // positions). A second pass only runs when the first freed the puck.
-inline void resolve_overlaps(ZVStepContext& c, bool may_overlap = true) {
+[[gnu::always_inline]] inline void resolve_overlaps(ZVStepContext& c, bool may_overlap = true) {
     ZVState& s = c.s;
     double x = s.puck_x;
-    s.puck_x = zvnum::clamp(x, -c.rail_limit, c.rail_limit);
-    if (!(s.puck_x == x)) may_overlap = true;
+    // Strictly between the rails the clamp gives x back, bits and all.
+    if (!(x > -c.rail_limit && x < c.rail_limit)) {
+        s.puck_x = zvnum::clamp(x, -c.rail_limit, c.rail_limit);
+        if (!(s.puck_x == x)) may_overlap = true;
+    }
     if (may_overlap) {
         bool freed = false;
         for (int64_t p = 0; p < c.seats; ++p) {

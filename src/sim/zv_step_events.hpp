@@ -4,6 +4,7 @@
 // tools, cleared when the next step starts. It describes the step and is never
 // part of the match: no fingerprint, snapshot or replay reads it, and the
 // step never reads it back.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -20,12 +21,13 @@ enum class ZVStepEventKind : int32_t {
     SUPER = 6,   // seat launched a super: extra = its kind
 };
 
+// Trivial, so that a list's unused records cost nothing to make or copy.
 struct ZVStepEvent {
-    ZVStepEventKind kind = ZVStepEventKind::HIT;
-    int32_t seat = -1;
-    double x = 0.0, y = 0.0; // the puck's position
-    double value = 0.0;
-    double extra = 0.0;
+    ZVStepEventKind kind;
+    int32_t seat;
+    double x, y; // the puck's position
+    double value;
+    double extra;
 };
 
 struct ZVStepEvents {
@@ -35,9 +37,22 @@ struct ZVStepEvents {
     // at most one goal or rewind, one serve and one super launch.
     static constexpr int64_t CAPACITY = ZVConfig::MAX_SUBSTEPS * (2 + MAX_SEATS) + 4;
 
+    // Records from count on are unspecified: a copy (every state's clone)
+    // copies only the records in use.
     std::array<ZVStepEvent, CAPACITY> list;
     int64_t count = 0;
     bool overflow = false; // never expected: an event was dropped
+
+    ZVStepEvents() = default;
+    ZVStepEvents(const ZVStepEvents& other) : count(other.count), overflow(other.overflow) {
+        std::copy(other.list.begin(), other.list.begin() + count, list.begin());
+    }
+    ZVStepEvents& operator=(const ZVStepEvents& other) {
+        count = other.count;
+        overflow = other.overflow;
+        std::copy(other.list.begin(), other.list.begin() + count, list.begin());
+        return *this;
+    }
 
     void clear() {
         count = 0;

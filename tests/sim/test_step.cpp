@@ -5,6 +5,7 @@
 #include "sim/zv_scripted_player.hpp"
 #include "sim/zv_sim.hpp"
 #include "sim/zv_state.hpp"
+#include "sim/zv_step_context.hpp"
 #include "zv_sim_fixtures.hpp"
 
 namespace {
@@ -292,6 +293,16 @@ TEST(Step, SpinBendsThePathToTheLeft) {
     s.puck_spin = 0.0101;
     step_holding(s);
     EXPECT_EQ(s.puck_spin, 0.0);
+}
+
+// The step reads the substep length from a table folded at compile time:
+// every entry has the bits of the division made at run time.
+TEST(Step, SubstepLengthsAreTheDivisionsBits) {
+    for (int64_t n = 1; n <= ZVConfig::MAX_SUBSTEPS; ++n) {
+        volatile double dt = ZVConfig::DT;
+        volatile double count = static_cast<double>(n);
+        EXPECT_TRUE(zvcache::same_bits(zvstep::SUBSTEP_DT[static_cast<size_t>(n)], dt / count)) << n;
+    }
 }
 
 TEST(Step, SubstepCountFollowsTheFastestBody) {

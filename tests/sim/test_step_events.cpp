@@ -196,3 +196,26 @@ TEST(StepEvents, TheBusiestStepFits) {
     }
     EXPECT_GE(ZVStepEvents::CAPACITY, ZVConfig::MAX_SUBSTEPS * (2 + 4) + 4);
 }
+
+// Copies carry the records in use, whatever the list held before.
+TEST(StepEvents, ClonesAndCopiesCarryTheRecordsInUse) {
+    ZVState s = quiet_state();
+    place_puck(s, 0.0, -1.095, 0.0, -3.0);
+    ZVSim::step_all(s, holding(s)); // a goal and a serve
+    ASSERT_EQ(s.events.size(), 2);
+    ZVState target = quiet_state();
+    for (int i = 0; i < 5; ++i) target.events.add(K::HIT, 1, 0.25, 0.5, 1.0, 2.0);
+    target = s;
+    ZVState clone = target.clone();
+    for (const ZVState* c : {&target, &clone}) {
+        ASSERT_EQ(c->events.size(), 2);
+        for (int64_t i = 0; i < 2; ++i) {
+            const ZVStepEvent& a = s.events.list[size_t(i)];
+            const ZVStepEvent& b = c->events.list[size_t(i)];
+            EXPECT_EQ(a.kind, b.kind);
+            EXPECT_EQ(a.seat, b.seat);
+            EXPECT_EQ(a.x, b.x);
+            EXPECT_EQ(a.y, b.y);
+        }
+    }
+}
