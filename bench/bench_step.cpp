@@ -72,9 +72,9 @@ BENCHMARK(BM_goal_pause)->Unit(benchmark::kMicrosecond);
 // A state's clone, as the predicting client makes one every step: a state
 // part-way through the recorded match.
 void BM_clone(benchmark::State& bench) {
-    ZVSuper::install();
-    const std::vector<ZVInput>& inputs = recorded_inputs();
-    ZVState s = ZVState::create(SEED);
+    const std::shared_ptr<const ZVSuperTable> supers = ZVContent::load().supers;
+    const std::vector<ZVInput>& inputs = recorded_inputs(supers);
+    ZVState s = ZVState::create(SEED, supers);
     for (int64_t i = 0; i < 600; ++i) ZVSim::step_all(s, std::span(&inputs[size_t(i) * 2], 2));
     for (auto _ : bench) {
         ZVState c = s.clone();

@@ -90,7 +90,7 @@ TEST(StepCache, SubstepBoundsCountAsTheQuotient) {
     std::mt19937_64 draw(7);
     for (const auto& r : radii) {
         SCOPED_TRACE(r[0]);
-        ZVState s = ZVState::create(3);
+        ZVState s = ZVState::create(3, ZVSuperTable::empty());
         s.tuning->puck_r = r[0];
         for (auto& side : s.sides) side->mallet_r = r[1];
         s.step_cache.refresh(s);
