@@ -151,7 +151,8 @@ TEST_F(Profile, DifficultyNameAndSummary) {
     p.duels_won = 41;
     EXPECT_EQ(p.summary(ui_text), "12 courses, 3 victoires, 41 duels gagnés");
     ui_text.set_locale("en");
-    EXPECT_EQ(p.summary(ui_text), "12 runs, 3 victoires, 41 duels gagnés") << "French where English has no text";
+    EXPECT_EQ(p.summary(ui_text), "12 runs, 3 victoires, 41 duels gagnés")
+        << "French where English has no text";
 }
 
 // --- loading and saving ------------------------------------------------------------
