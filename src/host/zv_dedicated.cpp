@@ -9,11 +9,8 @@
 int zv_run_dedicated_host(const std::vector<std::string>& args, std::string_view locale) {
     const ZVContent content = ZVContent::load();
     const ZVText text(content.strings, locale);
-    const ZVText* before = ZVText::install(&text);
     ZVHostService service;
     service.host().set_content(content);
-    service.host().set_ladder_factory(ZVLadderServer::factory());
-    const int status = ZVServerLoop::serve(args, service);
-    ZVText::install(before);
-    return status;
+    service.host().set_ladder_factory(ZVLadderServer::factory(text));
+    return ZVServerLoop::serve(args, service);
 }

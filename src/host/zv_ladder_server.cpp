@@ -51,9 +51,9 @@ int64_t margin_of(const ZVState& s) {
 // ---------------------------------------------------------------------------
 // Construction
 
-ZVLadderServer::ZVLadderServer(int64_t seed, const ZVContent& content, int64_t ascension, int64_t per_team,
-                               const ZVTuning* tuning, bool record_replays)
-    : _ladder(ZVLadder::create(seed, content, ascension)), _supers(content.supers),
+ZVLadderServer::ZVLadderServer(int64_t seed, const ZVContent& content, const ZVText& text, int64_t ascension,
+                               int64_t per_team, const ZVTuning* tuning, bool record_replays)
+    : _text(&text), _ladder(ZVLadder::create(seed, content, text, ascension)), _supers(content.supers),
       _per_team(std::clamp<int64_t>(per_team, 1, MAX_PER_TEAM)), _record_replays(record_replays),
       _rng(seed ^ RNG_SALT) {
     if (tuning) _tuning = tuning->copy();
@@ -68,13 +68,13 @@ const ZVContent& content_of(const ZVLadderSetup& setup) {
 }
 } // namespace
 
-ZVLadderServer::ZVLadderServer(const ZVLadderSetup& setup)
-    : ZVLadderServer(setup.seed, content_of(setup), setup.ascension, setup.per_team, setup.tuning,
+ZVLadderServer::ZVLadderServer(const ZVLadderSetup& setup, const ZVText& text)
+    : ZVLadderServer(setup.seed, content_of(setup), text, setup.ascension, setup.per_team, setup.tuning,
                      setup.record_replays) {}
 
-ZVLadderFactory ZVLadderServer::factory() {
-    return [](const ZVLadderSetup& setup) -> std::unique_ptr<ZVHostLadder> {
-        return std::make_unique<ZVLadderServer>(setup);
+ZVLadderFactory ZVLadderServer::factory(const ZVText& text) {
+    return [&text](const ZVLadderSetup& setup) -> std::unique_ptr<ZVHostLadder> {
+        return std::make_unique<ZVLadderServer>(setup, text);
     };
 }
 
@@ -355,8 +355,8 @@ void ZVLadderServer::_write_duel_replay(int64_t team) {
     context["per_team"] = _per_team;
     context["act"] = run.act;
     context["step"] = run.step;
-    context["node"] = ZVRun::node_name(run.current_node);
-    context["foe_style"] = ZVSimTexts::style_label(ZVText::current(), run.foe_style);
+    context["node"] = ZVRun::node_name(*_text, run.current_node);
+    context["foe_style"] = ZVSimTexts::style_label(*_text, run.foe_style);
     context["foe_level"] = run.foe_level;
     context["powers"] = power_ids(run.powers);
     context["foe_powers"] = power_ids(run.foe_powers);

@@ -34,13 +34,15 @@ public:
     // Seats a HELLO can carry: more humans per team than half of it are cut.
     static constexpr int64_t MAX_PER_TEAM = ZVProtocol::MAX_SEATS / 2;
 
-    // tuning null means the defaults; it is copied.
-    ZVLadderServer(int64_t seed, const ZVContent& content, int64_t ascension = 0, int64_t per_team = 1,
-                   const ZVTuning* tuning = nullptr, bool record_replays = false);
-    explicit ZVLadderServer(const ZVLadderSetup& setup);
-
-    // What the host is given to make ranked tables.
-    static ZVLadderFactory factory();
+    // tuning null means the defaults; it is copied. The runs' and replays'
+    // texts (foe and node names) are written in text, the host's, which
+    // outlives the ladder.
+    ZVLadderServer(int64_t seed, const ZVContent& content, const ZVText& text, int64_t ascension = 0,
+                   int64_t per_team = 1, const ZVTuning* tuning = nullptr, bool record_replays = false);
+    ZVLadderServer(const ZVLadderSetup& setup, const ZVText& text);
+    // What the host is given to make ranked tables, their texts in text (which
+    // outlives every ladder it makes).
+    static ZVLadderFactory factory(const ZVText& text);
 
     // --- players and seats -------------------------------------------------
     int64_t players() const { return 2 * _per_team; }
@@ -85,6 +87,7 @@ private:
         int64_t best_rally = 0;
     };
 
+    const ZVText* _text;
     ZVLadder _ladder;
     // The content's super table: every match of the ladder plays with it.
     std::shared_ptr<const ZVSuperTable> _supers;

@@ -6,9 +6,9 @@ namespace {
 bool is_team(int64_t team) { return team >= 0 && team < ZVLadder::TEAMS; }
 } // namespace
 
-ZVLadder ZVLadder::create(int64_t seed, const ZVContent& content, int64_t ascension) {
+ZVLadder ZVLadder::create(int64_t seed, const ZVContent& content, const ZVText& text, int64_t ascension) {
     ZVLadder ladder;
-    for (ZVRun& run : ladder.runs) run = ZVRun::create(seed, content, ascension, 2);
+    for (ZVRun& run : ladder.runs) run = ZVRun::create(seed, content, text, ascension, 2);
     return ladder;
 }
 

@@ -24,8 +24,9 @@ public:
     int64_t crossings_played = 0;
     int64_t winner = NO_WINNER; // also NO_WINNER for a draw once over
 
-    // Both runs from the same seed, catalogue and ascension, two seats, edge 0.
-    static ZVLadder create(int64_t seed, const ZVContent& content, int64_t ascension = 0);
+    // Both runs from the same seed, catalogue and ascension, two seats, edge 0,
+    // written in text (kept alive by the caller as long as the ladder).
+    static ZVLadder create(int64_t seed, const ZVContent& content, const ZVText& text, int64_t ascension = 0);
 
     // The team stands choosing at the last regular step of the act of the
     // current crossing, and its rival's run still goes on.

@@ -67,15 +67,14 @@ ZVPower ZVPowerLevels::scaled(const ZVPowerLevelTable& table, const ZVPower& bas
     return p;
 }
 
-std::string ZVPowerLevels::title(const ZVPower& power) {
+std::string ZVPowerLevels::title(const ZVText& text, const ZVPower& power) {
     int64_t n = level(power);
-    if (n <= 1) return ZVSimTexts::power_title(ZVText::current(), power);
-    return ZVFormat::sprintf(ZVText::current().t("ui.hud.level"),
-                             ZVSimTexts::power_title(ZVText::current(), power), n);
+    if (n <= 1) return ZVSimTexts::power_title(text, power);
+    return ZVFormat::sprintf(text.t("ui.hud.level"), ZVSimTexts::power_title(text, power), n);
 }
 
-std::string ZVPowerLevels::description(const ZVPower& power) {
-    if (level(power) <= 1) return ZVSimTexts::power_description(ZVText::current(), power);
+std::string ZVPowerLevels::description(const ZVText& text, const ZVPower& power) {
+    if (level(power) <= 1) return ZVSimTexts::power_description(text, power);
     std::string effects;
     for (const auto& m : power.mods) {
         double v;
@@ -88,5 +87,5 @@ std::string ZVPowerLevels::description(const ZVPower& power) {
         if (!effects.empty()) effects += " / ";
         effects += ZVFormat::sprintf("%+.1f %%", v);
     }
-    return ZVSimTexts::power_description(ZVText::current(), power) + "\n" + effects;
+    return ZVSimTexts::power_description(text, power) + "\n" + effects;
 }

@@ -7,6 +7,8 @@
 
 #include "sim/zv_power.hpp"
 
+class ZVText;
+
 // Power id -> the factor of each level, from level 1.
 struct ZVPowerLevelTable {
     std::map<std::string, std::vector<double>> factors;
@@ -25,6 +27,8 @@ public:
     static int64_t level(const ZVPower& power);
     // A new power at the requested level, always from the catalogue power.
     static ZVPower scaled(const ZVPowerLevelTable& table, const ZVPower& base, int64_t requested);
-    static std::string title(const ZVPower& power);
-    static std::string description(const ZVPower& power);
+    // The power's title and description in text; above level 1 the title
+    // names the level and the description lists the scaled effects.
+    static std::string title(const ZVText& text, const ZVPower& power);
+    static std::string description(const ZVText& text, const ZVPower& power);
 };

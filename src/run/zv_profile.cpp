@@ -116,9 +116,8 @@ bool ZVProfile::save() const {
 
 // --- runs ----------------------------------------------------------------------------
 
-std::string ZVProfile::difficulty_name(int64_t ascension) {
-    return ZVText::current().t(
-        ZVFormat::sprintf("difficulty.%d", std::clamp<int64_t>(ascension, 0, MAX_ASCENSION)));
+std::string ZVProfile::difficulty_name(const ZVText& text, int64_t ascension) {
+    return text.t(ZVFormat::sprintf("difficulty.%d", std::clamp<int64_t>(ascension, 0, MAX_ASCENSION)));
 }
 
 bool ZVProfile::record_run(int64_t ascension, bool won, int64_t duels_won_in_run) {
@@ -147,11 +146,10 @@ int64_t ZVProfile::edge() const {
     return 0;
 }
 
-std::string ZVProfile::summary() const {
-    if (runs_played == 0) return ZVText::current().t("ui.start.first");
-    return ZVText::current().t("ui.start.summary", ZVText::current().n("n.runs", runs_played),
-                               ZVText::current().n("n.wins", runs_won),
-                               ZVText::current().n("n.duels", duels_won));
+std::string ZVProfile::summary(const ZVText& text) const {
+    if (runs_played == 0) return text.t("ui.start.first");
+    return text.t("ui.start.summary", text.n("n.runs", runs_played), text.n("n.wins", runs_won),
+                  text.n("n.duels", duels_won));
 }
 
 // --- items ---------------------------------------------------------------------------

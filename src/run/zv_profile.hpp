@@ -14,6 +14,8 @@
 #include "base/zv_json.hpp"
 #include "run/zv_rewards.hpp"
 
+class ZVText;
+
 // A quest of the day and how far the player is: progress never above target.
 struct ZVQuestStatus {
     std::string id;
@@ -86,13 +88,13 @@ public:
     static ZVOrderedJson fresh_rewards();
 
     // --- runs --------------------------------------------------------------------
-    static std::string difficulty_name(int64_t ascension);
+    static std::string difficulty_name(const ZVText& text, int64_t ascension);
     // Counts a finished run and saves; true when it unlocked a new ascension level.
     bool record_run(int64_t ascension, bool won, int64_t duels_won_in_run);
     // Extra foe levels for a strong player, 0..2.
     int64_t edge() const;
     // One line for the home page.
-    std::string summary() const;
+    std::string summary(const ZVText& text) const;
 
     // --- items -------------------------------------------------------------------
     // Every cosmetic item counts as owned (--tout-ouvert, or the development file).

@@ -67,17 +67,19 @@ std::vector<ZVPower> powers_from(const ZVOrderedJson& dict, std::string_view key
 
 // --- creation and the daily seed ---------------------------------------------------
 
-ZVRun ZVRun::create(int64_t seed, const ZVContent& content, int64_t ascension, int64_t seats) {
+ZVRun ZVRun::create(int64_t seed, const ZVContent& content, const ZVText& text, int64_t ascension,
+                    int64_t seats) {
     ZVRun run;
     run.rng.set_seed(seed);
     run.catalogue = content.catalogue;
     run.power_levels = content.power_levels;
     run.bosses = content.bosses;
+    run.text = &text;
     run.ascension = std::clamp(ascension, int64_t{0}, MAX_ASCENSION);
     run.seats = seats > 2 ? 4 : 2;
     if (run.is_doubles()) {
         run.ally_style = draw_style(run.rng);
-        run.ally_name = ZVSimTexts::style_label(ZVText::current(), run.ally_style);
+        run.ally_name = ZVSimTexts::style_label(text, run.ally_style);
     }
     run._restock();
     run._offer_nodes();
@@ -154,7 +156,7 @@ void ZVRun::_prepare_duel() {
         // A negative bonus in the data must not reach the crossing's level.
         foe_level = std::clamp(level_for(2 + act) + ZVBosses::level_bonus(boss), int64_t{0}, ZVAi::MAX_LEVEL);
         foe_style = ZVBosses::style(boss);
-        foe_name = ZVText::current().t(ZVBosses::name_key(boss, act));
+        foe_name = _text().t(ZVBosses::name_key(boss, act));
         boss_id = ZVBosses::id(boss);
         foe_powers = catalogue.draw(rng, 2 + extra, excluded);
         for (ZVPower& p : ZVBosses::signatures(bosses, boss, rng)) foe_powers.push_back(std::move(p));
@@ -164,8 +166,8 @@ void ZVRun::_prepare_duel() {
     bool elite = current_node == NodeKind::ELITE;
     foe_level = level_for(elite ? 1 + act : act);
     foe_style = draw_style(rng);
-    std::string label = ZVSimTexts::style_label(ZVText::current(), foe_style);
-    foe_name = elite ? ZVText::current().t("foe.elite", label) : label;
+    std::string label = ZVSimTexts::style_label(_text(), foe_style);
+    foe_name = elite ? _text().t("foe.elite", label) : label;
     foe_powers = catalogue.draw(rng, (elite ? 1 : 0) + extra, excluded);
 }
 
@@ -175,7 +177,7 @@ void ZVRun::enter_crossing(const std::vector<ZVPower>& rival_powers) {
     current_node = NodeKind::DUEL;
     foe_powers = rival_powers;
     foe_level = CROSSING_LEVEL;
-    foe_name = ZVText::current().t("ui.ladder.rival");
+    foe_name = _text().t("ui.ladder.rival");
 }
 
 // --- results, drafts, shop, events -----------------------------------------------------
@@ -292,16 +294,16 @@ void ZVRun::_resolve_event() {
         if (!gift.empty()) {
             _acquire(gift.front());
             const ZVPower& got = *_owned(gift.front().id);
-            event_title = ZVText::current().t("event.gift.title");
-            event_detail = ZVText::current().t("event.gift.detail", ZVPowerLevels::title(got),
-                                               ZVPowerLevels::description(got));
+            event_title = _text().t("event.gift.title");
+            event_detail = _text().t("event.gift.detail", ZVPowerLevels::title(_text(), got),
+                                     ZVPowerLevels::description(_text(), got));
             return;
         }
     }
     int64_t found = 40 + rng.next_range(0, 30);
     gold += found;
-    event_title = ZVText::current().t("event.gold.title");
-    event_detail = ZVText::current().t("event.gold.detail", ZVText::current().n("n.gold", found));
+    event_title = _text().t("event.gold.title");
+    event_detail = _text().t("event.gold.detail", _text().n("n.gold", found));
 }
 
 void ZVRun::acknowledge_event() {
@@ -361,28 +363,33 @@ void ZVRun::_acquire(const ZVPower& power) {
 
 // --- texts -------------------------------------------------------------------------------
 
-std::string ZVRun::node_name(NodeKind kind) {
+const ZVText& ZVRun::_text() const {
+    static const ZVText NONE;
+    return text ? *text : NONE;
+}
+
+std::string ZVRun::node_name(const ZVText& text, NodeKind kind) {
     switch (kind) {
     case NodeKind::DUEL:
-        return ZVText::current().t("node.duel");
+        return text.t("node.duel");
     case NodeKind::ELITE:
-        return ZVText::current().t("node.elite");
+        return text.t("node.elite");
     case NodeKind::SHOP:
-        return ZVText::current().t("node.shop");
+        return text.t("node.shop");
     case NodeKind::EVENT:
-        return ZVText::current().t("node.event");
+        return text.t("node.event");
     case NodeKind::BOSS:
-        return ZVText::current().t("node.boss");
+        return text.t("node.boss");
     }
-    return ZVText::current().t("node.duel");
+    return text.t("node.duel");
 }
 
 std::string ZVRun::progress() const {
-    if (act >= ACTS) return ZVText::current().t("ui.progress.done");
+    if (act >= ACTS) return _text().t("ui.progress.done");
     int64_t steps = act_steps(act);
-    std::string text = ZVText::current().t("ui.progress", act + 1, std::min(step + 1, steps + 1), steps + 1);
-    if (ascension > 0) text = ZVText::current().t("ui.progress.asc", text, ascension);
-    return text;
+    std::string line = _text().t("ui.progress", act + 1, std::min(step + 1, steps + 1), steps + 1);
+    if (ascension > 0) line = _text().t("ui.progress.asc", line, ascension);
+    return line;
 }
 
 // --- the dictionary form -------------------------------------------------------------------
@@ -421,12 +428,13 @@ ZVOrderedJson ZVRun::to_dict() const {
     return d;
 }
 
-ZVRun ZVRun::hydrate(const ZVOrderedJson& d, const ZVContent& content) {
+ZVRun ZVRun::hydrate(const ZVOrderedJson& d, const ZVContent& content, const ZVText& text) {
     ZVRun run;
     run.rng.set_seed(1);
     run.catalogue = content.catalogue;
     run.power_levels = content.power_levels;
     run.bosses = content.bosses;
+    run.text = &text;
     auto num = [&](std::string_view key, int64_t fallback) {
         return static_cast<int64_t>(zvjson::integer(d, key, fallback));
     };

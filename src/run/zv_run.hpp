@@ -5,7 +5,8 @@
 // ascension, edge and the calls made, drawn from the run's own generator, so
 // two runs from one seed given the same calls stay identical (the daily run,
 // the ladder's two teams). It never plays a match: the caller reads the
-// prepared foe, plays it and reports the result.
+// prepared foe, plays it and reports the result. Its names and event texts
+// are written in the text it is given, which takes no part in any draw.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -20,6 +21,7 @@
 #include "sim/zv_rng.hpp"
 
 struct ZVContent;
+class ZVText;
 
 class ZVRun {
 public:
@@ -42,6 +44,10 @@ public:
     ZVCatalogue catalogue;
     ZVPowerLevelTable power_levels;
     ZVBossTable bosses;
+    // The text the run writes its foe, ally and event texts in (null: every
+    // text is its key). Whoever creates the run keeps it alive as long as the
+    // run; copies share it.
+    const ZVText* text = nullptr;
     int64_t ascension = 0;
     int64_t seats = 2;
     ZVAi::Style ally_style = ZVAi::Style::BALANCED;
@@ -72,12 +78,13 @@ public:
     int64_t edge = 0; // set by the caller after create
 
     // --- making runs -----------------------------------------------------------
-    static ZVRun create(int64_t seed, const ZVContent& content, int64_t ascension = 0, int64_t seats = 2);
+    static ZVRun create(int64_t seed, const ZVContent& content, const ZVText& text, int64_t ascension = 0,
+                        int64_t seats = 2);
     // Today's UTC date as yyyymmdd, masked to 31 bits.
     static int64_t daily_seed();
     static int64_t daily_seed_at(int64_t unix_seconds);
     // A display copy: fresh generator seeded with 1, edge 0.
-    static ZVRun hydrate(const ZVOrderedJson& dict, const ZVContent& content);
+    static ZVRun hydrate(const ZVOrderedJson& dict, const ZVContent& content, const ZVText& text);
     ZVOrderedJson to_dict() const;
 
     // --- reading ---------------------------------------------------------------
@@ -88,7 +95,7 @@ public:
     bool is_over() const { return phase == Phase::WON || phase == Phase::LOST; }
     int64_t price_of(int64_t index) const;
     bool can_buy(int64_t index) const;
-    static std::string node_name(NodeKind kind);
+    static std::string node_name(const ZVText& text, NodeKind kind);
     std::string progress() const;
     // Regular steps of an act (the last act's for anything past it).
     static int64_t act_steps(int64_t act);
@@ -110,6 +117,8 @@ public:
     void acknowledge_event();
 
 private:
+    // The run's text, or one without a table.
+    const ZVText& _text() const;
     void _offer_nodes();
     void _prepare_duel();
     void _resolve_event();

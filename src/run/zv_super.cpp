@@ -50,9 +50,9 @@ ZVOrderedJson ZVSuper::of(const ZVContent& content, int index) {
     return *it;
 }
 
-std::string ZVSuper::title_of(const ZVContent& content, int index) {
+std::string ZVSuper::title_of(const ZVContent& content, const ZVText& text, int index) {
     std::string key = "super." + name_of(content, index) + ".title";
-    if (const ZVText& text = ZVText::current(); text.has_or_french(key)) return text.t(key);
+    if (text.has_or_french(key)) return text.t(key);
     return title_field(content, index);
 }
 

@@ -9,6 +9,7 @@
 #include "sim/zv_super_table.hpp"
 
 struct ZVContent;
+class ZVText;
 
 class ZVSuper {
 public:
@@ -22,9 +23,9 @@ public:
     static int count(const ZVContent& content);
     static std::string name_of(const ZVContent& content, int index);
     static ZVOrderedJson of(const ZVContent& content, int index);
-    // The text of "super.<name>.title" when the text table has one (current
-    // language or French), else the "title" field, else the name.
-    static std::string title_of(const ZVContent& content, int index);
+    // The text of "super.<name>.title" when text has one (its current language
+    // or French), else the "title" field, else the name.
+    static std::string title_of(const ZVContent& content, const ZVText& text, int index);
     static std::string desc_key(const ZVContent& content, int index);
     static std::string glyph_of(const ZVContent& content, int index);
     // The raw "title" field, or the name (the text table's title comes first

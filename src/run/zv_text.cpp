@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <utility>
 
 namespace {
 int locale_index(std::string_view code) {
@@ -13,8 +12,6 @@ int locale_index(std::string_view code) {
 }
 
 bool supported(std::string_view code) { return locale_index(code) >= 0; }
-
-const ZVText* installed = nullptr;
 
 bool starts_with_tag(std::string_view tag, std::string_view prefix) {
     return tag == prefix || (tag.size() > prefix.size() && tag.substr(0, prefix.size()) == prefix &&
@@ -60,13 +57,6 @@ bool ZVText::has(std::string_view key) const { return _strings && _strings->has(
 bool ZVText::has_or_french(std::string_view key) const {
     return _strings && (_strings->has(key, _locale) || _strings->has(key, FALLBACK));
 }
-
-const ZVText& ZVText::current() {
-    static const ZVText none;
-    return installed ? *installed : none;
-}
-
-const ZVText* ZVText::install(const ZVText* text) { return std::exchange(installed, text); }
 
 std::string ZVText::supported_or_french(std::string_view code) {
     return supported(code) ? std::string(code) : std::string(FALLBACK);

@@ -61,13 +61,6 @@ public:
     // The language's own name, or the code itself when it is not supported.
     static std::string locale_name(std::string_view code);
 
-    // The text that runs, profiles, rewards, lessons and power titles read until
-    // each is handed one: the one given to install(), else one without a
-    // table. Whoever installs keeps it alive until it puts back the one
-    // install() returned.
-    static const ZVText& current();
-    static const ZVText* install(const ZVText* text);
-
     // --- choosing a language ---------------------------------------------------
     // A language tag ("pt-BR", "zh_TW", " EN ") as a supported code, or "".
     static std::string normalize_code(std::string_view tag);

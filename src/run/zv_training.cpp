@@ -62,12 +62,12 @@ ZVLesson ZVTraining::current() const {
     return lessons[static_cast<size_t>(index)];
 }
 
-std::string ZVTraining::title() const { return _text("title"); }
-std::string ZVTraining::hint() const { return _text("hint"); }
+std::string ZVTraining::title(const ZVText& text) const { return _text(text, "title"); }
+std::string ZVTraining::hint(const ZVText& text) const { return _text(text, "hint"); }
 
-std::string ZVTraining::_text(std::string_view which) const {
+std::string ZVTraining::_text(const ZVText& text, std::string_view which) const {
     std::string id = finished() ? std::string("done") : current().id;
-    return ZVText::current().t("training." + id + "." + std::string(which));
+    return text.t("training." + id + "." + std::string(which));
 }
 
 bool ZVTraining::observe(const ZVState& before, const ZVState& after) {

@@ -13,6 +13,8 @@
 #include "run/zv_lesson.hpp"
 #include "sim/zv_state.hpp"
 
+class ZVText;
+
 class ZVTraining {
 public:
     static constexpr const char* FILE_NAME = "training.json";
@@ -43,8 +45,8 @@ public:
     // The current lesson, or an empty record once finished.
     ZVLesson current() const;
     // The current lesson's texts, or the texts of the end of training.
-    std::string title() const;
-    std::string hint() const;
+    std::string title(const ZVText& text) const;
+    std::string hint(const ZVText& text) const;
 
     // Counts this tick for the current lesson; true when it completed the lesson.
     bool observe(const ZVState& before, const ZVState& after);
@@ -57,5 +59,5 @@ public:
     static bool touched(const ZVState& before, const ZVState& after);
 
 private:
-    std::string _text(std::string_view which) const;
+    std::string _text(const ZVText& text, std::string_view which) const;
 };

@@ -87,8 +87,8 @@ std::optional<ZVRunTrace::Options> ZVRunTrace::parse_args(const std::vector<std:
     return o;
 }
 
-ZVRun ZVRunTrace::start(const Options& options, const ZVContent& content) {
-    ZVRun run = ZVRun::create(options.seed, content, options.ascension, options.seats);
+ZVRun ZVRunTrace::start(const Options& options, const ZVContent& content, const ZVText& text) {
+    ZVRun run = ZVRun::create(options.seed, content, text, options.ascension, options.seats);
     run.edge = options.edge;
     return run;
 }
@@ -119,8 +119,9 @@ std::string ZVRunTrace::line(const Call& call, const ZVRun& run) {
     return out + " " + ZVJsonIO::dump(run.to_dict(), -1);
 }
 
-int64_t ZVRunTrace::trace(const Options& options, const ZVContent& content, std::ostream& out) {
-    ZVRun run = start(options, content);
+int64_t ZVRunTrace::trace(const Options& options, const ZVContent& content, const ZVText& text,
+                          std::ostream& out) {
+    ZVRun run = start(options, content, text);
     out << line(Call{"create", {}}, run) << '\n';
     Policy policy(options.policy_seed);
     int64_t calls = 0;
@@ -142,8 +143,6 @@ int ZVRunTrace::run_tool(const std::vector<std::string>& args, std::ostream& out
     // The trace speaks French whatever language the caller reads.
     const ZVContent content = ZVContent::load();
     const ZVText french(content.strings, "fr");
-    const ZVText* before = ZVText::install(&french);
-    trace(*options, content, out);
-    ZVText::install(before);
+    trace(*options, content, french, out);
     return 0;
 }

@@ -53,15 +53,17 @@ public:
 
     // nullopt for anything but the known options with integer values in range.
     static std::optional<Options> parse_args(const std::vector<std::string>& args);
-    // The run the trace starts from: the content given, edge set.
-    static ZVRun start(const Options& options, const ZVContent& content);
+    // The run the trace starts from: the content given, written in text, edge
+    // set.
+    static ZVRun start(const Options& options, const ZVContent& content, const ZVText& text);
     // Makes the call on the run; an unknown name does nothing.
     static void apply(ZVRun& run, const Call& call);
     // "choose 1 {...}": the call, its arguments and the run's compact dictionary.
     static std::string line(const Call& call, const ZVRun& run);
     // Prints the create line and one line per call, until the run is over or
     // max_calls calls were made; returns the number of calls.
-    static int64_t trace(const Options& options, const ZVContent& content, std::ostream& out);
+    static int64_t trace(const Options& options, const ZVContent& content, const ZVText& text,
+                         std::ostream& out);
     // The whole tool: French texts, the packaged content. 0, or 2 after the usage
     // line on err for bad arguments.
     static int run_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -586,7 +586,7 @@ void ZVHud::_paint_supers(const ZVHudFrame& frame, ZVHudUpdate& update) {
         _shown_super = shown;
         _super_epoch = _text_epoch;
         if (shown < count) {
-            _super_name->text = ZVSuper::title_of(*_content, static_cast<int>(shown));
+            _super_name->text = ZVSuper::title_of(*_content, *_text, static_cast<int>(shown));
             _super_desc->text = _text->t(ZVSuper::desc_key(*_content, static_cast<int>(shown)));
         } else {
             _super_name->text.clear();
@@ -670,7 +670,7 @@ void ZVHud::_add_power_list(ZVWidget& row, const std::vector<ZVPower>& list, int
         const ZVPower& p = list[i];
         ZVRgba tint = rgb(ZVPower::family_color(p.family));
         if (badges)
-            row.add<Badge>(p.icon, tint, ZVPowerLevels::title(p));
+            row.add<Badge>(p.icon, tint, ZVPowerLevels::title(*_text, p));
         else
             row.add<Chip>(p.icon, tint, POWER_CHIP, POWER_CHIP, 22.0f);
     }

@@ -43,7 +43,6 @@ ZVMatchController::ZVMatchController(ZVClientContext& context)
     : _context(context), _options(context.options) {}
 
 ZVMatchController::~ZVMatchController() {
-    if (_started) ZVText::install(_text_before);
     if (_context.renderer.ready()) _context.renderer.release(_scene);
 }
 
@@ -52,8 +51,6 @@ ZVMatchController::~ZVMatchController() {
 void ZVMatchController::start() {
     if (_started) return;
     _started = true;
-    // Runs, rewards and power titles read the client's text until each is handed it.
-    _text_before = ZVText::install(&_context.text);
 
     // 1. Data, profile and options; cosmetics the player does not own are dropped.
     _tuning = ZVTuningFile::load_default();
@@ -294,7 +291,7 @@ void ZVMatchController::_refresh_hud() {
     f.pause_visible = active_match();
     ZVHudUpdate u = _hud.refresh(f);
     if (u.super_to_name) {
-        flash(ZVSuper::title_of(_context.content, static_cast<int>(*u.super_to_name)));
+        flash(ZVSuper::title_of(_context.content, _context.text, static_cast<int>(*u.super_to_name)));
         // The super vibration comes with the feedback view.
     }
     // Laid out after this frame's refresh: the next frame shows the new places.

@@ -142,7 +142,6 @@ private:
     double _fps_smoothed = 60.0;
     double _elapsed = 0.0; // frame time summed: the clock of captures
     bool _started = false;
-    const ZVText* _text_before = nullptr;
     bool _focused = true;
     bool _mouse_free = false;
     bool _menu_open = false;    // the menus come later

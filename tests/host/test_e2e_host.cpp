@@ -33,6 +33,7 @@
 #include "sim/zv_state.hpp"
 #include "support/zv_env_guard.hpp"
 #include "support/zv_temp_dir.hpp"
+#include "support/zv_test_text.hpp"
 
 namespace {
 using P = ZVProtocol;
@@ -128,7 +129,7 @@ protected:
         ZVTuning tuning = ZVTuningFile::load_default();
         tuning.goals_to_win = 2;
         service.host().set_tuning(tuning);
-        service.host().set_ladder_factory(ZVLadderServer::factory());
+        service.host().set_ladder_factory(ZVLadderServer::factory(zv_test_text()));
         service.configure_replays(true, 0);
         ASSERT_TRUE(service.start(0));
         ASSERT_TRUE(service.open_web(0));

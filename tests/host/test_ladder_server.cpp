@@ -17,6 +17,7 @@
 #include "run/zv_recorder.hpp"
 #include "support/zv_env_guard.hpp"
 #include "support/zv_temp_dir.hpp"
+#include "support/zv_test_text.hpp"
 
 namespace {
 using P = ZVProtocol;
@@ -69,8 +70,9 @@ struct Bench {
     int64_t duels_seen = 0;
 
     explicit Bench(int64_t seed, int64_t per_team = 1, bool record = false)
-        : ladder(seed, content(), 0, per_team, &tuning, record), play(static_cast<size_t>(2 * per_team)),
-          announced(play.size(), 0), humans(play.size()), last_run(play.size()), final_run(play.size()) {
+        : ladder(seed, content(), zv_test_text(), 0, per_team, &tuning, record),
+          play(static_cast<size_t>(2 * per_team)), announced(play.size(), 0), humans(play.size()),
+          last_run(play.size()), final_run(play.size()) {
         std::fill(play.begin(), play.end(), Play::STRONG);
     }
 
@@ -246,7 +248,7 @@ struct OwnUserDir {
 
 ZVLadderServer fresh(int64_t per_team = 1, int64_t seed = 3) {
     static const ZVTuning t = short_matches();
-    ZVLadderServer ladder(seed, content(), 0, per_team, &t);
+    ZVLadderServer ladder(seed, content(), zv_test_text(), 0, per_team, &t);
     for (int64_t p = 0; p < ladder.players(); ++p) ladder.run_packet(p, {});
     return ladder;
 }
@@ -278,7 +280,7 @@ TEST(LadderServerSeats, PlayersTeamsRanksAndSeats) {
         {2, 17, 1, 1, 2, 3},
     };
     for (const Case& c : cases) {
-        ZVLadderServer ladder(7, content(), 0, c.per_team);
+        ZVLadderServer ladder(7, content(), zv_test_text(), 0, c.per_team);
         SCOPED_TRACE(testing::Message() << "per_team " << c.per_team << " player " << c.player);
         EXPECT_EQ(ladder.players(), 2 * c.per_team);
         EXPECT_EQ(ladder.team_of(c.player), c.team);
@@ -287,8 +289,8 @@ TEST(LadderServerSeats, PlayersTeamsRanksAndSeats) {
         EXPECT_EQ(ZVLadderServer::seat_for(c.team, c.rank), c.crossing_seat);
     }
     // Fewer than one human per team still makes a playable table.
-    EXPECT_EQ(ZVLadderServer(7, content(), 0, 0).players(), 2);
-    EXPECT_EQ(ZVLadderServer(7, content(), 0, -3).players(), 2);
+    EXPECT_EQ(ZVLadderServer(7, content(), zv_test_text(), 0, 0).players(), 2);
+    EXPECT_EQ(ZVLadderServer(7, content(), zv_test_text(), 0, -3).players(), 2);
 }
 
 TEST(LadderServerSeats, DuelsPutHumansOnTeamZeroSeatsAndPartnerTheComputers) {
@@ -561,7 +563,7 @@ TEST(LadderServerPicks, WaitingTeamHeldThenReleased) {
 // Views, serials, forfeit, replays, determinism
 
 TEST(LadderServerViews, RunPacketClearsOnlyItsPlayer) {
-    ZVLadderServer l(3, content(), 0, 2);
+    ZVLadderServer l(3, content(), zv_test_text(), 0, 2);
     for (int64_t p = 0; p < 4; ++p) EXPECT_TRUE(l.view_changed(p));
     EXPECT_FALSE(l.view_changed(4));
     EXPECT_FALSE(l.view_changed(-1));
@@ -677,7 +679,7 @@ TEST(LadderServerViews, FactoryCopiesTheSetup) {
         setup.content = &cat;
         setup.per_team = 2;
         setup.tuning = &t;
-        made = ZVLadderServer::factory()(setup);
+        made = ZVLadderServer::factory(zv_test_text())(setup);
     }
     ASSERT_NE(made, nullptr);
     auto& l = static_cast<ZVLadderServer&>(*made);
@@ -695,7 +697,7 @@ TEST(LadderServerViews, FactoryCopiesTheSetup) {
     // Without a catalogue the ladder still plays, with no powers to offer.
     ZVLadderSetup bare;
     bare.seed = 3;
-    std::unique_ptr<ZVHostLadder> plain = ZVLadderServer::factory()(bare);
+    std::unique_ptr<ZVHostLadder> plain = ZVLadderServer::factory(zv_test_text())(bare);
     ASSERT_NE(plain, nullptr);
     EXPECT_TRUE(static_cast<ZVLadderServer&>(*plain).standings().runs[0].shop_stock.empty());
     EXPECT_FALSE(plain->is_over());

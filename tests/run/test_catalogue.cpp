@@ -134,8 +134,8 @@ TEST(PowerLevels, UpgradedTextsNameTheLevelAndTheEffects) {
         dir.put(ZVStrings::FILE_NAME,
                 R"({"fr": {"ui.hud.level": "%s niv. %d", "power.p.title": "«power.p.title»",
                                           "power.p.desc": "«power.p.desc»"}})");
-        zv_test_load_strings();
-        zv_test_text().set_locale("fr");
+        const ZVStrings strings = zv_test_read_strings();
+        const ZVText text(strings);
         const ZVPowerLevelTable levels = ZVPowerLevelTable::parse(R"({"factors": {"p": [1.0, 2.0]}})");
         ZVPower base;
         base.id = "p";
@@ -143,13 +143,12 @@ TEST(PowerLevels, UpgradedTextsNameTheLevelAndTheEffects) {
                      {ZVPower::Scope::SELF, "magnet", ZVPower::Op::ADD, 0.05},
                      {ZVPower::Scope::SELF, "rewinds", ZVPower::Op::SET, 1.0},
                      {ZVPower::Scope::FOE, "mallet_r", ZVPower::Op::MUL, 0.8}};
-        EXPECT_EQ(ZVPowerLevels::title(base), "«power.p.title»");
-        EXPECT_EQ(ZVPowerLevels::description(base), "«power.p.desc»");
+        EXPECT_EQ(ZVPowerLevels::title(text, base), "«power.p.title»");
+        EXPECT_EQ(ZVPowerLevels::description(text, base), "«power.p.desc»");
         ZVPower up = ZVPowerLevels::scaled(levels, base, 2);
-        EXPECT_EQ(ZVPowerLevels::title(up), "«power.p.title» niv. 2");
-        EXPECT_EQ(ZVPowerLevels::description(up), "«power.p.desc»\n+44.0 % / +10.0 % / -36.0 %");
+        EXPECT_EQ(ZVPowerLevels::title(text, up), "«power.p.title» niv. 2");
+        EXPECT_EQ(ZVPowerLevels::description(text, up), "«power.p.desc»\n+44.0 % / +10.0 % / -36.0 %");
     }
-    zv_test_load_strings(); // the packaged table again
 }
 
 TEST(PowerLevels, MissingOrMalformedTableMakesNothingEligible) {

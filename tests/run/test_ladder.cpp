@@ -70,10 +70,10 @@ void lose_next_duel(ZVRun& r) {
 } // namespace
 
 TEST_F(Ladder, CreatesTwoIdenticalRunsAndEmptyStandings) {
-    ZVLadder l = ZVLadder::create(777, content, 3);
+    ZVLadder l = ZVLadder::create(777, content, zv_test_text(), 3);
     EXPECT_EQ(l.runs[0].to_dict(), l.runs[1].to_dict());
     EXPECT_EQ(l.runs[0].rng.state, l.runs[1].rng.state);
-    EXPECT_EQ(l.runs[0].to_dict(), ZVRun::create(777, content, 3).to_dict());
+    EXPECT_EQ(l.runs[0].to_dict(), ZVRun::create(777, content, zv_test_text(), 3).to_dict());
     for (const ZVRun& r : l.runs) {
         EXPECT_EQ(r.seats, 2);
         EXPECT_EQ(r.edge, 0);
@@ -110,7 +110,7 @@ TEST_F(Ladder, WaitingMeansChoosingAtTheLastRegularStepOfTheCrossingsAct) {
              Case{2, 3, Phase::CHOOSING, Phase::CHOOSING, 3, false}, // all crossings played
          }) {
         for (int64_t team : {0, 1}) {
-            ZVLadder l = ZVLadder::create(5, content);
+            ZVLadder l = ZVLadder::create(5, content, zv_test_text());
             ZVRun& r = l.runs[static_cast<size_t>(team)];
             r.act = c.act;
             r.step = c.step;
@@ -121,14 +121,14 @@ TEST_F(Ladder, WaitingMeansChoosingAtTheLastRegularStepOfTheCrossingsAct) {
                 << "team " << team << " act " << c.act << " step " << c.step << " crossings " << c.crossings;
         }
     }
-    ZVLadder l = ZVLadder::create(5, content);
+    ZVLadder l = ZVLadder::create(5, content, zv_test_text());
     EXPECT_FALSE(l.waiting(-1));
     EXPECT_FALSE(l.waiting(2));
     EXPECT_EQ(l.progress(2), 0);
 }
 
 TEST_F(Ladder, BothAtTheFirstMeetingPointCrossWithEachOthersPowers) {
-    ZVLadder l = ZVLadder::create(11, content);
+    ZVLadder l = ZVLadder::create(11, content, zv_test_text());
     play_until_waiting(l, 0);
     ASSERT_TRUE(l.waiting(0));
     EXPECT_FALSE(l.ready_to_cross()) << "the team that arrives first waits";
@@ -157,7 +157,7 @@ TEST_F(Ladder, BothAtTheFirstMeetingPointCrossWithEachOthersPowers) {
 
 TEST_F(Ladder, ResolvingACrossingScoresPaysTheWinnerAndSendsTheLoserToItsBoss) {
     for (int64_t winner : {0, 1}) {
-        ZVLadder l = ZVLadder::create(23, content, 2);
+        ZVLadder l = ZVLadder::create(23, content, zv_test_text(), 2);
         play_until_waiting(l, 0);
         play_until_waiting(l, 1);
         l.begin_crossing();
@@ -199,14 +199,14 @@ TEST_F(Ladder, ProgressCountsCompletedActsWithTheirBossesPlusTheStep) {
     };
     for (Case c : {Case{0, 0, 0}, Case{0, 2, 2}, Case{0, 3, 3}, Case{1, 0, 4}, Case{1, 4, 8}, Case{2, 0, 9},
                    Case{2, 3, 12}, Case{2, 4, 13}, Case{3, 0, 14}}) {
-        ZVLadder l = ZVLadder::create(1, content);
+        ZVLadder l = ZVLadder::create(1, content, zv_test_text());
         l.runs[1].act = c.act;
         l.runs[1].step = c.step;
         EXPECT_EQ(l.progress(1), c.progress) << c.act << " " << c.step;
         EXPECT_EQ(l.progress(0), 0);
     }
     // A real run won from end to end.
-    ZVLadder l = ZVLadder::create(3, content);
+    ZVLadder l = ZVLadder::create(3, content, zv_test_text());
     play_out(l.runs[0]);
     ASSERT_EQ(l.runs[0].phase, Phase::WON);
     EXPECT_EQ(l.progress(0), 14);
@@ -288,7 +288,7 @@ TEST_F(Ladder, SettlingGivesUnplayedCrossingsToTheFurtherTeamThenNamesTheWinner)
                   LPhase::RUNNING},
          }) {
         for (bool ask : {true, false}) {
-            ZVLadder l = ZVLadder::create(2, content);
+            ZVLadder l = ZVLadder::create(2, content, zv_test_text());
             const Team* teams[2] = {&c.t0, &c.t1};
             for (size_t i = 0; i < 2; ++i) {
                 l.runs[i].act = teams[i]->act;
@@ -312,7 +312,7 @@ TEST_F(Ladder, SettlingGivesUnplayedCrossingsToTheFurtherTeamThenNamesTheWinner)
 }
 
 TEST_F(Ladder, NothingSettlesDuringACrossingOrAfterAForcedEnd) {
-    ZVLadder l = ZVLadder::create(2, content);
+    ZVLadder l = ZVLadder::create(2, content, zv_test_text());
     l.phase = LPhase::CROSSING;
     l.runs[0].phase = l.runs[1].phase = Phase::LOST;
     l.runs[1].step = 2;
@@ -330,7 +330,7 @@ TEST_F(Ladder, NothingSettlesDuringACrossingOrAfterAForcedEnd) {
 }
 
 TEST_F(Ladder, ATeamWhoseRivalIsOutPlaysAloneAndTakesEveryCrossing) {
-    ZVLadder l = ZVLadder::create(31, content);
+    ZVLadder l = ZVLadder::create(31, content, zv_test_text());
     play_until_waiting(l, 1);
     ASSERT_TRUE(l.waiting(1));
     lose_next_duel(l.runs[0]);
@@ -348,7 +348,7 @@ TEST_F(Ladder, ATeamWhoseRivalIsOutPlaysAloneAndTakesEveryCrossing) {
 }
 
 TEST_F(Ladder, ThreeCrossingsOnePerActThenPointsDecide) {
-    ZVLadder l = ZVLadder::create(47, content, 1);
+    ZVLadder l = ZVLadder::create(47, content, zv_test_text(), 1);
     const int64_t winners[] = {0, 1, 0};
     for (int64_t crossing = 0; crossing < ZVLadder::CROSSINGS; ++crossing) {
         play_until_waiting(l, 0);

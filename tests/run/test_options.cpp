@@ -11,18 +11,14 @@
 #include "run/zv_font_choice.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_text.hpp"
-#include "support/zv_test_text.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {
-// Every test leaves the default options path and French current.
+// Every test leaves the default options path.
 class Options : public ::testing::Test {
 protected:
     ZVDataDirCase dir;
-    void TearDown() override {
-        ZVOptions::PATH.clear();
-        zv_test_text().set_locale("fr");
-    }
+    void TearDown() override { ZVOptions::PATH.clear(); }
     // A font table with a font that allows at most 1.15.
     static ZVStyleTable fonts() {
         return ZVStyleTable::from_text(R"({"chakra": {"res": "fonts/A.ttf"},

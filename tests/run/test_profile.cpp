@@ -15,7 +15,6 @@
 #include "run/zv_skin.hpp"
 #include "run/zv_text.hpp"
 #include "run/zv_trail_style.hpp"
-#include "support/zv_test_text.hpp"
 #include "zv_run_fixtures.hpp"
 
 namespace {
@@ -59,6 +58,8 @@ protected:
     std::optional<ZVDataDirCase> dir;
     // The test tables; every profile of a test follows them.
     ZVContent content;
+    // French over the test tables.
+    ZVText ui_text;
 
     void SetUp() override {
         dir.emplace();
@@ -69,7 +70,7 @@ protected:
         dir->put("rewards.json", CONFIG);
         dir->put("strings.json", STRINGS);
         content = ZVContent::load(dir->data.path);
-        zv_test_load_strings();
+        ui_text = ZVText(content.strings);
         ZVProfile::PATH = ZVProfile::FILE_NAME;
         ZVProfile::set_clock([] { return std::string(DAY); });
         ZVProfile::set_args({});
@@ -79,7 +80,6 @@ protected:
         ZVProfile::set_clock({});
         ZVProfile::set_args({});
         dir.reset();
-        zv_test_load_strings();
     }
     std::string file(const std::string& name) const { return dir->user.file(name); }
     void write(const std::string& name, const std::string& text) const {
@@ -140,19 +140,19 @@ TEST_F(Profile, EdgeFromWonDuelsPerRun) {
 TEST_F(Profile, DifficultyNameAndSummary) {
     const std::vector<std::pair<int64_t, const char*>> names = {
         {0, "Découverte"}, {3, "Redoutable"}, {6, "Légendaire"}, {-4, "Découverte"}, {9, "Légendaire"}};
-    for (auto [level, name] : names) EXPECT_EQ(ZVProfile::difficulty_name(level), name) << level;
+    for (auto [level, name] : names) EXPECT_EQ(ZVProfile::difficulty_name(ui_text, level), name) << level;
 
     ZVProfile p(content);
-    EXPECT_EQ(p.summary(), "Bienvenue");
+    EXPECT_EQ(p.summary(ui_text), "Bienvenue");
     p.runs_played = 1;
-    EXPECT_EQ(p.summary(), "1 course, 0 victoire, 0 duel gagné");
+    EXPECT_EQ(p.summary(ui_text), "1 course, 0 victoire, 0 duel gagné");
     p.runs_played = 12;
     p.runs_won = 3;
     p.duels_won = 41;
-    EXPECT_EQ(p.summary(), "12 courses, 3 victoires, 41 duels gagnés");
-    zv_test_text().set_locale("en");
-    EXPECT_EQ(p.summary(), "12 runs, 3 victoires, 41 duels gagnés") << "French where English has no text";
-    zv_test_text().set_locale("fr");
+    EXPECT_EQ(p.summary(ui_text), "12 courses, 3 victoires, 41 duels gagnés");
+    ui_text.set_locale("en");
+    EXPECT_EQ(p.summary(ui_text), "12 runs, 3 victoires, 41 duels gagnés")
+        << "French where English has no text";
 }
 
 // --- loading and saving ------------------------------------------------------------

@@ -518,7 +518,6 @@ TEST_F(RewardsTables, PackagedConfigurationIsCoherent) {
 
     // Achievements: one per statistic (their titles are the statistic's label),
     // increasing tiers, one experience entry per tier, rewards on real tiers.
-    zv_test_load_strings();
     std::set<std::string> stats;
     ASSERT_GE(cfg.at("achievements").size(), 10u);
     for (const J& a : cfg.at("achievements")) {

@@ -41,6 +41,8 @@ class RewardsText : public ::testing::Test {
 protected:
     std::optional<ZVDataDirCase> dir;
     ZVContent content;
+    // French over the test tables.
+    ZVText text;
 
     void SetUp() override {
         dir.emplace();
@@ -52,12 +54,9 @@ protected:
         dir->put("rewards.json", CONFIG);
         dir->put("strings.json", STRINGS);
         content = ZVContent::load(dir->data.path);
-        zv_test_load_strings();
+        text = ZVText(content.strings);
     }
-    void TearDown() override {
-        dir.reset();
-        zv_test_load_strings();
-    }
+    void TearDown() override { dir.reset(); }
 };
 } // namespace
 
@@ -81,14 +80,14 @@ TEST_F(RewardsText, TitlesAndLabels) {
                                                                     {"trail", "Traînée"},
                                                                     {"music", "Musique"},
                                                                     {"", "Musique"}};
-    for (auto [kind, label] : kinds) EXPECT_EQ(ZVRewardsText::kind_label(kind), label) << kind;
+    for (auto [kind, label] : kinds) EXPECT_EQ(ZVRewardsText::kind_label(text, kind), label) << kind;
 
-    EXPECT_EQ(ZVRewardsText::stat_label("goals"), "Buts");
-    EXPECT_EQ(ZVRewardsText::stat_label("best_rally"), "stat.best_rally");
-    EXPECT_EQ(ZVRewardsText::achievement_title(content, "buteur"), "Buts");
-    EXPECT_EQ(ZVRewardsText::achievement_title(content, "vainqueur"), "Courses gagnées");
-    EXPECT_EQ(ZVRewardsText::achievement_title(content, "inconnu"), "inconnu");
-    EXPECT_EQ(ZVRewardsText::achievement_title(content, ""), "");
+    EXPECT_EQ(ZVRewardsText::stat_label(text, "goals"), "Buts");
+    EXPECT_EQ(ZVRewardsText::stat_label(text, "best_rally"), "stat.best_rally");
+    EXPECT_EQ(ZVRewardsText::achievement_title(content, text, "buteur"), "Buts");
+    EXPECT_EQ(ZVRewardsText::achievement_title(content, text, "vainqueur"), "Courses gagnées");
+    EXPECT_EQ(ZVRewardsText::achievement_title(content, text, "inconnu"), "inconnu");
+    EXPECT_EQ(ZVRewardsText::achievement_title(content, text, ""), "");
 }
 
 TEST_F(RewardsText, SourceOfALockedItem) {
@@ -101,8 +100,8 @@ TEST_F(RewardsText, SourceOfALockedItem) {
         {{"skin", "absent"}, ""},
         {{"hat", "glacier"}, ""},
     };
-    for (const auto& [item, text] : rows)
-        EXPECT_EQ(ZVRewardsText::source_text(content, item.first, item.second), text) << item.second;
+    for (const auto& [item, shown] : rows)
+        EXPECT_EQ(ZVRewardsText::source_text(content, text, item.first, item.second), shown) << item.second;
 }
 
 TEST_F(RewardsText, RunRewardsText) {
@@ -128,13 +127,12 @@ TEST_F(RewardsText, RunRewardsText) {
         {report(0, 1, 1, {}, {{"perdu", 0, 3}}), "\n+0 XP   ·   Rang 1\nSuccès : perdu 3"},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(ZVRewardsText::run_rewards_text(content, r.report, music_title), r.text);
+        EXPECT_EQ(ZVRewardsText::run_rewards_text(content, text, r.report, music_title), r.text);
 }
 
 // The packaged texts hold every key these texts and the profile use, in French
 // and English, with the plural forms of both languages.
 TEST(RewardsTextKeys, PackagedTextsHoldEveryKey) {
-    zv_test_load_strings();
     std::vector<std::string> keys = {
         "ui.settings.skin",        "ui.settings.impact", "ui.settings.trail", "ui.settings.music.style",
         "ui.rewards.locked",       "ui.rewards.rank",    "ui.rewards.gained", "ui.rewards.new",
@@ -151,5 +149,5 @@ TEST(RewardsTextKeys, PackagedTextsHoldEveryKey) {
         keys.push_back(std::string("stat.") + stat);
     for (const std::string& key : keys)
         for (const char* code : {"fr", "en"})
-            EXPECT_FALSE(zv_test_text().strings()->raw(key, code).empty()) << code << " " << key;
+            EXPECT_FALSE(zv_test_strings().raw(key, code).empty()) << code << " " << key;
 }

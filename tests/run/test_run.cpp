@@ -102,8 +102,8 @@ TEST_F(Run, SameSeedAndSameCallsStayIdenticalCallForCall) {
     for (Case c : {Case{1, 0, 2, 0}, Case{20261230, 0, 2, 0}, Case{77, 6, 2, 2}, Case{4242, 3, 4, 1},
                    Case{9, 5, 2, 0}}) {
         for (int64_t driver = 1; driver <= 6; ++driver) {
-            ZVRun a = ZVRun::create(c.seed, content, c.ascension, c.seats);
-            ZVRun b = ZVRun::create(c.seed, content, c.ascension, c.seats);
+            ZVRun a = ZVRun::create(c.seed, content, zv_test_text(), c.ascension, c.seats);
+            ZVRun b = ZVRun::create(c.seed, content, zv_test_text(), c.ascension, c.seats);
             a.edge = b.edge = c.edge;
             ZVRng pick_a(driver), pick_b(driver);
             ASSERT_EQ(snapshot(a), snapshot(b));
@@ -117,11 +117,35 @@ TEST_F(Run, SameSeedAndSameCallsStayIdenticalCallForCall) {
         }
     }
     // And another seed gives another run.
-    EXPECT_NE(snapshot(ZVRun::create(1, content)), snapshot(ZVRun::create(2, content)));
+    EXPECT_NE(snapshot(ZVRun::create(1, content, zv_test_text())),
+              snapshot(ZVRun::create(2, content, zv_test_text())));
+}
+
+// The same runs written in another language: only the texts differ.
+TEST_F(Run, TheTextTakesNoPartInTheDraws) {
+    const ZVText english(zv_test_strings(), "en");
+    auto without_texts = [](const ZVRun& r) {
+        ZVOrderedJson d = r.to_dict();
+        for (const char* key : {"ally_name", "foe_name", "event_title", "event_detail"}) d.erase(key);
+        return ZVJsonIO::dump(d, -1) + " rng " + std::to_string(r.rng.state);
+    };
+    bool names_differ = false;
+    for (int64_t seed : {3, 4242, 20261230}) {
+        ZVRun fr = ZVRun::create(seed, content, zv_test_text(), 2, 4);
+        ZVRun en = ZVRun::create(seed, content, english, 2, 4);
+        ZVRng pick_fr(seed), pick_en(seed);
+        for (int calls = 0; calls < 300 && !fr.is_over(); ++calls) {
+            ASSERT_EQ(without_texts(fr), without_texts(en)) << "seed " << seed << " call " << calls;
+            names_differ = names_differ || fr.foe_name != en.foe_name || fr.ally_name != en.ally_name;
+            drive(fr, pick_fr);
+            drive(en, pick_en);
+        }
+    }
+    EXPECT_TRUE(names_differ) << "the English run writes its own names";
 }
 
 TEST_F(Run, WinningEveryDuelPlaysFourteenNodesThenWins) {
-    ZVRun r = ZVRun::create(5, content);
+    ZVRun r = ZVRun::create(5, content, zv_test_text());
     int64_t nodes = 0;
     for (int calls = 0; calls < 200 && !r.is_over(); ++calls) {
         if (r.phase == Phase::CHOOSING) {
@@ -163,13 +187,13 @@ TEST_F(Run, WinningEveryDuelPlaysFourteenNodesThenWins) {
 TEST_F(Run, NoEventRightAfterAnEventButAgainAfterABoss) {
     int64_t events_after_boss = 0;
     for (int64_t seed = 1; seed <= 60; ++seed) {
-        ZVRun r = ZVRun::create(seed, content);
+        ZVRun r = ZVRun::create(seed, content, zv_test_text());
         r.phase = Phase::EVENT;
         r.current_node = Kind::EVENT;
         r.acknowledge_event();
         for (Kind k : r.offered_nodes) EXPECT_NE(k, Kind::EVENT) << seed;
 
-        ZVRun b = ZVRun::create(seed, content);
+        ZVRun b = ZVRun::create(seed, content, zv_test_text());
         b.current_node = Kind::BOSS;
         b.phase = Phase::DRAFT;
         b.offered_powers = {*catalogue.by_id("grand_maillet")};
@@ -194,7 +218,7 @@ TEST_F(Run, OffersFollowTheirDrawsInOrder) {
         for (int i = 0; i < 16 && second == first; ++i)
             second = pool[static_cast<size_t>(rng.next_range(0, 4))];
 
-        ZVRun r = ZVRun::create(31, content, 0, seats);
+        ZVRun r = ZVRun::create(31, content, zv_test_text(), 0, seats);
         EXPECT_EQ(r.seats, seats);
         EXPECT_EQ(r.ally_style, ally);
         EXPECT_EQ(r.ally_name, seats == 4 ? ZVSimTexts::style_label(zv_test_text(), ally) : "");
@@ -202,10 +226,10 @@ TEST_F(Run, OffersFollowTheirDrawsInOrder) {
         EXPECT_EQ(r.offered_nodes, (std::vector<Kind>{first, second}));
         EXPECT_EQ(r.rng.state, rng.state);
     }
-    EXPECT_EQ(ZVRun::create(1, content, 0, 3).seats, 4);
-    EXPECT_EQ(ZVRun::create(1, content, 9, 1).seats, 2);
-    EXPECT_EQ(ZVRun::create(1, content, 9).ascension, 6);
-    EXPECT_EQ(ZVRun::create(1, content, -2).ascension, 0);
+    EXPECT_EQ(ZVRun::create(1, content, zv_test_text(), 0, 3).seats, 4);
+    EXPECT_EQ(ZVRun::create(1, content, zv_test_text(), 9, 1).seats, 2);
+    EXPECT_EQ(ZVRun::create(1, content, zv_test_text(), 9).ascension, 6);
+    EXPECT_EQ(ZVRun::create(1, content, zv_test_text(), -2).ascension, 0);
 }
 
 // --- foes --------------------------------------------------------------------------------
@@ -217,7 +241,7 @@ TEST_F(Run, FoeLevelsAddHalfTheAscensionAndTheEdgeUpToSix) {
     for (Case c : {Case{0, 0, 0, 0}, Case{0, 0, 4, 4}, Case{1, 0, 0, 0}, Case{2, 0, 0, 1}, Case{3, 0, 1, 2},
                    Case{4, 0, 2, 4}, Case{5, 0, 2, 4}, Case{6, 0, 2, 5}, Case{6, 2, 2, 6}, Case{6, 2, 4, 6},
                    Case{0, 2, 0, 2}, Case{0, -3, 1, 0}}) {
-        ZVRun r = ZVRun::create(1, content, c.ascension);
+        ZVRun r = ZVRun::create(1, content, zv_test_text(), c.ascension);
         r.edge = c.edge;
         EXPECT_EQ(r.level_for(c.base), c.level) << c.ascension << " " << c.edge << " " << c.base;
     }
@@ -226,7 +250,7 @@ TEST_F(Run, FoeLevelsAddHalfTheAscensionAndTheEdgeUpToSix) {
 TEST_F(Run, DuelsAndElitesDrawSkinStyleThenPowers) {
     for (Kind kind : {Kind::DUEL, Kind::ELITE}) {
         for (int64_t ascension : {0, 4}) {
-            ZVRun r = ZVRun::create(8, content, ascension);
+            ZVRun r = ZVRun::create(8, content, zv_test_text(), ascension);
             r.act = 1;
             r.edge = 1;
             r.powers = {*catalogue.by_id("grand_maillet"), *catalogue.by_id("rabot")};
@@ -259,7 +283,7 @@ TEST_F(Run, BossDrawsSkinPickPowersSignaturesThenCopiesTheLastPower) {
         {"id": "copycat", "name_key": "boss.sosie", "style": "EEL", "level_bonus": 1, "copy_last": true,
          "signature": {"id": "sig_a", "rarity": "EPIC"}},
         {"id": "other", "signatures": 1, "signature": {"id": "sig_b"}}]]})");
-    ZVRun r = ZVRun::create(12, content, 2);
+    ZVRun r = ZVRun::create(12, content, zv_test_text(), 2);
     ZVPower last = ZVPowerLevels::scaled(content.power_levels, *catalogue.by_id("rabot"), 2);
     r.powers = {*catalogue.by_id("grand_maillet"), last};
     for (int64_t seed = 1; seed <= 12; ++seed) {
@@ -290,7 +314,7 @@ TEST_F(Run, BossDrawsSkinPickPowersSignaturesThenCopiesTheLastPower) {
 
 TEST_F(Run, EmptyBossTableStillGivesABossDuel) {
     content.bosses = ZVBossTable::parse("not json");
-    ZVRun r = ZVRun::create(3, content, 6);
+    ZVRun r = ZVRun::create(3, content, zv_test_text(), 6);
     r.edge = 2;
     before_boss(r, 2);
     r.choose(0);
@@ -304,7 +328,7 @@ TEST_F(Run, EmptyBossTableStillGivesABossDuel) {
 TEST_F(Run, SecretBossClosesTheLastActFromAscensionFive) {
     for (int64_t ascension : {4, 5, 6}) {
         for (int64_t seed = 1; seed <= 8; ++seed) {
-            ZVRun r = ZVRun::create(seed, content, ascension);
+            ZVRun r = ZVRun::create(seed, content, zv_test_text(), ascension);
             before_boss(r, 2);
             r.choose(0);
             if (ascension >= 5)
@@ -342,7 +366,7 @@ TEST_F(Run, GoldRewardsByAscensionAndMargin) {
 }
 
 TEST_F(Run, WinsPayRestockAndOpenTheDraft) {
-    ZVRun r = ZVRun::create(40, content, 6);
+    ZVRun r = ZVRun::create(40, content, zv_test_text(), 6);
     before_boss(r, 0);
     r.choose(0);
     ZVRng rng = r.rng.clone();
@@ -363,7 +387,7 @@ TEST_F(Run, WinsPayRestockAndOpenTheDraft) {
 
 TEST_F(Run, SkippingADraftPaysTwentyAtAnyAscension) {
     for (int64_t ascension : {0, 3, 6}) {
-        ZVRun r = ZVRun::create(2, content, ascension);
+        ZVRun r = ZVRun::create(2, content, zv_test_text(), ascension);
         r.offered_nodes = {Kind::DUEL, Kind::DUEL};
         r.choose(0);
         r.resolve_duel(true, 0);
@@ -377,7 +401,7 @@ TEST_F(Run, SkippingADraftPaysTwentyAtAnyAscension) {
 }
 
 TEST_F(Run, LossEndsTheRun) {
-    ZVRun r = ZVRun::create(2, content);
+    ZVRun r = ZVRun::create(2, content, zv_test_text());
     r.offered_nodes = {Kind::ELITE, Kind::ELITE};
     r.choose(0);
     r.resolve_duel(false, 4);
@@ -400,7 +424,7 @@ TEST_F(Run, AcquiringUpgradesOrRemovesTheShopCopy) {
     };
     for (Case c : {Case{&grow, 0, 1, 2}, Case{&grow, 1, 2, 3}, Case{&grow, 2, 3, 0}, Case{&flat, 0, 1, 0}}) {
         for (bool by_event : {false, true}) {
-            ZVRun r = ZVRun::create(6, content);
+            ZVRun r = ZVRun::create(6, content, zv_test_text());
             ZVPower other = *catalogue.by_id("rabot");
             r.powers = {other};
             if (c.owned)
@@ -444,7 +468,7 @@ TEST_F(Run, AcquiringUpgradesOrRemovesTheShopCopy) {
 TEST_F(Run, EventGiftsAreOneInThreeAndGoldOtherwise) {
     int64_t gifts = 0, golds = 0;
     for (int64_t seed = 1; seed <= 60; ++seed) {
-        ZVRun r = ZVRun::create(seed, content);
+        ZVRun r = ZVRun::create(seed, content, zv_test_text());
         r.offered_nodes = {Kind::EVENT, Kind::EVENT};
         ZVRng rng = r.rng.clone();
         bool gift = rng.next_range(0, 2) == 0;
@@ -461,8 +485,9 @@ TEST_F(Run, EventGiftsAreOneInThreeAndGoldOtherwise) {
             ++gifts;
             ASSERT_EQ(ids(r.powers), ids(given));
             EXPECT_EQ(r.event_title, zv_test_text().t("event.gift.title"));
-            EXPECT_EQ(r.event_detail, zv_test_text().t("event.gift.detail", ZVPowerLevels::title(r.powers[0]),
-                                                       ZVPowerLevels::description(r.powers[0])));
+            EXPECT_EQ(r.event_detail,
+                      zv_test_text().t("event.gift.detail", ZVPowerLevels::title(zv_test_text(), r.powers[0]),
+                                       ZVPowerLevels::description(zv_test_text(), r.powers[0])));
             EXPECT_EQ(r.gold, 0);
         } else {
             ++golds;
@@ -484,7 +509,7 @@ TEST_F(Run, EventGiftsAreOneInThreeAndGoldOtherwise) {
 
 TEST_F(Run, PowersThatCannotGrowAreNeverOfferedAgain) {
     // A catalogue of one growing power owned at 3 and one without factors.
-    ZVRun r = ZVRun::create(9, content);
+    ZVRun r = ZVRun::create(9, content, zv_test_text());
     r.catalogue = ZVCatalogue::parse(
         "[" + ZVJsonIO::dump(ZVPowerDict::to_dict(*catalogue.by_id("grand_maillet")), -1) + "," +
         ZVJsonIO::dump(ZVPowerDict::to_dict(*catalogue.by_id("but_eclair")), -1) + "]");
@@ -513,7 +538,7 @@ TEST_F(Run, PowersThatCannotGrowAreNeverOfferedAgain) {
 }
 
 TEST_F(Run, ShopPricesByRarityAndBuysOnlyWhatGoldAllows) {
-    ZVRun r = ZVRun::create(14, content);
+    ZVRun r = ZVRun::create(14, content, zv_test_text());
     ZVPower common = *catalogue.by_id("grand_maillet"), rare = common, epic = common;
     rare.id = "rabot";
     rare.rarity = ZVPower::Rarity::RARE;
@@ -545,7 +570,7 @@ TEST_F(Run, ShopPricesByRarityAndBuysOnlyWhatGoldAllows) {
 }
 
 TEST_F(Run, CallsOutsideTheirPhaseChangeNothing) {
-    ZVRun r = ZVRun::create(21, content);
+    ZVRun r = ZVRun::create(21, content, zv_test_text());
     std::string before = snapshot(r);
     r.resolve_duel(true, 3);
     r.resolve_crossing(true, 3);
@@ -565,7 +590,7 @@ TEST_F(Run, CallsOutsideTheirPhaseChangeNothing) {
 
 TEST_F(Run, TakingAnIndexOutOfRangeTakesNothingAndMovesOn) {
     for (int64_t index : {-1, 3, 99}) {
-        ZVRun r = ZVRun::create(2, content);
+        ZVRun r = ZVRun::create(2, content, zv_test_text());
         r.offered_nodes = {Kind::DUEL, Kind::DUEL};
         r.choose(-5);
         r.resolve_duel(true, 0);
@@ -584,7 +609,7 @@ TEST_F(Run, CrossingLostMovesOnToTheBossAndWonPaysLikeADuel) {
     std::vector<ZVPower> rival = {*catalogue.by_id("pulsar"),
                                   ZVPowerLevels::scaled(content.power_levels, *catalogue.by_id("rabot"), 3)};
     for (bool won : {false, true}) {
-        ZVRun r = ZVRun::create(17, content, 2);
+        ZVRun r = ZVRun::create(17, content, zv_test_text(), 2);
         r.step = ZVRun::ACT_STEPS[0] - 1;
         int64_t skin = r.duel_skin_rank;
         ZVRng rng = r.rng.clone();
@@ -615,15 +640,15 @@ TEST_F(Run, CrossingLostMovesOnToTheBossAndWonPaysLikeADuel) {
 // --- texts ----------------------------------------------------------------------------------
 
 TEST_F(Run, ProgressAndNodeNames) {
-    ZVRun r = ZVRun::create(1, content);
+    ZVRun r = ZVRun::create(1, content, zv_test_text());
     EXPECT_EQ(r.progress(), zv_test_text().t("ui.progress", 1, 1, 4));
     r.act = 2;
     r.step = 2;
     r.ascension = 3;
     EXPECT_EQ(r.progress(), zv_test_text().t("ui.progress.asc", zv_test_text().t("ui.progress", 3, 3, 5), 3));
-    EXPECT_EQ(ZVRun::node_name(Kind::SHOP), zv_test_text().t("node.shop"));
-    EXPECT_EQ(ZVRun::node_name(Kind::BOSS), zv_test_text().t("node.boss"));
-    EXPECT_NE(ZVRun::node_name(Kind::ELITE), "node.elite") << "the key has a text";
+    EXPECT_EQ(ZVRun::node_name(zv_test_text(), Kind::SHOP), zv_test_text().t("node.shop"));
+    EXPECT_EQ(ZVRun::node_name(zv_test_text(), Kind::BOSS), zv_test_text().t("node.boss"));
+    EXPECT_NE(ZVRun::node_name(zv_test_text(), Kind::ELITE), "node.elite") << "the key has a text";
 }
 
 TEST_F(Run, DailySeedIsTheUtcDateAsDigits) {
@@ -643,7 +668,7 @@ TEST_F(Run, DailySeedIsTheUtcDateAsDigits) {
 // --- the dictionary form ----------------------------------------------------------------------
 
 TEST_F(Run, HydrateKeepsEveryFieldLevelsAndSignatures) {
-    ZVRun r = ZVRun::create(33, content, 4, 4);
+    ZVRun r = ZVRun::create(33, content, zv_test_text(), 4, 4);
     r.powers = {ZVPowerLevels::scaled(content.power_levels, *catalogue.by_id("grand_maillet"), 2),
                 *catalogue.by_id("rabot")};
     r.gold = 123;
@@ -672,7 +697,7 @@ TEST_F(Run, HydrateKeepsEveryFieldLevelsAndSignatures) {
                         "event_title",   "event_detail"}));
     EXPECT_EQ(d["powers"], ZVOrderedJson::parse(R"([{"id": "grand_maillet", "level": 2}, "rabot"])"));
 
-    ZVRun h = ZVRun::hydrate(d, content);
+    ZVRun h = ZVRun::hydrate(d, content, zv_test_text());
     EXPECT_EQ(h.to_dict(), d);
     EXPECT_EQ(h.rng.state, 1);
     EXPECT_EQ(h.edge, 0);
@@ -681,7 +706,7 @@ TEST_F(Run, HydrateKeepsEveryFieldLevelsAndSignatures) {
 }
 
 TEST_F(Run, HydrateToleratesMissingKeysAndUnknownPowers) {
-    ZVRun empty = ZVRun::hydrate(ZVOrderedJson::parse("[1]"), content);
+    ZVRun empty = ZVRun::hydrate(ZVOrderedJson::parse("[1]"), content, zv_test_text());
     EXPECT_EQ(empty.phase, Phase::CHOOSING);
     EXPECT_EQ(empty.current_node, Kind::DUEL);
     EXPECT_EQ(empty.foe_level, 1);
@@ -695,7 +720,7 @@ TEST_F(Run, HydrateToleratesMissingKeysAndUnknownPowers) {
         "offered_powers": "rabot", "shop_stock": {"id": "rabot"},
         "offered_nodes": [4, "x", 1e300, 0],
         "foe_powers": ["rempart"], "boss_id": 3})"),
-                             content);
+                             content, zv_test_text());
     EXPECT_EQ(h.ascension, 9) << "not clamped";
     EXPECT_EQ(h.seats, 4);
     EXPECT_EQ(h.gold, 12);

@@ -37,15 +37,14 @@ std::set<std::string> literal_keys() {
 }
 
 bool present(const std::string& key, std::string_view code) {
-    if (zv_test_text().strings()->has(key, code)) return true;
+    const ZVStrings& strings = zv_test_strings(); // the packaged strings.json
+    if (strings.has(key, code)) return true;
     // a counted text lives under its plural forms
-    return zv_test_text().strings()->has(key + ".other", code) ||
-           zv_test_text().strings()->has(key + ".one", code);
+    return strings.has(key + ".other", code) || strings.has(key + ".one", code);
 }
 } // namespace
 
 TEST(StringsCoverage, EveryLiteralKeyHasFrenchAndEnglish) {
-    zv_test_load_strings(); // the packaged strings.json
     std::set<std::string> keys = literal_keys();
     ASSERT_GT(keys.size(), 40u); // the scan found the sources (52 keys today)
     for (const std::string& key : keys) {

@@ -17,22 +17,17 @@
 #include "zv_run_fixtures.hpp"
 
 namespace {
-// Every test leaves the packaged table loaded and French current. A test's own
-// data folder is gone by TearDown, so the reload reads the packaged file.
-class Text : public ::testing::Test {
-protected:
-    void TearDown() override {
-        zv_test_load_strings();
-        zv_test_text().set_locale("fr");
-    }
-};
+class Text : public ::testing::Test {};
 
-// A private table for one test.
+// A private table for one test, and a French text over it.
 struct TextCase {
     ZVDataDirCase dir;
+    ZVStrings strings;
+    ZVText text;
     explicit TextCase(const std::string& json) {
         dir.put(ZVStrings::FILE_NAME, json);
-        zv_test_load_strings();
+        strings = zv_test_read_strings();
+        text = ZVText(strings);
     }
 };
 
@@ -54,28 +49,28 @@ std::vector<std::string> placeholders(const std::string& text) {
 TEST_F(Text, LookupFallsBackToFrenchThenToTheKey) {
     TextCase c(R"({"fr": {"only.fr": "Seulement en français", "both": "Les deux"},
                    "de": {"both": "Beide"}})");
-    ASSERT_EQ(zv_test_text().set_locale("de"), "de");
-    EXPECT_EQ(zv_test_text().t("only.fr"), "Seulement en français");
-    EXPECT_EQ(zv_test_text().t("both"), "Beide");
-    EXPECT_EQ(zv_test_text().t("ui.nowhere"), "ui.nowhere");
-    zv_test_text().set_locale("fr");
-    EXPECT_EQ(zv_test_text().t("both"), "Les deux");
+    ASSERT_EQ(c.text.set_locale("de"), "de");
+    EXPECT_EQ(c.text.t("only.fr"), "Seulement en français");
+    EXPECT_EQ(c.text.t("both"), "Beide");
+    EXPECT_EQ(c.text.t("ui.nowhere"), "ui.nowhere");
+    c.text.set_locale("fr");
+    EXPECT_EQ(c.text.t("both"), "Les deux");
 }
 
 TEST_F(Text, ArgumentsFormatOnlyWhenGiven) {
     TextCase c(R"({"fr": {"ui.bonus": "+%d %% pour %s", "ui.ratio": "%.1f"}})");
-    EXPECT_EQ(zv_test_text().t("ui.bonus"), "+%d %% pour %s");
-    EXPECT_EQ(zv_test_text().t("ui.bonus", 12, "Léa"), "+12 % pour Léa");
-    EXPECT_EQ(zv_test_text().t("ui.ratio", 0.5), "0.5");
+    EXPECT_EQ(c.text.t("ui.bonus"), "+%d %% pour %s");
+    EXPECT_EQ(c.text.t("ui.bonus", 12, "Léa"), "+12 % pour Léa");
+    EXPECT_EQ(c.text.t("ui.ratio", 0.5), "0.5");
     // A missing key is formatted like any text.
-    EXPECT_EQ(zv_test_text().t("ui.missing %d", 3), "ui.missing 3");
+    EXPECT_EQ(c.text.t("ui.missing %d", 3), "ui.missing 3");
 }
 
 TEST_F(Text, TextThatDoesNotFormatComesBackUnformatted) {
     TextCase c(R"({"fr": {"wrong.type": "%d pièces", "too.few": "%s contre %s", "bad": "%"}})");
-    EXPECT_EQ(zv_test_text().t("wrong.type", "beaucoup"), "%d pièces");
-    EXPECT_EQ(zv_test_text().t("too.few", "Léa"), "%s contre %s");
-    EXPECT_EQ(zv_test_text().t("bad", 1), "%");
+    EXPECT_EQ(c.text.t("wrong.type", "beaucoup"), "%d pièces");
+    EXPECT_EQ(c.text.t("too.few", "Léa"), "%s contre %s");
+    EXPECT_EQ(c.text.t("bad", 1), "%");
 }
 
 TEST_F(Text, CountedGoldUsesEachLanguagesForms) {
@@ -88,30 +83,32 @@ TEST_F(Text, CountedGoldUsesEachLanguagesForms) {
         {"fr", 0, "0 pièce d'or"},   {"fr", 1, "1 pièce d'or"}, {"fr", 2, "2 pièces d'or"},
         {"fr", -1, "-1 pièce d'or"}, {"en", 0, "0 gold"},       {"en", 1, "1 gold"},
     };
+    ZVText text = zv_test_text();
     for (const Row& r : rows) {
-        zv_test_text().set_locale(r.code);
-        EXPECT_EQ(zv_test_text().n("n.gold", r.count), r.text) << r.code << " " << r.count;
+        text.set_locale(r.code);
+        EXPECT_EQ(text.n("n.gold", r.count), r.text) << r.code << " " << r.count;
     }
     // English 0 takes "other": a French-only "one" must not capture it.
     TextCase c(R"({"fr": {"n.x.one": "un", "n.x.other": "autre"}, "en": {"n.x.other": "other"}})");
-    zv_test_text().set_locale("en");
-    EXPECT_EQ(zv_test_text().n("n.x", 0), "other");
-    EXPECT_EQ(zv_test_text().n("n.x", 1), "un");
+    c.text.set_locale("en");
+    EXPECT_EQ(c.text.n("n.x", 0), "other");
+    EXPECT_EQ(c.text.n("n.x", 1), "un");
 }
 
 TEST_F(Text, CountedTextFallsBackToOtherThenToTheKey) {
     TextCase c(R"({"fr": {"n.foe.one": "%d adversaire", "n.foe.other": "%d adversaires",
                           "n.win.other": "%s : %d victoires", "n.plain": "%d fois"},
                    "ru": {"n.foe.one": "%d соперник"}})");
-    zv_test_text().set_locale("ru");
-    EXPECT_EQ(zv_test_text().n("n.foe", 21), "21 соперник");
-    EXPECT_EQ(zv_test_text().n("n.foe", 5), "5 adversaires") << "no \"many\" anywhere: \"other\" is used";
-    EXPECT_EQ(zv_test_text().n("n.win", 3, "Léa", 3), "Léa : 3 victoires");
-    EXPECT_EQ(zv_test_text().n("n.plain", 4), "4 fois");
-    EXPECT_EQ(zv_test_text().n("n.absent", 4), "n.absent");
+    c.text.set_locale("ru");
+    EXPECT_EQ(c.text.n("n.foe", 21), "21 соперник");
+    EXPECT_EQ(c.text.n("n.foe", 5), "5 adversaires") << "no \"many\" anywhere: \"other\" is used";
+    EXPECT_EQ(c.text.n("n.win", 3, "Léa", 3), "Léa : 3 victoires");
+    EXPECT_EQ(c.text.n("n.plain", 4), "4 fois");
+    EXPECT_EQ(c.text.n("n.absent", 4), "n.absent");
 }
 
 TEST_F(Text, PluralFormsFollowEachLanguagesRule) {
+    ZVText text = zv_test_text();
     struct Row {
         const char* code;
         std::vector<int64_t> counts;
@@ -140,8 +137,8 @@ TEST_F(Text, PluralFormsFollowEachLanguagesRule) {
         for (int64_t n : r.counts) EXPECT_EQ(ZVText::plural_form(n, r.code), r.form) << r.code << " " << n;
 
     EXPECT_EQ(ZVText::plural_form(std::numeric_limits<int64_t>::min(), "ru"), "many");
-    zv_test_text().set_locale("pl");
-    EXPECT_EQ(zv_test_text().plural_form(22), "few") << "the current language by default";
+    text.set_locale("pl");
+    EXPECT_EQ(text.plural_form(22), "few") << "the current language by default";
 }
 
 // Every language against the class its rule puts it in.
@@ -186,17 +183,16 @@ TEST_F(Text, PluralRootDropsOneTrailingForm) {
 
 TEST_F(Text, RawHasAndKeysReadOneLanguageOnly) {
     TextCase c(R"({"fr": {"b": "Bé", "a": "A %d", "num": 3}, "en": {"a": "A"}, "de": "nein", "es": {}})");
-    zv_test_text().set_locale("en");
-    EXPECT_EQ(zv_test_text().strings()->raw("a", "fr"), "A %d");
-    EXPECT_EQ(zv_test_text().strings()->raw("b", "en"), "") << "no fallback";
-    EXPECT_TRUE(zv_test_text().strings()->has("b", "fr"));
-    EXPECT_FALSE(zv_test_text().strings()->has("b", "en"));
-    EXPECT_FALSE(zv_test_text().strings()->has("num", "fr")) << "a text that is not a string is left out";
-    EXPECT_EQ(zv_test_text().strings()->keys("fr"), (std::vector<std::string>{"a", "b"}));
-    EXPECT_TRUE(zv_test_text().strings()->keys("de").empty())
-        << "a language whose value is not an object is ignored";
-    EXPECT_TRUE(zv_test_text().strings()->keys("es").empty());
-    EXPECT_TRUE(zv_test_text().strings()->keys("zz").empty());
+    c.text.set_locale("en");
+    EXPECT_EQ(c.text.strings()->raw("a", "fr"), "A %d");
+    EXPECT_EQ(c.text.strings()->raw("b", "en"), "") << "no fallback";
+    EXPECT_TRUE(c.text.strings()->has("b", "fr"));
+    EXPECT_FALSE(c.text.strings()->has("b", "en"));
+    EXPECT_FALSE(c.text.strings()->has("num", "fr")) << "a text that is not a string is left out";
+    EXPECT_EQ(c.text.strings()->keys("fr"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(c.text.strings()->keys("de").empty()) << "a language whose value is not an object is ignored";
+    EXPECT_TRUE(c.text.strings()->keys("es").empty());
+    EXPECT_TRUE(c.text.strings()->keys("zz").empty());
 }
 
 // --- the file ------------------------------------------------------------------
@@ -228,11 +224,12 @@ TEST_F(Text, BadFilesWarnAndLeaveEveryKeyBare) {
 TEST_F(Text, FileIsKeptUntilLoadedAgain) {
     ZVDataDirCase dir;
     dir.put(ZVStrings::FILE_NAME, R"({"fr": {"k": "avant"}})");
-    zv_test_load_strings();
+    ZVStrings strings = zv_test_read_strings();
+    const ZVText text(strings);
     dir.put(ZVStrings::FILE_NAME, R"({"fr": {"k": "après"}})");
-    EXPECT_EQ(zv_test_text().t("k"), "avant");
-    zv_test_load_strings();
-    EXPECT_EQ(zv_test_text().t("k"), "après");
+    EXPECT_EQ(text.t("k"), "avant");
+    strings = zv_test_read_strings();
+    EXPECT_EQ(text.t("k"), "après");
     EXPECT_EQ(dir.warnings(), "");
 }
 
@@ -279,17 +276,19 @@ TEST_F(Text, EveryLanguageHasItsOwnName) {
 }
 
 TEST_F(Text, SetLocaleAcceptsSupportedCodesOnly) {
+    ZVText text = zv_test_text();
     const std::pair<const char*, const char*> rows[] = {
         {"de", "de"}, {"fil", "fil"}, {"sn", "sn"}, {"xx", "fr"}, {"DE", "fr"}, {"pt-BR", "fr"}, {"", "fr"},
     };
     for (const auto& [code, now] : rows) {
-        zv_test_text().set_locale("ru");
-        EXPECT_EQ(zv_test_text().set_locale(code), now) << code;
-        EXPECT_EQ(zv_test_text().locale(), now) << code;
+        text.set_locale("ru");
+        EXPECT_EQ(text.set_locale(code), now) << code;
+        EXPECT_EQ(text.locale(), now) << code;
     }
 }
 
 TEST_F(Text, NextLocaleWrapsBothWays) {
+    ZVText text = zv_test_text();
     struct Row {
         const char* from;
         int step;
@@ -300,12 +299,12 @@ TEST_F(Text, NextLocaleWrapsBothWays) {
         {"en", 54, "en"}, {"fr", -55, "sn"}, {"mg", 3, "en"}, {"de", 0, "de"},
     };
     for (const Row& r : rows) {
-        zv_test_text().set_locale(r.from);
-        EXPECT_EQ(zv_test_text().next_locale(r.step), r.to) << r.from << " " << r.step;
-        EXPECT_EQ(zv_test_text().locale(), r.to);
+        text.set_locale(r.from);
+        EXPECT_EQ(text.next_locale(r.step), r.to) << r.from << " " << r.step;
+        EXPECT_EQ(text.locale(), r.to);
     }
-    zv_test_text().set_locale("fr");
-    EXPECT_EQ(zv_test_text().next_locale(), "en");
+    text.set_locale("fr");
+    EXPECT_EQ(text.next_locale(), "en");
 }
 
 TEST_F(Text, NormalizeCodeTable) {
@@ -363,20 +362,18 @@ TEST_F(Text, DetectLocaleReadsTheSystemLocale) {
 // --- the packaged texts ----------------------------------------------------------
 
 TEST_F(Text, FrenchAndEnglishHoldTheSameKeysAndPlaceholders) {
-    zv_test_load_strings();
-    std::vector<std::string> fr = zv_test_text().strings()->keys("fr");
+    std::vector<std::string> fr = zv_test_strings().keys("fr");
     ASSERT_FALSE(fr.empty());
-    EXPECT_EQ(fr, zv_test_text().strings()->keys("en"));
+    EXPECT_EQ(fr, zv_test_strings().keys("en"));
     for (const std::string& key : fr) {
-        if (!zv_test_text().strings()->has(key, "en")) continue;
-        EXPECT_EQ(placeholders(zv_test_text().strings()->raw(key, "fr")),
-                  placeholders(zv_test_text().strings()->raw(key, "en")))
+        if (!zv_test_strings().has(key, "en")) continue;
+        EXPECT_EQ(placeholders(zv_test_strings().raw(key, "fr")),
+                  placeholders(zv_test_strings().raw(key, "en")))
             << key;
     }
 }
 
 TEST_F(Text, EveryPowerSuperAndUsedKeyHasAFrenchText) {
-    zv_test_load_strings();
     std::vector<std::string> needed = {"ui.hud.level",     "ui.gate.title", "ui.gate.working",
                                        "ui.gate.noref",    "ui.gate.same",  "ui.gate.diff",
                                        "ui.settings.back", "n.gold.one",    "n.gold.other"};
@@ -395,36 +392,35 @@ TEST_F(Text, EveryPowerSuperAndUsedKeyHasAFrenchText) {
         needed.push_back(ZVSuper::desc_key(content, i));
     }
     for (const std::string& key : needed) {
-        EXPECT_TRUE(zv_test_text().strings()->has(key, "fr")) << key;
-        EXPECT_FALSE(zv_test_text().strings()->raw(key, "fr").empty()) << key;
+        EXPECT_TRUE(zv_test_strings().has(key, "fr")) << key;
+        EXPECT_FALSE(zv_test_strings().raw(key, "fr").empty()) << key;
     }
-    EXPECT_EQ(placeholders(zv_test_text().strings()->raw("ui.gate.diff", "fr")),
-              std::vector<std::string>{"%s"});
-    EXPECT_EQ(placeholders(zv_test_text().strings()->raw("ui.hud.level", "fr")),
+    EXPECT_EQ(placeholders(zv_test_strings().raw("ui.gate.diff", "fr")), std::vector<std::string>{"%s"});
+    EXPECT_EQ(placeholders(zv_test_strings().raw("ui.hud.level", "fr")),
               (std::vector<std::string>{"%s", "%d"}));
 }
 
 // --- the texts of other types ------------------------------------------------------
 
 TEST_F(Text, SimulationValuesHaveTheirTexts) {
-    zv_test_load_strings();
+    ZVText text = zv_test_text();
     ZVPower power;
     power.id = "grand_maillet";
     power.family = ZVPower::Family::MALLET;
-    EXPECT_EQ(ZVSimTexts::power_title(zv_test_text(), power), "Grand maillet");
-    EXPECT_EQ(ZVSimTexts::power_description(zv_test_text(), power), "Ton maillet est plus large.");
-    EXPECT_EQ(ZVSimTexts::family_name(zv_test_text(), power.family), "Maillet");
-    EXPECT_EQ(ZVSimTexts::style_label(zv_test_text(), ZVAi::Style::WALL), "Mur");
-    EXPECT_EQ(ZVSimTexts::style_label(zv_test_text(), ZVAi::Style::METRONOME), "Métronome");
-    EXPECT_EQ(ZVSimTexts::style_label(zv_test_text(), static_cast<ZVAi::Style>(99)),
-              ZVSimTexts::style_label(zv_test_text(), ZVAi::Style::BALANCED));
+    EXPECT_EQ(ZVSimTexts::power_title(text, power), "Grand maillet");
+    EXPECT_EQ(ZVSimTexts::power_description(text, power), "Ton maillet est plus large.");
+    EXPECT_EQ(ZVSimTexts::family_name(text, power.family), "Maillet");
+    EXPECT_EQ(ZVSimTexts::style_label(text, ZVAi::Style::WALL), "Mur");
+    EXPECT_EQ(ZVSimTexts::style_label(text, ZVAi::Style::METRONOME), "Métronome");
+    EXPECT_EQ(ZVSimTexts::style_label(text, static_cast<ZVAi::Style>(99)),
+              ZVSimTexts::style_label(text, ZVAi::Style::BALANCED));
     power.level_tag = 2;
-    EXPECT_EQ(ZVPowerLevels::title(power), "Grand maillet niv. 2");
-    zv_test_text().set_locale("en");
-    EXPECT_EQ(ZVSimTexts::style_label(zv_test_text(), ZVAi::Style::SLEEPER), "Sleeper");
-    EXPECT_EQ(ZVPowerLevels::title(power), "Big Mallet lv. 2");
+    EXPECT_EQ(ZVPowerLevels::title(text, power), "Grand maillet niv. 2");
+    text.set_locale("en");
+    EXPECT_EQ(ZVSimTexts::style_label(text, ZVAi::Style::SLEEPER), "Sleeper");
+    EXPECT_EQ(ZVPowerLevels::title(text, power), "Big Mallet lv. 2");
     power.id = "nowhere";
-    EXPECT_EQ(ZVSimTexts::power_title(zv_test_text(), power), "power.nowhere.title");
+    EXPECT_EQ(ZVSimTexts::power_title(text, power), "power.nowhere.title");
 }
 
 TEST_F(Text, SuperTitleComesFromTheTextsThenTheFieldThenTheName) {
@@ -434,18 +430,17 @@ TEST_F(Text, SuperTitleComesFromTheTextsThenTheFieldThenTheName) {
         dir.put(ZVStrings::FILE_NAME,
                 R"({"fr": {"super.a.title": "Alpha"}, "de": {"super.b.title": "Beta"}})");
         const ZVContent content = ZVContent::load(dir.data.path);
-        zv_test_load_strings();
-        EXPECT_EQ(ZVSuper::title_of(content, 0), "Alpha");
-        EXPECT_EQ(ZVSuper::title_of(content, 1), "Champ B");
-        EXPECT_EQ(ZVSuper::title_of(content, 2), "c");
-        zv_test_text().set_locale("de");
-        EXPECT_EQ(ZVSuper::title_of(content, 0), "Alpha");
-        EXPECT_EQ(ZVSuper::title_of(content, 1), "Beta");
+        ZVText text(content.strings);
+        EXPECT_EQ(ZVSuper::title_of(content, text, 0), "Alpha");
+        EXPECT_EQ(ZVSuper::title_of(content, text, 1), "Champ B");
+        EXPECT_EQ(ZVSuper::title_of(content, text, 2), "c");
+        text.set_locale("de");
+        EXPECT_EQ(ZVSuper::title_of(content, text, 0), "Alpha");
+        EXPECT_EQ(ZVSuper::title_of(content, text, 1), "Beta");
     }
     const ZVContent content = ZVContent::load();
-    zv_test_load_strings();
-    zv_test_text().set_locale("en");
-    EXPECT_EQ(ZVSuper::title_of(content, 0), "Comet");
-    zv_test_text().set_locale("fr");
-    EXPECT_EQ(ZVSuper::title_of(content, 0), ZVSuper::title_field(content, 0));
+    ZVText text(content.strings, "en");
+    EXPECT_EQ(ZVSuper::title_of(content, text, 0), "Comet");
+    text.set_locale("fr");
+    EXPECT_EQ(ZVSuper::title_of(content, text, 0), ZVSuper::title_field(content, 0));
 }

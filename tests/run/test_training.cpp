@@ -212,17 +212,17 @@ TEST_F(Training, ALessonNeedsItsGoalInSeparateTicks) {
 
 TEST_F(Training, OnceFinishedNothingCountsAndTheDoneTextsShow) {
     ZVTraining t = with({{"touch", "touch", 1, 0.0}});
-    EXPECT_EQ(t.title(), zv_test_text().t("training.touch.title"));
-    EXPECT_EQ(t.hint(), zv_test_text().t("training.touch.hint"));
+    EXPECT_EQ(t.title(zv_test_text()), zv_test_text().t("training.touch.title"));
+    EXPECT_EQ(t.hint(zv_test_text()), zv_test_text().t("training.touch.hint"));
     Tick touch = touch_tick();
     EXPECT_TRUE(t.observe(touch.before, touch.after));
     ASSERT_TRUE(t.finished());
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(t.observe(touch.before, touch.after));
     EXPECT_EQ(t.index, 1);
     EXPECT_EQ(t.done, 0);
-    EXPECT_EQ(t.title(), zv_test_text().t("training.done.title"));
-    EXPECT_EQ(t.hint(), zv_test_text().t("training.done.hint"));
-    EXPECT_NE(t.title(), "training.done.title");
+    EXPECT_EQ(t.title(zv_test_text()), zv_test_text().t("training.done.title"));
+    EXPECT_EQ(t.hint(zv_test_text()), zv_test_text().t("training.done.hint"));
+    EXPECT_NE(t.title(zv_test_text()), "training.done.title");
     ZVLesson none = t.current();
     EXPECT_EQ(none.id, "");
     EXPECT_EQ(none.rule, "");

@@ -36,16 +36,11 @@ struct ZVDataDirCase {
     std::string warnings() const { return ZVFiles::read_text(ZVLog::current_path()).value_or(""); }
 };
 
-// The packaged content and texts, with French current: what a run is played
-// with. Each test has its own content, free to change its tables.
+// The packaged content, played with the French text of zv_test_text(). Each
+// test has its own content, free to change its tables.
 class ZVPackagedRunCase : public ::testing::Test {
 protected:
-    void SetUp() override {
-        zv_test_load_strings();
-        zv_test_text().set_locale("fr");
-        ASSERT_TRUE(catalogue.errors.empty());
-    }
-    void TearDown() override { zv_test_text().set_locale("fr"); }
+    void SetUp() override { ASSERT_TRUE(catalogue.errors.empty()); }
     ZVContent content = ZVContent::load();
     const ZVCatalogue& catalogue = content.catalogue;
 };

@@ -1,7 +1,9 @@
 #pragma once
-// The texts the suites read: the string table of the packaged data folder
-// (ZV_DATA_DIR when a test points it elsewhere), installed as the current text
-// so that runs, profiles and rewards read the same one.
+// The texts the suites read: French over the packaged string table, read once
+// from the source tree. A test that reads another language copies it and sets
+// the copy's language; a test with a table of its own reads it with
+// zv_test_read_strings() and makes a text over it.
+#include <optional>
 #include <string>
 
 #include "base/zv_files.hpp"
@@ -9,30 +11,27 @@
 #include "run/zv_strings.hpp"
 #include "run/zv_text.hpp"
 
-inline ZVStrings& zv_test_strings() {
-    static ZVStrings strings;
+// The table of a strings.json; empty when the file is missing or broken.
+inline ZVStrings zv_test_strings_at(const std::string& path) {
+    std::optional<std::string> text = ZVFiles::read_text(path);
+    std::optional<ZVStrings> strings = text ? ZVStrings::parse(*text) : std::nullopt;
+    return strings ? std::move(*strings) : ZVStrings();
+}
+
+// strings.json of the data folder a test points ZV_DATA_DIR at.
+inline ZVStrings zv_test_read_strings() {
+    return zv_test_strings_at(ZVPaths::data_file(ZVStrings::FILE_NAME));
+}
+
+// The packaged table.
+inline const ZVStrings& zv_test_strings() {
+    static const ZVStrings strings =
+        zv_test_strings_at(std::string(ZV_SOURCE_DATADIR) + "/" + ZVStrings::FILE_NAME);
     return strings;
 }
 
-// Reads strings.json of the data folder; a missing or broken file leaves the
-// table empty.
-inline void zv_test_read_strings() {
-    std::optional<std::string> text = ZVFiles::read_text(ZVPaths::data_file(ZVStrings::FILE_NAME));
-    std::optional<ZVStrings> strings = text ? ZVStrings::parse(*text) : std::nullopt;
-    zv_test_strings() = strings ? std::move(*strings) : ZVStrings();
-}
-
-inline ZVText& zv_test_text() {
-    static ZVText text = [] {
-        zv_test_read_strings();
-        return ZVText(zv_test_strings());
-    }();
-    ZVText::install(&text);
+// French over the packaged table.
+inline const ZVText& zv_test_text() {
+    static const ZVText text(zv_test_strings());
     return text;
-}
-
-// Rereads the table and installs the suites' text.
-inline void zv_test_load_strings() {
-    zv_test_read_strings();
-    zv_test_text();
 }

@@ -46,7 +46,7 @@ ZVRun start(const RunCase& s, const ZVContent& content) {
     o.ascension = s.ascension;
     o.seats = s.seats;
     o.edge = s.edge;
-    return ZVRunTrace::start(o, content);
+    return ZVRunTrace::start(o, content, zv_test_text());
 }
 
 Call next_call(ZVRunTrace::Policy& policy, const ZVRun& run, bool win_all) {
@@ -120,7 +120,7 @@ TEST_F(RunDeterminism, TwoRunsFromOneSeedStayIdenticalThroughWholeRuns) {
 TEST_F(RunDeterminism, OtherSeedsAscensionsOrSeatsGiveOtherRuns) {
     // The same calls on runs that differ only by seed, ascension or seats drift apart.
     auto first_duel = [&](int64_t seed, int64_t asc, int64_t seats) {
-        ZVRun r = ZVRun::create(seed, content, asc, seats);
+        ZVRun r = ZVRun::create(seed, content, zv_test_text(), asc, seats);
         r.offered_nodes = {Kind::ELITE, Kind::ELITE};
         r.choose(0);
         return snapshot(r);
@@ -138,7 +138,7 @@ TEST_F(RunDeterminism, EveryPhaseIsReached) {
             ZVRunTrace::Options o;
             o.seed = seed;
             o.policy_seed = policy_seed;
-            ZVRun run = ZVRunTrace::start(o, content);
+            ZVRun run = ZVRunTrace::start(o, content, zv_test_text());
             ZVRunTrace::Policy policy(policy_seed);
             seen[run.phase] += 1;
             int calls = 0;
@@ -162,7 +162,7 @@ TEST_F(RunDeterminism, HydrateRoundTripsAtEveryCallBossSignaturesIncluded) {
         ZVRunTrace::Policy policy(s.policy);
         for (int calls = 0; calls <= MAX_CALLS; ++calls) {
             ZVOrderedJson d = run.to_dict();
-            ZVRun h = ZVRun::hydrate(d, content);
+            ZVRun h = ZVRun::hydrate(d, content, zv_test_text());
             ASSERT_EQ(ZVJsonIO::dump(h.to_dict(), -1), ZVJsonIO::dump(d, -1))
                 << describe(s) << " call " << calls;
             ASSERT_TRUE(same_powers(h.foe_powers, run.foe_powers)) << describe(s);
@@ -187,7 +187,7 @@ TEST_F(RunDeterminism, HydrateRoundTripsAtEveryCallBossSignaturesIncluded) {
 
 TEST_F(RunDeterminism, TheSecretBossKeepsItsOwnSignatureInADisplayCopy) {
     for (int64_t ascension : {5, 6}) {
-        ZVRun r = ZVRun::create(3, content, ascension);
+        ZVRun r = ZVRun::create(3, content, zv_test_text(), ascension);
         r.powers = {ZVPowerLevels::scaled(content.power_levels, *catalogue.by_id("grand_maillet"), 2)};
         r.act = 2;
         r.step = ZVRun::ACT_STEPS[2] - 1;
@@ -197,7 +197,7 @@ TEST_F(RunDeterminism, TheSecretBossKeepsItsOwnSignatureInADisplayCopy) {
         r.choose(0);
         ASSERT_EQ(r.boss_id, ZVBosses::PRIME_ID);
         ASSERT_TRUE(has(r.foe_powers, "couronne_prime"));
-        ZVRun h = ZVRun::hydrate(r.to_dict(), content);
+        ZVRun h = ZVRun::hydrate(r.to_dict(), content, zv_test_text());
         EXPECT_TRUE(has(h.foe_powers, "couronne_prime"));
         EXPECT_TRUE(same_powers(h.foe_powers, r.foe_powers));
     }

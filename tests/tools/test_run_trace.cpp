@@ -174,12 +174,9 @@ TEST_F(RunTrace, BadArgumentsPrintTheUsageLineAndExitWithTwo) {
 // --- output -----------------------------------------------------------------------------------
 
 TEST_F(RunTrace, PrintsTheCreatedRunThenOneLinePerCallInFrench) {
-    zv_test_text().set_locale("en"); // the tool speaks French whatever the caller reads
     int status = -1;
     std::string text = tool_output({"--seed", "42"}, &status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(zv_test_text().locale(), "en");
-    zv_test_text().set_locale("fr");
     const ZVText french(content.strings, "fr");
     std::vector<Line> lines = parse_trace(text);
     ASSERT_GE(lines.size(), 2u);
@@ -187,7 +184,7 @@ TEST_F(RunTrace, PrintsTheCreatedRunThenOneLinePerCallInFrench) {
     EXPECT_TRUE(lines[0].args.empty());
     Options o;
     o.seed = 42;
-    EXPECT_EQ(lines[0].json, ZVJsonIO::dump(ZVRunTrace::start(o, content).to_dict(), -1));
+    EXPECT_EQ(lines[0].json, ZVJsonIO::dump(ZVRunTrace::start(o, content, french).to_dict(), -1));
     for (size_t i = 1; i < lines.size(); ++i) EXPECT_NE(lines[i].name, "create");
 
     // French names ("Régulier", "Métronome"...), written as UTF-8 bytes rather than escapes.
@@ -214,7 +211,7 @@ TEST_F(RunTrace, CallLinesFollowThePolicyAndReplayToThePrintedRuns) {
         std::vector<Line> lines = parse_trace(tool_output(args_of(o)));
         ASSERT_GE(lines.size(), 2u);
         Rules rules(c.policy_seed);
-        ZVRun run = ZVRunTrace::start(o, content);
+        ZVRun run = ZVRunTrace::start(o, content, zv_test_text());
         for (size_t i = 1; i < lines.size(); ++i) {
             auto [name, args] = rules.next(lines[i - 1].dict);
             ASSERT_EQ(lines[i].name, name) << "seed " << c.seed << " line " << i;
@@ -273,7 +270,7 @@ TEST_F(RunTrace, StopsWhenTheRunIsOverOrAfterTheLastAllowedCall) {
     Options o;
     o.seed = 42;
     std::ostringstream out;
-    int64_t calls = ZVRunTrace::trace(o, content, out);
+    int64_t calls = ZVRunTrace::trace(o, content, zv_test_text(), out);
     std::vector<Line> lines = parse_trace(out.str());
     EXPECT_EQ(static_cast<int64_t>(lines.size()), calls + 1);
     int64_t last = field(lines.back().dict, "phase");
@@ -281,7 +278,7 @@ TEST_F(RunTrace, StopsWhenTheRunIsOverOrAfterTheLastAllowedCall) {
     // A limit past the end changes nothing.
     o.max_calls = calls;
     std::ostringstream again;
-    EXPECT_EQ(ZVRunTrace::trace(o, content, again), calls);
+    EXPECT_EQ(ZVRunTrace::trace(o, content, zv_test_text(), again), calls);
     EXPECT_EQ(again.str(), out.str());
 }
 

@@ -25,7 +25,6 @@ struct Hud : ::testing::Test {
     ZVState state = ZVState::create(7, ZVSuperTable::empty());
 
     void SetUp() override {
-        zv_test_text().set_locale("fr");
         hud.build(content, zv_test_text(), &shaper, false);
         hud.set_hint(zv_test_text().t("ui.hud.hints"));
     }
