@@ -1,3 +1,5 @@
+// The ranked ladder on the host: two teams race their runs and meet at each act.
+// Contents: construction · players · tick · decisions · packets · replays.
 #include "host/zv_ladder_server.hpp"
 
 #include <algorithm>
@@ -48,8 +50,7 @@ int64_t margin_of(const ZVState& s) {
 }
 } // namespace
 
-// ---------------------------------------------------------------------------
-// Construction
+// --- construction --------------------------------------------------------------------------------
 
 ZVLadderServer::ZVLadderServer(int64_t seed, const ZVContent& content, const ZVText& text, int64_t ascension,
                                int64_t per_team, const ZVTuning* tuning, bool record_replays)
@@ -78,8 +79,7 @@ ZVLadderFactory ZVLadderServer::factory(const ZVText& text) {
     };
 }
 
-// ---------------------------------------------------------------------------
-// Players
+// --- players -------------------------------------------------------------------------------------
 
 int64_t ZVLadderServer::team_of(int64_t player) const {
     return std::clamp<int64_t>(player, 0, players() - 1) / _per_team;
@@ -119,8 +119,7 @@ int64_t ZVLadderServer::side_of(int64_t player) const {
     return seat_for(_crossing.server ? team_of(player) : 0, rank_of(player));
 }
 
-// ---------------------------------------------------------------------------
-// Tick
+// --- tick ----------------------------------------------------------------------------------------
 
 void ZVLadderServer::step() {
     if (is_over()) return;
@@ -218,8 +217,7 @@ void ZVLadderServer::_step_crossing() {
     _settle();
 }
 
-// ---------------------------------------------------------------------------
-// Decisions
+// --- decisions -----------------------------------------------------------------------------------
 
 void ZVLadderServer::input(int64_t player, std::span<const uint8_t> packet) {
     if (!_valid(player)) return;
@@ -294,8 +292,7 @@ void ZVLadderServer::_settle() {
     }
 }
 
-// ---------------------------------------------------------------------------
-// Packets
+// --- packets -------------------------------------------------------------------------------------
 
 bool ZVLadderServer::view_changed(int64_t player) const {
     return _valid(player) && _dirty[static_cast<size_t>(player)];
@@ -332,8 +329,7 @@ std::span<const uint8_t> ZVLadderServer::snapshot_view(int64_t player) {
     return server ? server->snapshot_view(side_of(player)) : std::span<const uint8_t>();
 }
 
-// ---------------------------------------------------------------------------
-// Replays
+// --- replays -------------------------------------------------------------------------------------
 
 void ZVLadderServer::_write_replay(Match& match, const ZVJson& context, const char* kind) {
     if (!match.server || !match.server->recorder()) return;

@@ -1,3 +1,7 @@
+// One roguelike run: three acts of nodes, duels, drafts, the shop, events and crossings, and its
+// dictionary form.
+// Contents: creation and the daily seed · nodes and duels · results, drafts, shop, events · offers
+//   and upgrades · texts · the dictionary form.
 #include "run/zv_run.hpp"
 
 #include <algorithm>
@@ -65,7 +69,7 @@ std::vector<ZVPower> powers_from(const ZVOrderedJson& dict, std::string_view key
 }
 } // namespace
 
-// --- creation and the daily seed ---------------------------------------------------
+// --- creation and the daily seed -----------------------------------------------------------------
 
 ZVRun ZVRun::create(int64_t seed, const ZVContent& content, const ZVText& text, int64_t ascension,
                     int64_t seats) {
@@ -104,7 +108,7 @@ int64_t ZVRun::daily_seed_at(int64_t unix_seconds) {
     return (year * 10000 + month * 100 + day) & 0x7FFFFFFF;
 }
 
-// --- nodes and duels -----------------------------------------------------------------
+// --- nodes and duels -----------------------------------------------------------------------------
 
 int64_t ZVRun::act_steps(int64_t a) {
     return ACT_STEPS[static_cast<size_t>(std::clamp(a, int64_t{0}, ACTS - 1))];
@@ -180,7 +184,7 @@ void ZVRun::enter_crossing(const std::vector<ZVPower>& rival_powers) {
     foe_name = _text().t("ui.ladder.rival");
 }
 
-// --- results, drafts, shop, events -----------------------------------------------------
+// --- results, drafts, shop, events ---------------------------------------------------------------
 
 int64_t ZVRun::reward(int64_t asc, int64_t margin, NodeKind kind) {
     double rate = std::max(1.0 - 0.08 * static_cast<double>(asc), 0.55);
@@ -313,7 +317,7 @@ void ZVRun::acknowledge_event() {
     _move_on();
 }
 
-// --- offers and upgrades ---------------------------------------------------------------
+// --- offers and upgrades -------------------------------------------------------------------------
 
 const ZVPower* ZVRun::_owned(const std::string& id) const {
     for (const ZVPower& p : powers)
@@ -361,7 +365,7 @@ void ZVRun::_acquire(const ZVPower& power) {
     }
 }
 
-// --- texts -------------------------------------------------------------------------------
+// --- texts ---------------------------------------------------------------------------------------
 
 const ZVText& ZVRun::_text() const {
     static const ZVText NONE;
@@ -392,7 +396,7 @@ std::string ZVRun::progress() const {
     return line;
 }
 
-// --- the dictionary form -------------------------------------------------------------------
+// --- the dictionary form -------------------------------------------------------------------------
 
 ZVOrderedJson ZVRun::to_dict() const {
     ZVOrderedJson nodes = ZVOrderedJson::array();

@@ -1,3 +1,6 @@
+// The computer players: eight styles, seven levels, roles in doubles; every draw from the state's
+// generator in a fixed order.
+// Contents: creation · perception · roles · think · geometry helpers.
 #include "sim/zv_ai.hpp"
 
 #include <cmath>
@@ -38,7 +41,7 @@ double distance(const double* mallet, double px, double py) {
 
 } // namespace
 
-// --- creation ----------------------------------------------------------------
+// --- creation ------------------------------------------------------------------------------------
 
 ZVAi ZVAi::make(int64_t seed, int64_t seat, int64_t level) {
     ZVAi ai;
@@ -120,7 +123,7 @@ std::string_view ZVAi::style_key(Style style) {
     return STYLE_KEYS[known_style(style) ? static_cast<size_t>(style) : 0];
 }
 
-// --- perception ----------------------------------------------------------------
+// --- perception ----------------------------------------------------------------------------------
 
 ZVAi::Sight ZVAi::perceived() const {
     if (_held == 0) return Sight{};
@@ -169,7 +172,7 @@ void ZVAi::_remember(const Sight& sight) {
     e[4] = sight.foe_x;
 }
 
-// --- roles ---------------------------------------------------------------------
+// --- roles ---------------------------------------------------------------------------------------
 
 void ZVAi::_decide_role(const ZVState& s, double px, double py) {
     if (_role_hold > 0) {
@@ -186,7 +189,7 @@ void ZVAi::_decide_role(const ZVState& s, double px, double py) {
     }
 }
 
-// --- think -----------------------------------------------------------------------
+// --- think ---------------------------------------------------------------------------------------
 
 ZVInput ZVAi::think(const ZVState& s) {
     const int64_t count = s.player_count();
@@ -298,7 +301,7 @@ ZVInput ZVAi::think(const ZVState& s) {
     return ZVInput{tx, ty};
 }
 
-// --- geometry helpers ------------------------------------------------------------
+// --- geometry helpers ----------------------------------------------------------------------------
 
 double ZVAi::fold(double v, double low, double high) {
     const double span = high - low;

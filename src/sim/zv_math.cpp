@@ -7,7 +7,7 @@
 
 #include "sim/zv_double_double.hpp"
 
-// Sections:
+// Contents
 //   bits         binary64 fields, powers of two, rounding a scaled integer
 //   exact        results that are dyadic rationals (every double and every halfway point)
 //   log          log(x) in double-double: two table steps and a short series
@@ -23,7 +23,7 @@ const double INF = std::numeric_limits<double>::infinity();
 // Adding and subtracting 1.5 * 2^52 rounds a double below 2^51 to an integer.
 const double ROUNDER = 0x1.8p52;
 
-// ---------------------------------------------------------------- bits
+// --- bits ----------------------------------------------------------------------------------------
 
 const uint64_t MANTISSA_MASK = (uint64_t(1) << 52) - 1;
 const uint64_t IMPLICIT_BIT = uint64_t(1) << 52;
@@ -89,7 +89,7 @@ double round_scaled(uint64_t m, int64_t e, double sticky) {
 
 double round_to_integer(double v) { return (v + ROUNDER) - ROUNDER; }
 
-// ---------------------------------------------------------------- exact
+// --- exact ---------------------------------------------------------------------------------------
 
 // v = m * 2^e with m odd, for finite v > 0.
 void odd_parts(double v, uint64_t& m, int64_t& e) {
@@ -157,7 +157,7 @@ bool exact_pow(double x, double y, double& out) {
     return true;
 }
 
-// ---------------------------------------------------------------- log
+// --- log -----------------------------------------------------------------------------------------
 
 // ln 2 = LN2_HI + LN2_MID + LN2_LO; the first two have 42 bits, so their products with
 // an exponent (|e| < 1100) are exact.
@@ -512,7 +512,7 @@ DD log_dd(double x) {
     return DD::fast_two_sum(acc.hi, lo);
 }
 
-// ---------------------------------------------------------------- exp
+// --- exp -----------------------------------------------------------------------------------------
 
 // exp(t) overflows above the first bound and rounds to zero below the second.
 const double EXP_OVERFLOW = 709.79;
@@ -726,7 +726,7 @@ bool exp_rounded(DD t, double& out) {
     return true;
 }
 
-// ---------------------------------------------------------------- slow
+// --- slow ----------------------------------------------------------------------------------------
 
 // Fixed point with 224 fraction bits (two's complement, little-endian 32-bit limbs)
 // for the rare inputs whose result lies too close to a halfway point, such as
@@ -890,7 +890,7 @@ double slow_pow(double x, double y, DD l0) {
 
 } // namespace
 
-// ---------------------------------------------------------------- pow
+// --- pow -----------------------------------------------------------------------------------------
 
 double ZVMath::pow(double x, double y) {
     if (y == 0.0 || x == 1.0) return 1.0;

@@ -1,5 +1,7 @@
 // The step in its written order. Every expression is evaluated exactly as
 // written, left to right, one rounding per operation: never simplify one.
+// Contents: targets and mallets · substeps and spin · rails, end walls and goals · speed cap and
+//   stalls · the substep loop and the step.
 #include "sim/zv_sim.hpp"
 
 #include <cmath>
@@ -12,6 +14,8 @@
 namespace {
 inline double length(double x, double y) { return std::sqrt(x * x + y * y); }
 } // namespace
+
+// --- targets and mallets -------------------------------------------------------------------------
 
 void ZVSim::step(ZVState& s, const ZVInput& in0, const ZVInput& in1) {
     const ZVInput inputs[2] = {in0, in1};
@@ -89,6 +93,8 @@ void zvstep::charge_strikes(ZVStepContext& c, double dt) {
     }
 }
 
+// --- substeps and spin ---------------------------------------------------------------------------
+
 int64_t ZVSim::substep_count(const ZVState& s) {
     ZVStepContext c(const_cast<ZVState&>(s));
     return zvstep::substep_count(c);
@@ -152,6 +158,8 @@ void heat(ZVState& s) {
     s.puck_vy *= 1.0 + t.heat_gain;
 }
 } // namespace
+
+// --- rails, end walls and goals ------------------------------------------------------------------
 
 void ZVSim::side_rails(ZVState& s) {
     ZVStepContext c(s);
@@ -258,6 +266,8 @@ void ZVSim::score(ZVState& s, int64_t scorer) {
     }
 }
 
+// --- speed cap and stalls ------------------------------------------------------------------------
+
 namespace {
 // The clamp, returning the puck speed after it: unchanged or zero velocities
 // need no second root.
@@ -297,6 +307,8 @@ void watch_stall(ZVState& s, double speed) {
 void ZVSim::clamp_puck_speed(ZVState& s) { clamp_and_measure(s); }
 
 void ZVSim::stall_watch(ZVState& s) { watch_stall(s, length(s.puck_vx, s.puck_vy)); }
+
+// --- the substep loop and the step ---------------------------------------------------------------
 
 namespace {
 // Each seat in turn tests the puck where the contacts before it left it;

@@ -1,7 +1,7 @@
 #include "view/zv_match_controller.hpp"
 
-// Sections: start · options and display · per-frame update · rendering · cues ·
-// new match · events and keys · focus, back and capture · HUD and camera fit.
+// Contents: start · options and display · per-frame update · rendering · cues · new match · events
+//   and keys · focus, back and capture · HUD and camera fit.
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -46,7 +46,7 @@ ZVMatchController::~ZVMatchController() {
     if (_context.renderer.ready()) _context.renderer.release(_scene);
 }
 
-// --- start ---------------------------------------------------------------------------
+// --- start ---------------------------------------------------------------------------------------
 
 void ZVMatchController::start() {
     if (_started) return;
@@ -105,7 +105,7 @@ void ZVMatchController::start() {
     play_again();
 }
 
-// --- options and display ---------------------------------------------------------------
+// --- options and display -------------------------------------------------------------------------
 
 void ZVMatchController::_apply_display() {
     ZVAppliedOptions applied = _options.apply_values(_device);
@@ -172,7 +172,7 @@ void ZVMatchController::reload_tuning(bool automatic) {
     flash(_context.text.t(automatic ? "ui.flash.tuning.auto" : "ui.flash.tuning"));
 }
 
-// --- per-frame update --------------------------------------------------------------------
+// --- per-frame update ----------------------------------------------------------------------------
 
 void ZVMatchController::frame(double delta) {
     if (!_started) return;
@@ -237,7 +237,7 @@ double ZVMatchController::_clock_seconds() const {
     return _context.capturing ? _elapsed : _context.platform.now();
 }
 
-// --- rendering -------------------------------------------------------------------------
+// --- rendering -----------------------------------------------------------------------------------
 
 void ZVMatchController::_render(double alpha, double delta) {
     if (!_flow.has_match()) return;
@@ -312,7 +312,7 @@ void ZVMatchController::_draw() {
     r.end_frame();
 }
 
-// --- cues ----------------------------------------------------------------------------------
+// --- cues ----------------------------------------------------------------------------------------
 
 void ZVMatchController::_detect_events() {
     const ZVState& before = _flow.previous();
@@ -426,7 +426,7 @@ void ZVMatchController::_build_arena() {
     _arena.build_all(*s.tuning, _sides, duel);
 }
 
-// --- new match -----------------------------------------------------------------------------
+// --- new match -----------------------------------------------------------------------------------
 
 void ZVMatchController::play_again() {
     new_match();
@@ -469,7 +469,7 @@ void ZVMatchController::set_level(int64_t level) {
     flash(_context.text.t("ui.flash.level", now));
 }
 
-// --- events and keys ---------------------------------------------------------------------------
+// --- events and keys -----------------------------------------------------------------------------
 
 void ZVMatchController::on_event(const ZVInputEvent& event) {
     if (!_started) return;
@@ -566,7 +566,7 @@ void ZVMatchController::_on_key(const ZVInputEvent& event) {
     }
 }
 
-// --- focus, back and capture -------------------------------------------------------------------
+// --- focus, back and capture ---------------------------------------------------------------------
 
 void ZVMatchController::focus_lost() {
     _focused = false;
@@ -628,7 +628,7 @@ std::string ZVMatchController::hint(std::string_view key) const {
     return _context.text.t(key);
 }
 
-// --- HUD and camera fit -------------------------------------------------------------------------
+// --- HUD and camera fit --------------------------------------------------------------------------
 
 float ZVMatchController::gui_scale() const { return _context.renderer.content_scale(); }
 
