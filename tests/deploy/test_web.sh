@@ -2,9 +2,16 @@
 # Starts the distribution web service and a game host's front on free loopback
 # ports, checks every path the client uses and the depot's refusals over TLS
 # with the generated certificate as the only trust anchor, then stops both and
-# checks that no process of theirs is left. Usage: test_web.sh DEPLOY_WEB_DIR
+# checks that no process of theirs is left. With the dedicated host program as
+# second argument, a WebSocket handshake also goes through the game host's
+# front to its gate. Usage: test_web.sh DEPLOY_WEB_DIR [ZELVORANT_SERVER]
 set -uo pipefail
-web="$(cd "${1:?usage: test_web.sh DEPLOY_WEB_DIR}" && pwd)"
+web="$(cd "${1:?usage: test_web.sh DEPLOY_WEB_DIR [ZELVORANT_SERVER]}" && pwd)"
+server="${2:-}"
+if [ -n "$server" ] && ! [ -x "$server" ]; then
+  echo "FAIL: no host program at $server (build it first)"
+  exit 1
+fi
 scratch="$(mktemp -d)"
 # As root the workers run as another account, which must reach the prefix.
 chmod 755 "$scratch"
@@ -12,8 +19,10 @@ passed=0
 failed=0
 started=()
 
+host_pid=""
 cleanup() {
   local p
+  [ -z "$host_pid" ] || kill "$host_pid" 2>/dev/null || true
   for p in "${started[@]}"; do
     ZV_WEB_PREFIX="$p" "$web/stop" >/dev/null 2>&1 || true
   done
@@ -113,13 +122,41 @@ expect 403 "upload outside the depot" -T "$scratch/first" "$base/jouer.html"
 if curl -s --noproxy '*' --max-time 3 -o /dev/null "http://127.0.0.1:$port/api/ping"; then ko "plain http answered"; else ok; fi
 if curl -s --noproxy '*' --cacert "$ca" --tls-max 1.1 --max-time 3 -o /dev/null "$base/api/ping"; then ko "TLS 1.1 accepted"; else ok; fi
 
-# The game host's front: probe and WebSocket route (no gate behind it here).
+# The game host's front: the probe, and /duel handed to the host's gate.
 service_base="$base"
 service_ca="$ca"
-start_on gamehost ZV_WEB_ROLE=gamehost ZV_WEB_GATE=127.0.0.1:9 || exit 1
+gate_port=$((20000 + RANDOM % 40000))
+while ! port_free "$gate_port"; do gate_port=$((20000 + RANDOM % 40000)); done
+start_on gamehost ZV_WEB_ROLE=gamehost ZV_WEB_GATE="127.0.0.1:$gate_port" || exit 1
 expect 204 "game host ping" "$base/api/ping"
-expect 502 "game host /duel without its gate" -H 'Upgrade: websocket' -H 'Connection: Upgrade' "$base/duel"
 expect 404 "game host other path" "$base/version.json"
+upgrade=(-H 'Upgrade: websocket' -H 'Connection: Upgrade' -H 'Sec-WebSocket-Version: 13'
+  -H 'Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==')
+expect 502 "game host /duel without its gate" "${upgrade[@]}" "$base/duel"
+if [ -n "$server" ]; then
+  udp_port=$((20000 + RANDOM % 40000))
+  mkdir -p "$scratch/host"
+  ZV_USER_DIR="$scratch/host" HOME="$scratch/host" "$server" --port "$udp_port" --web "$gate_port" \
+    >"$scratch/host/out.log" 2>&1 &
+  host_pid=$!
+  for _ in $(seq 1 50); do
+    ! port_free "$gate_port" && break
+    sleep 0.1
+  done
+  # The handshake's answer comes back through the front; the upgraded
+  # connection then stays open until curl gives up.
+  got="$(curl -s --noproxy '*' --cacert "$ca" --max-time 2 -o /dev/null -D "$scratch/headers" \
+    -w '%{http_code}' "${upgrade[@]}" "$base/duel")"
+  if [ "$got" = 101 ] && grep -qi '^Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=' "$scratch/headers"; then
+    ok
+  else
+    ko "WebSocket handshake through the front: status $got"
+    cat "$scratch/host/out.log"
+  fi
+  kill "$host_pid" 2>/dev/null
+  wait "$host_pid" 2>/dev/null
+  host_pid=""
+fi
 
 # Stopping leaves nothing running.
 for p in "${started[@]}"; do
