@@ -11,7 +11,13 @@
 //   --frames N        without --capture: quits after N frames and prints timings
 //   --sans-intro      no splash screens
 //   --diffusion       the match in its broadcast layout
+//   --input-script FILE  timed inputs ("FRAME kind args...") delivered through
+//                     the platform's event queue, frame by frame
+//   --autopilot [LEVEL]  a computer player of level LEVEL (0 to 6, default 4)
+//                     plays the player's seat
+// With --frames or --capture, the match's score is printed at the end.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -38,6 +44,7 @@
 #include "view/zv_boot_args.hpp"
 #include "view/zv_capture.hpp"
 #include "view/zv_gate_screen.hpp"
+#include "view/zv_input_script.hpp"
 #include "view/zv_renderer.hpp"
 #include "view/zv_splash.hpp"
 #include "view/zv_studio_splash.hpp"
@@ -109,6 +116,7 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
         screen = std::move(scene);
         game->start();
         if (args.broadcast) game->set_broadcast(true);
+        if (args.autopilot >= 0) game->set_autopilot(args.autopilot);
         stage = ZVStage::GAME;
     };
     if (gate) {
@@ -125,6 +133,10 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
         }
     }
 
+    // Read once: each frame hands the platform what is due from a ready list.
+    ZVInputScript script;
+    if (!args.input_script.empty()) script = ZVInputScript::load(args.input_script);
+
     ZVStopSignal::clear();
     ZVStopSignal::install();
     const int frame_limit = capturing || args.frames_given ? args.frames : 0;
@@ -134,6 +146,7 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     bool running = true, captured = false;
     int frames = 0, status = 0;
     while (running) {
+        script.deliver(frames, *platform);
         ZVInputEvent event;
         while (platform->poll_event(event)) {
             if (event.kind == ZVEventKind::QUIT) running = false;
@@ -191,6 +204,7 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
         }
     }
     const double elapsed = platform->now() - loop_start;
+    const std::optional<std::array<int64_t, 2>> score = game ? game->score() : std::nullopt;
     ZVStopSignal::uninstall();
     game = nullptr;
     screen.reset();
@@ -204,6 +218,9 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
             facts.renderer_name.c_str());
         if (first_game_frame >= 0.0 && !gate)
             std::printf("première image du jeu %.3f s après le lancement\n", first_game_frame);
+        if (score)
+            std::printf("score %lld - %lld\n", static_cast<long long>((*score)[0]),
+                        static_cast<long long>((*score)[1]));
     }
     if (capturing && !captured) {
         ZVLog::warnf("Capture échouée : %s", args.capture);

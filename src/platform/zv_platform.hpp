@@ -9,6 +9,7 @@
 #include "platform/zv_gl_context.hpp"
 #include "platform/zv_input_events.hpp"
 #include "platform/zv_platform_facts.hpp"
+#include "platform/zv_synthetic_input.hpp"
 #include "platform/zv_window.hpp"
 
 class ZVPlatform {
@@ -38,6 +39,13 @@ public:
     // Events: the next pending event into out, false when none is left. Resize,
     // focus and back requests arrive here too, as events.
     virtual bool poll_event(ZVInputEvent& out) = 0;
+    // Puts a made-up input on the backend's own event queue: a later
+    // poll_event returns it translated as if a device had sent it. False when
+    // the backend cannot (no window yet, no virtual game pad).
+    virtual bool inject(const ZVSyntheticInput& input) {
+        (void)input;
+        return false;
+    }
     // Every pointer motion is its own event (no merging within a frame).
     virtual void set_motion_coalescing(bool on) = 0;
     // Captured: the pointer is hidden and only relative motion is delivered.

@@ -1,7 +1,7 @@
 // Desktop backend of the platform interface, over SDL2 with an OpenGL ES 3.0
 // context (Mesa's EGL; under SDL_VIDEODRIVER=offscreen no display server).
 // Contents: SDL codes to platform events · the platform · window and context · window state,
-//   pointer and vibration · game pads · events.
+//   pointer and vibration · game pads · events · made-up inputs.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -70,6 +70,112 @@ ZVKey key_of(SDL_Keycode code) {
     if (code >= SDLK_F1 && code <= SDLK_F12)
         return static_cast<ZVKey>(static_cast<int>(ZVKey::F1) + (code - SDLK_F1));
     return ZVKey::UNKNOWN;
+}
+
+// The SDL key of a platform key: the inverse of key_of.
+SDL_Keycode sdl_key_of(ZVKey key) {
+    const int k = static_cast<int>(key);
+    if (k >= 32 && k < 127) return static_cast<SDL_Keycode>(k);
+    if (k >= static_cast<int>(ZVKey::F1) && k <= static_cast<int>(ZVKey::F12))
+        return SDLK_F1 + (k - static_cast<int>(ZVKey::F1));
+    switch (key) {
+    case ZVKey::BACKSPACE:
+        return SDLK_BACKSPACE;
+    case ZVKey::TAB:
+        return SDLK_TAB;
+    case ZVKey::RETURN:
+        return SDLK_RETURN;
+    case ZVKey::ESCAPE:
+        return SDLK_ESCAPE;
+    case ZVKey::LEFT:
+        return SDLK_LEFT;
+    case ZVKey::RIGHT:
+        return SDLK_RIGHT;
+    case ZVKey::UP:
+        return SDLK_UP;
+    case ZVKey::DOWN:
+        return SDLK_DOWN;
+    case ZVKey::HOME:
+        return SDLK_HOME;
+    case ZVKey::END:
+        return SDLK_END;
+    case ZVKey::PAGE_UP:
+        return SDLK_PAGEUP;
+    case ZVKey::PAGE_DOWN:
+        return SDLK_PAGEDOWN;
+    case ZVKey::DELETE:
+        return SDLK_DELETE;
+    case ZVKey::LEFT_SHIFT:
+        return SDLK_LSHIFT;
+    case ZVKey::RIGHT_SHIFT:
+        return SDLK_RSHIFT;
+    case ZVKey::LEFT_CTRL:
+        return SDLK_LCTRL;
+    case ZVKey::RIGHT_CTRL:
+        return SDLK_RCTRL;
+    case ZVKey::LEFT_ALT:
+        return SDLK_LALT;
+    case ZVKey::RIGHT_ALT:
+        return SDLK_RALT;
+    case ZVKey::BACK:
+        return SDLK_AC_BACK;
+    default:
+        return SDLK_UNKNOWN;
+    }
+}
+
+SDL_GameControllerButton sdl_pad_button_of(ZVPadButton button) {
+    switch (button) {
+    case ZVPadButton::A:
+        return SDL_CONTROLLER_BUTTON_A;
+    case ZVPadButton::B:
+        return SDL_CONTROLLER_BUTTON_B;
+    case ZVPadButton::X:
+        return SDL_CONTROLLER_BUTTON_X;
+    case ZVPadButton::Y:
+        return SDL_CONTROLLER_BUTTON_Y;
+    case ZVPadButton::BACK:
+        return SDL_CONTROLLER_BUTTON_BACK;
+    case ZVPadButton::GUIDE:
+        return SDL_CONTROLLER_BUTTON_GUIDE;
+    case ZVPadButton::START:
+        return SDL_CONTROLLER_BUTTON_START;
+    case ZVPadButton::LEFT_STICK:
+        return SDL_CONTROLLER_BUTTON_LEFTSTICK;
+    case ZVPadButton::RIGHT_STICK:
+        return SDL_CONTROLLER_BUTTON_RIGHTSTICK;
+    case ZVPadButton::LEFT_SHOULDER:
+        return SDL_CONTROLLER_BUTTON_LEFTSHOULDER;
+    case ZVPadButton::RIGHT_SHOULDER:
+        return SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
+    case ZVPadButton::DPAD_UP:
+        return SDL_CONTROLLER_BUTTON_DPAD_UP;
+    case ZVPadButton::DPAD_DOWN:
+        return SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+    case ZVPadButton::DPAD_LEFT:
+        return SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+    case ZVPadButton::DPAD_RIGHT:
+        return SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+    default:
+        return SDL_CONTROLLER_BUTTON_INVALID;
+    }
+}
+
+SDL_GameControllerAxis sdl_pad_axis_of(ZVPadAxis axis) {
+    switch (axis) {
+    case ZVPadAxis::LEFT_X:
+        return SDL_CONTROLLER_AXIS_LEFTX;
+    case ZVPadAxis::LEFT_Y:
+        return SDL_CONTROLLER_AXIS_LEFTY;
+    case ZVPadAxis::RIGHT_X:
+        return SDL_CONTROLLER_AXIS_RIGHTX;
+    case ZVPadAxis::RIGHT_Y:
+        return SDL_CONTROLLER_AXIS_RIGHTY;
+    case ZVPadAxis::TRIGGER_LEFT:
+        return SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+    default:
+        return SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    }
 }
 
 // Keys at the W, A, S and D positions feed the actions on any layout.
@@ -169,6 +275,7 @@ public:
     ZVGlContextInfo gl_info() const override { return _gl; }
 
     bool poll_event(ZVInputEvent& out) override;
+    bool inject(const ZVSyntheticInput& input) override;
     // SDL delivers every motion as its own event already.
     void set_motion_coalescing(bool on) override { _coalescing = on; }
     void set_mouse_captured(bool on) override;
@@ -201,6 +308,7 @@ private:
     void _remove_pad(SDL_JoystickID instance);
     void _read_facts();
     void _push_action(ZVAction action, bool pressed, double value);
+    bool _inject_pad(const ZVSyntheticInput& input);
 
     SDL_Window* _window = nullptr;
     SDL_GLContext _context = nullptr;
@@ -218,6 +326,15 @@ private:
     ZVInputEvent _queue[QUEUE];
     int _queue_head = 0;
     int _queue_size = 0;
+
+    // Made-up inputs: the pointer and fingers they last placed (for relative
+    // motion), and the virtual game pad they steer, attached on first use.
+    static constexpr int SCRIPT_FINGERS = 10;
+    static constexpr SDL_TouchID SCRIPT_TOUCH = 0x5a56;
+    double _script_mouse[2] = {0.0, 0.0};
+    double _script_fingers[SCRIPT_FINGERS][2] = {};
+    int _virtual_device = -1;
+    SDL_Joystick* _virtual_pad = nullptr;
 };
 
 // --- window and context --------------------------------------------------------------------------
@@ -290,6 +407,10 @@ bool ZVSdlPlatform::open(const ZVWindowConfig& config) {
 }
 
 void ZVSdlPlatform::close() {
+    if (_virtual_pad) SDL_JoystickClose(_virtual_pad);
+    _virtual_pad = nullptr;
+    if (_virtual_device >= 0) SDL_JoystickDetachVirtual(_virtual_device);
+    _virtual_device = -1;
     for (Pad& pad : _pads) {
         if (pad.controller) SDL_GameControllerClose(pad.controller);
         pad = Pad{};
@@ -622,6 +743,111 @@ bool ZVSdlPlatform::_translate(const SDL_Event& event) {
     }
     _push(out);
     return true;
+}
+
+// --- made-up inputs ----------------------------------------------------------------------------
+
+bool ZVSdlPlatform::inject(const ZVSyntheticInput& input) {
+    if (!_sdl_started || !_window) return false;
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    const Uint32 window_id = SDL_GetWindowID(_window);
+    switch (input.kind) {
+    case ZVSyntheticKind::KEY: {
+        const SDL_Keycode sym = sdl_key_of(input.key);
+        if (sym == SDLK_UNKNOWN) return false;
+        e.type = input.pressed ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = window_id;
+        e.key.state = input.pressed ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        break;
+    }
+    case ZVSyntheticKind::MOUSE_MOTION:
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = window_id;
+        e.motion.x = static_cast<Sint32>(std::lround(input.x));
+        e.motion.y = static_cast<Sint32>(std::lround(input.y));
+        e.motion.xrel = static_cast<Sint32>(std::lround(input.x - _script_mouse[0]));
+        e.motion.yrel = static_cast<Sint32>(std::lround(input.y - _script_mouse[1]));
+        _script_mouse[0] = input.x;
+        _script_mouse[1] = input.y;
+        break;
+    case ZVSyntheticKind::MOUSE_BUTTON:
+        e.type = input.pressed ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = window_id;
+        e.button.button = static_cast<Uint8>(std::clamp(input.button, 1, 5));
+        e.button.state = input.pressed ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = static_cast<Sint32>(std::lround(input.x));
+        e.button.y = static_cast<Sint32>(std::lround(input.y));
+        break;
+    case ZVSyntheticKind::MOUSE_WHEEL:
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = window_id;
+        e.wheel.y = static_cast<Sint32>(std::lround(input.value));
+        e.wheel.preciseY = static_cast<float>(input.value);
+        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        break;
+    case ZVSyntheticKind::TOUCH: {
+        if (input.finger < 0 || input.finger >= SCRIPT_FINGERS) return false;
+        int w = 1, h = 1;
+        SDL_GetWindowSize(_window, &w, &h);
+        double* last = _script_fingers[input.finger];
+        e.type = input.phase == ZVTouchPhase::DOWN ? SDL_FINGERDOWN
+                 : input.phase == ZVTouchPhase::UP ? SDL_FINGERUP
+                                                   : SDL_FINGERMOTION;
+        e.tfinger.touchId = SCRIPT_TOUCH;
+        e.tfinger.fingerId = input.finger;
+        e.tfinger.windowID = window_id;
+        e.tfinger.x = static_cast<float>(input.x / std::max(w, 1));
+        e.tfinger.y = static_cast<float>(input.y / std::max(h, 1));
+        if (input.phase == ZVTouchPhase::MOVE) {
+            e.tfinger.dx = static_cast<float>((input.x - last[0]) / std::max(w, 1));
+            e.tfinger.dy = static_cast<float>((input.y - last[1]) / std::max(h, 1));
+        }
+        e.tfinger.pressure = input.phase == ZVTouchPhase::UP ? 0.0f : 1.0f;
+        last[0] = input.x;
+        last[1] = input.y;
+        break;
+    }
+    case ZVSyntheticKind::PAD_BUTTON:
+    case ZVSyntheticKind::PAD_AXIS:
+        return _inject_pad(input);
+    case ZVSyntheticKind::QUIT:
+        e.type = SDL_QUIT;
+        break;
+    }
+    return SDL_PushEvent(&e) == 1;
+}
+
+// The pad is one of SDL's virtual joysticks, shaped as a game controller: its
+// buttons and axes go through SDL's joystick and controller layers, which
+// raise the added, button and axis events the real pads raise.
+bool ZVSdlPlatform::_inject_pad(const ZVSyntheticInput& input) {
+    if (!_virtual_pad) {
+        _virtual_device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                    SDL_CONTROLLER_BUTTON_MAX, 0);
+        if (_virtual_device < 0) {
+            ZVLog::warnf("Manette virtuelle impossible : %s", SDL_GetError());
+            return false;
+        }
+        _virtual_pad = SDL_JoystickOpen(_virtual_device);
+        if (!_virtual_pad) {
+            ZVLog::warnf("Manette virtuelle impossible : %s", SDL_GetError());
+            SDL_JoystickDetachVirtual(_virtual_device);
+            _virtual_device = -1;
+            return false;
+        }
+    }
+    if (input.kind == ZVSyntheticKind::PAD_BUTTON) {
+        const SDL_GameControllerButton button = sdl_pad_button_of(input.pad_button);
+        if (button == SDL_CONTROLLER_BUTTON_INVALID) return false;
+        return SDL_JoystickSetVirtualButton(_virtual_pad, button, input.pressed ? 1 : 0) == 0;
+    }
+    const double v = std::clamp(input.value, -1.0, 1.0);
+    const Sint16 raw = static_cast<Sint16>(std::lround(v * 32767.0));
+    return SDL_JoystickSetVirtualAxis(_virtual_pad, sdl_pad_axis_of(input.axis), raw) == 0;
 }
 
 } // namespace

@@ -26,3 +26,11 @@ void ZVMatchView::focus_gained() { _impl->controller.focus_gained(); }
 void ZVMatchView::back_requested() { _impl->controller.back_requested(); }
 
 void ZVMatchView::set_broadcast(bool on) { _impl->controller.set_broadcast(on); }
+
+void ZVMatchView::set_autopilot(int level) { _impl->controller.set_autopilot(level); }
+
+std::optional<std::array<int64_t, 2>> ZVMatchView::score() const {
+    const ZVMatchFlow& flow = _impl->controller.flow();
+    if (!flow.has_match()) return std::nullopt;
+    return std::array<int64_t, 2>{flow.state().score0, flow.state().score1};
+}

@@ -7,7 +7,10 @@
 // Until the menus exist, it starts a solo duel against a computer opponent
 // as soon as it starts; R starts a new one, also after the end of a match
 // (the final score stays on screen until then).
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "view/zv_screen.hpp"
 
@@ -30,6 +33,10 @@ public:
 
     // The broadcast layout (B key; also for start-up's developer switch).
     void set_broadcast(bool on);
+    // A computer player of that level plays the player's seat in every match (-1: the player does).
+    void set_autopilot(int level);
+    // The current match's score, seat 0's team first; nothing without a match.
+    std::optional<std::array<int64_t, 2>> score() const;
 
 private:
     struct Impl;

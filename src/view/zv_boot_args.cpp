@@ -86,6 +86,27 @@ ZVBootArgs ZVBootArgs::parse(std::span<const std::string> args) {
                 out.height = *h;
             }
             if (has_next) ++i;
+        } else if (a == "--input-script") {
+            if (!has_next || next.empty()) {
+                ZVLog::warn("Option --input-script sans fichier");
+                out.ok = false;
+            } else {
+                out.input_script = std::string(next);
+                ++i;
+            }
+        } else if (a == "--autopilot") {
+            out.autopilot = DEFAULT_AUTOPILOT;
+            // The level is optional: a following word that is no number is another switch.
+            if (has_next && !next.empty() && next[0] >= '0' && next[0] <= '9') {
+                auto level = whole_number(next, 0, MAX_AUTOPILOT);
+                if (!level) {
+                    ZVLog::warnf("Niveau du pilote automatique illisible : %s", next);
+                    out.ok = false;
+                } else {
+                    out.autopilot = *level;
+                }
+                ++i;
+            }
         } else if (is_switch(a, "sans-intro")) {
             out.skip_intro = true;
         } else if (is_switch(a, "diffusion")) {

@@ -22,6 +22,8 @@ struct ZVBootArgs {
     static constexpr int DEFAULT_WIDTH = 1280;
     static constexpr int DEFAULT_HEIGHT = 720;
     static constexpr int DEFAULT_FRAMES = 120;
+    static constexpr int DEFAULT_AUTOPILOT = 4;
+    static constexpr int MAX_AUTOPILOT = 6;
 
     ZVBootMode mode = ZVBootMode::CLIENT;
     bool sound_auto = false; // "--son-auto": the sound probe plays by itself
@@ -36,6 +38,8 @@ struct ZVBootArgs {
     bool frames_given = false; // --frames N without --capture: quit after N frames, print timings
     bool skip_intro = false;   // --sans-intro: no splash screens
     bool broadcast = false;    // --diffusion: the match in its broadcast layout
+    std::string input_script;  // --input-script FILE: timed inputs through the event queue
+    int autopilot = -1;        // --autopilot [LEVEL]: a computer player of that level plays seat 0; -1 off
     // False when a switch could not be read (each logged one warning).
     bool ok = true;
 

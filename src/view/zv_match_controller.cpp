@@ -219,7 +219,21 @@ void ZVMatchController::_countdown_said(int seconds) {
 }
 
 ZVInput ZVMatchController::seat0(const ZVState& state, double delta) {
+    // The autopilot answers per step; the frame keeps its last answer.
+    if (_autopilot) return _flow.target();
     return _source.read(_camera, state, 0, delta, _actions());
+}
+
+std::optional<ZVInput> ZVMatchController::seat0_step(const ZVState& state) {
+    if (!_autopilot) return std::nullopt;
+    return _autopilot->think(state);
+}
+
+void ZVMatchController::set_autopilot(int64_t level) {
+    _autopilot_level = level < 0 ? -1 : std::min(level, ZVAi::MAX_LEVEL);
+    _autopilot.reset();
+    if (_autopilot_level >= 0 && _flow.has_match())
+        _autopilot = ZVAi::make(_flow.match_seed() ^ AUTOPILOT_SEED_MIX, 0, _autopilot_level);
 }
 
 ZVInput ZVMatchController::seat1(const ZVState& state, double delta) {
@@ -440,6 +454,7 @@ void ZVMatchController::new_match() {
     // 2. to 5.
     const int64_t seed = ZVMatchFlow::seed_from_time(static_cast<int64_t>(std::time(nullptr)));
     _flow.new_match(seed, _tuning, _context.content.supers);
+    if (_autopilot_level >= 0) _autopilot = ZVAi::make(seed ^ AUTOPILOT_SEED_MIX, 0, _autopilot_level);
     _arena.goal_scale = {1.0, 1.0};
     _scores_vus = {0, 0};
     _build_arena();

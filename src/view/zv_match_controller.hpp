@@ -15,6 +15,7 @@
 // platform and a renderer that was never initialised.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,7 @@ public:
     static constexpr double HUE_DEGREES_PER_SECOND = 18.0;
     static constexpr double TRAIL_HEIGHT = 0.006;
     static constexpr double VERSUS_PITCH = 88.0;
+    static constexpr int64_t AUTOPILOT_SEED_MIX = 0x41A7;
 
     explicit ZVMatchController(ZVClientContext& context);
     ~ZVMatchController() override;
@@ -55,6 +57,10 @@ public:
     void focus_gained();
     void back_requested();
     void set_broadcast(bool on);
+    // A computer player of that level (0 to 6) plays seat 0 in every match
+    // from the next one on, instead of the player's input source; -1 gives the
+    // seat back to the player.
+    void set_autopilot(int64_t level);
 
     // --- the controller's helpers, also for the screens to come --------------------
     // A short message on the banner (1.4 s unless said).
@@ -93,6 +99,7 @@ private:
     // ZVSeatReader
     ZVInput seat0(const ZVState& state, double delta) override;
     ZVInput seat1(const ZVState& state, double delta) override;
+    std::optional<ZVInput> seat0_step(const ZVState& state) override;
     void stepped() override { _detect_events(); }
 
     void _apply_display();
@@ -124,6 +131,8 @@ private:
     ZVHud _hud;
     ZVFlashBanner _banner;
     ZVInputSource _source, _source1;
+    int64_t _autopilot_level = -1;
+    std::optional<ZVAi> _autopilot;
 
     ZVTuning _tuning;
     ZVControls _controls;

@@ -81,6 +81,7 @@ ZVMatchFlow::Frame ZVMatchFlow::update(double delta, bool focused, bool blocked,
 void ZVMatchFlow::_step(ZVSeatReader& reader, double delta) {
     _keep_previous();
     ZVState& s = *_state;
+    if (std::optional<ZVInput> own = reader.seat0_step(s)) _target = *own;
     if (seats > 2) {
         _inputs.resize(static_cast<size_t>(seats));
         _inputs[0] = _target;

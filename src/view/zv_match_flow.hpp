@@ -32,6 +32,12 @@ public:
         (void)delta;
         return ZVInput::make(0.0, 0.75);
     }
+    // Seat 0's input for one step, asked before each step: a computer player
+    // in the player's seat thinks once per tick. Nothing keeps the frame's target.
+    virtual std::optional<ZVInput> seat0_step(const ZVState& state) {
+        (void)state;
+        return std::nullopt;
+    }
     // After every step: previous() and state() hold the tick before and after it.
     virtual void stepped() {}
 };

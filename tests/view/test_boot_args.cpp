@@ -144,3 +144,35 @@ TEST(BootProgram, UnreadableSwitchEndsWithStatus2) {
 }
 
 } // namespace
+
+namespace {
+
+struct PilotCase {
+    std::vector<std::string> args;
+    int autopilot;
+    std::string script;
+    bool ok;
+};
+
+class BootPilot : public ::testing::TestWithParam<PilotCase> {};
+
+// The level is optional: a word after --autopilot that is no number is left for the next switch.
+TEST_P(BootPilot, AutopilotLevelAndInputScript) {
+    const PilotCase& c = GetParam();
+    ZVBootArgs args = ZVBootArgs::parse(c.args);
+    EXPECT_EQ(args.autopilot, c.autopilot);
+    EXPECT_EQ(args.input_script, c.script);
+    EXPECT_EQ(args.ok, c.ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BootPilot,
+    ::testing::Values(PilotCase{{}, -1, "", true}, PilotCase{{"--autopilot"}, 4, "", true},
+                      PilotCase{{"--autopilot", "0"}, 0, "", true},
+                      PilotCase{{"--autopilot", "6"}, 6, "", true},
+                      PilotCase{{"--autopilot", "7"}, 4, "", false},
+                      PilotCase{{"--autopilot", "--input-script", "s.txt"}, 4, "s.txt", true},
+                      PilotCase{{"--input-script"}, -1, "", false},
+                      PilotCase{{"--input-script", "a b.txt", "--sans-intro"}, -1, "a b.txt", true}));
+
+} // namespace

@@ -216,6 +216,92 @@ TEST(Captures, PortraitWindow) {
     expect_match(capture("--size 720x1280 --sans-intro --frames 240"), 720, 1280);
 }
 
+// Mean distance per pixel between two pictures of one size.
+double mean_difference(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height) return 1e9;
+    double sum = 0.0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) sum += distance(a.at(x, y), b.at(x, y));
+    return sum / (double(a.width) * a.height);
+}
+
+// The centre of the pixels in the player's mallet colour over the near half of
+// the table, inside its rails; (-1, -1) when there are none.
+std::pair<double, double> own_mallet(const Image& image) {
+    const Rgb mallet = hex(0x1d8fb0);
+    double sx = 0.0, sy = 0.0;
+    int n = 0;
+    for (int y = image.height / 2; y < image.height * 93 / 100; ++y)
+        for (int x = image.width * 36 / 100; x < image.width * 64 / 100; ++x)
+            if (distance(image.at(x, y), mallet) < 70.0) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+    if (n < 20) return {-1.0, -1.0};
+    return {sx / n, sy / n};
+}
+
+std::string script_file(const ZVTempDir& dir, const std::string& text) {
+    const std::string file = dir.file("script.txt");
+    std::ofstream(file, std::ios::trunc) << text;
+    return file;
+}
+
+// A scripted press of B goes through the platform's queue like a real one:
+// the picture is the one the broadcast switch gives, not the normal layout.
+TEST(Captures, ScriptedKeyTogglesTheBroadcastLayout) {
+    ZVTempDir dir;
+    const std::string script = script_file(dir, "# B at the first frame\n0 key b tap\n");
+    Capture pressed = capture("--size 640x360 --sans-intro --frames 30 --input-script '" + script + "'");
+    Capture broadcast = capture("--size 640x360 --sans-intro --frames 30 --diffusion");
+    Capture normal = capture("--size 640x360 --sans-intro --frames 30");
+    for (const Capture* c : {&pressed, &broadcast, &normal}) {
+        ASSERT_EQ(c->status, 0) << c->output;
+        ASSERT_TRUE(c->loaded) << c->output;
+    }
+    // During the countdown nothing moves: only the layouts can differ.
+    const double same = mean_difference(pressed.image, broadcast.image);
+    const double other = mean_difference(pressed.image, normal.image);
+    EXPECT_LT(same, 0.5) << "to broadcast " << same << ", to normal " << other;
+    EXPECT_GT(other, 4.0 * same + 0.5) << "to broadcast " << same << ", to normal " << other;
+}
+
+// A malformed line is named and skipped; the script's other lines still count.
+TEST(Captures, AMalformedScriptLineIsReportedAndTheRestDelivered) {
+    ZVTempDir dir;
+    const std::string script = script_file(dir, "0 key b sideways\n0 key b tap\n12 quit\n");
+    Capture shot = capture("--size 640x360 --sans-intro --frames 400 --input-script '" + script + "'");
+    EXPECT_NE(shot.output.find("ligne 1 illisible, ignorée : 0 key b sideways"), std::string::npos)
+        << shot.output;
+    // The quit before frame 12 ended the program long before frame 400, with no picture taken.
+    EXPECT_NE(shot.output.find("12 images en"), std::string::npos) << shot.output;
+    EXPECT_EQ(shot.status, 1) << shot.output;
+}
+
+// The computer player in the player's seat scores against the opponent.
+TEST(Captures, AutopilotScores) {
+    Capture shot = capture("--size 640x360 --sans-intro --autopilot 6 --frames 900");
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    long long own = -1, foe = -1;
+    const size_t at = shot.output.find("score ");
+    ASSERT_NE(at, std::string::npos) << shot.output;
+    ASSERT_EQ(std::sscanf(shot.output.c_str() + at, "score %lld - %lld", &own, &foe), 2) << shot.output;
+    EXPECT_GE(own, 1) << shot.output;
+}
+
+// Mid-match the player's mallet is not where the idle player's stays.
+TEST(Captures, AutopilotMovesTheMalletFromHome) {
+    Capture piloted = capture("--size 640x360 --sans-intro --autopilot 6 --frames 260");
+    Capture idle = capture("--size 640x360 --sans-intro --frames 260");
+    ASSERT_TRUE(piloted.loaded && idle.loaded) << piloted.output << idle.output;
+    const auto [px, py] = own_mallet(piloted.image);
+    const auto [ix, iy] = own_mallet(idle.image);
+    ASSERT_GE(ix, 0.0) << "idle mallet not found";
+    ASSERT_GE(px, 0.0) << "piloted mallet not found";
+    EXPECT_GT(std::hypot(px - ix, py - iy), 6.0) << px << "," << py << " against " << ix << "," << iy;
+}
+
 TEST(Captures, GateScreenAgreesWithTheReference) {
     Capture shot = capture("--gate");
     ASSERT_EQ(shot.status, 0) << shot.output;
