@@ -46,17 +46,22 @@ std::optional<ZVSample> ZVSampleDecoder::wav(std::span<const uint8_t> bytes) {
     if (!format_ok || bits != 16 || (channels != 1 && channels != 2) || rate < 1000 || rate > 384000 ||
         data.empty())
         return std::nullopt;
-    const size_t frames = data.size() / (2 * static_cast<size_t>(channels));
+    std::vector<int16_t> samples(data.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(le16(data.data() + 2 * i));
+    return pcm16(samples, channels, rate);
+}
+
+std::optional<ZVSample> ZVSampleDecoder::pcm16(std::span<const int16_t> samples, int channels, int rate) {
+    if ((channels != 1 && channels != 2) || rate < 1000 || rate > 384000) return std::nullopt;
+    const size_t frames = samples.size() / static_cast<size_t>(channels);
+    if (frames == 0) return std::nullopt;
     ZVSample out;
     out.rate = rate;
     out.frames.resize(frames * 2);
-    const uint8_t* p = data.data();
     for (size_t i = 0; i < frames; ++i) {
-        const float l = static_cast<int16_t>(le16(p)) / 32768.0f;
-        const float r = channels == 2 ? static_cast<int16_t>(le16(p + 2)) / 32768.0f : l;
+        const float l = samples[channels * i] / 32768.0f;
         out.frames[2 * i] = l;
-        out.frames[2 * i + 1] = r;
-        p += 2 * channels;
+        out.frames[2 * i + 1] = channels == 2 ? samples[channels * i + 1] / 32768.0f : l;
     }
     return out;
 }

@@ -21,6 +21,9 @@ class ZVSampleDecoder {
 public:
     // RIFF WAVE, PCM 16-bit, mono or stereo, any rate. Empty on anything else.
     static std::optional<ZVSample> wav(std::span<const uint8_t> bytes);
+    // Generated 16-bit samples (the sound probe's tones), interleaved when stereo.
+    // Empty for a channel count other than 1 or 2, or a rate out of [1000, 384000].
+    static std::optional<ZVSample> pcm16(std::span<const int16_t> samples, int channels, int rate);
     // Ogg Vorbis; channels beyond the first two are dropped. Empty when undecodable.
     static std::optional<ZVSample> ogg(std::span<const uint8_t> bytes);
     // A file by its extension (".wav", else Ogg Vorbis). A missing file warns

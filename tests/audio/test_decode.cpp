@@ -93,6 +93,21 @@ TEST(DecodeWav, RefusesWhatItCannotPlay) {
     for (const Case& c : cases) EXPECT_FALSE(ZVSampleDecoder::wav(c.bytes)) << c.what;
 }
 
+TEST(DecodePcm, GeneratedSamplesKeepTheirRate) {
+    const std::vector<int16_t> tone = {0, 8192, 16384, 8192, 0, -8192};
+    const auto mono = ZVSampleDecoder::pcm16(tone, 1, 8000);
+    ASSERT_TRUE(mono);
+    EXPECT_EQ(mono->frame_count(), 6);
+    EXPECT_DOUBLE_EQ(mono->seconds(), 6.0 / 8000);
+    EXPECT_FLOAT_EQ(mono->frames[5], 0.5f);
+    const auto stereo = ZVSampleDecoder::pcm16(tone, 2, 48000);
+    ASSERT_TRUE(stereo);
+    EXPECT_EQ(stereo->frame_count(), 3);
+    EXPECT_FALSE(ZVSampleDecoder::pcm16(tone, 3, 48000));
+    EXPECT_FALSE(ZVSampleDecoder::pcm16(tone, 1, 10));
+    EXPECT_FALSE(ZVSampleDecoder::pcm16({}, 1, 48000));
+}
+
 TEST(DecodeOgg, TheFixturesDecodeToTheirTone) {
     struct Case {
         const char* file;
