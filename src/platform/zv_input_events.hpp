@@ -119,6 +119,7 @@ struct ZVInputEvent {
     ZVAction action = ZVAction::LEFT;
     bool pressed = false;
     bool repeat = false;
+    bool from_touch = false; // a mouse event the platform made from a finger (fingers come as TOUCH_* too)
     char key_label[LABEL_SIZE] = {}; // the key's name in the current layout, UTF-8, NUL-terminated
 
     std::string_view label() const;

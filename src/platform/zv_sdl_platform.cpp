@@ -642,6 +642,7 @@ bool ZVSdlPlatform::_translate(const SDL_Event& event) {
         out.y = event.motion.y;
         out.dx = event.motion.xrel;
         out.dy = event.motion.yrel;
+        out.from_touch = event.motion.which == SDL_TOUCH_MOUSEID;
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -650,11 +651,13 @@ bool ZVSdlPlatform::_translate(const SDL_Event& event) {
         out.pressed = event.type == SDL_MOUSEBUTTONDOWN;
         out.x = event.button.x;
         out.y = event.button.y;
+        out.from_touch = event.button.which == SDL_TOUCH_MOUSEID;
         break;
     case SDL_MOUSEWHEEL:
         out.kind = ZVEventKind::MOUSE_WHEEL;
         out.dx = event.wheel.x;
         out.dy = event.wheel.y;
+        out.from_touch = event.wheel.which == SDL_TOUCH_MOUSEID;
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:

@@ -1,0 +1,160 @@
+#pragma once
+// The menu page: a title, a subtitle, a scrolling column of rows (actions,
+// values with an optional slider bar, headers), a footer hint and an optional
+// back button. It selects and navigates by keyboard, pointer, touch and game
+// pad, and reports what the player does as events the owner drains each frame;
+// the owner decides what each row means and shows the page again after a change.
+//
+// Contents
+//   ZVMenuRowKind, ZVMenuRow   one row of a page
+//   ZVMenuEventKind, ZVMenuEvent  what the player did
+//   ZVMenu                     the widget
+//
+// Showing a page copies its rows; navigating, drawing and routing events do
+// not allocate.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "view/zv_ui_widget.hpp"
+#include "view_core/zv_menu_layout.hpp"
+
+enum class ZVMenuRowKind : int { ACTION = 0, VALUE = 1, HEADER = 2 };
+
+struct ZVMenuRow {
+    std::string id;
+    std::string label;
+    ZVMenuRowKind kind = ZVMenuRowKind::ACTION;
+    std::string value;   // shown right-aligned
+    float ratio = -1.0f; // >= 0: a slider bar filled to this fraction (clamped to 0..1)
+    bool dim = false;    // faded and not selectable
+    bool badge = false;  // a red dot after the label
+
+    bool selectable() const { return kind != ZVMenuRowKind::HEADER && !dim; }
+    bool slider() const { return kind == ZVMenuRowKind::VALUE && ratio >= 0.0f; }
+};
+
+enum class ZVMenuEventKind : int {
+    ACTIVATED = 0, // id: an action row was pressed
+    CHANGED = 1,   // id, step -1 or +1: a value row was stepped
+    SLID = 2,      // id, ratio 0..1: a slider row was set
+    MOVED = 3,     // the selection moved
+    CLOSED = 4,    // the player asked to go back
+};
+
+// Carries a copy of the row's id, so it outlives the page that emitted it.
+struct ZVMenuEvent {
+    static constexpr size_t ID_SIZE = 48;
+
+    ZVMenuEventKind kind = ZVMenuEventKind::MOVED;
+    int step = 0;
+    float ratio = 0.0f;
+    char id_text[ID_SIZE] = {}; // NUL-terminated; longer ids are cut
+
+    std::string_view id() const { return id_text; }
+};
+
+class ZVMenu : public ZVWidget {
+public:
+    static constexpr float ROW_HEIGHT = ZVMenuLayout::ROW_HEIGHT;
+    static constexpr float WIDTH = ZVMenuLayout::WIDTH;
+    static constexpr float SIDE = ZVMenuLayout::SIDE;
+    static constexpr int EVENT_CAPACITY = 32;
+    // Game-pad repeat: a held direction acts again after the delay, then at the interval.
+    static constexpr double PAD_REPEAT_DELAY = 0.40;
+    static constexpr double PAD_REPEAT_INTERVAL = 0.12;
+    static constexpr double STICK_ON = 0.5;  // a stick past this holds a direction
+    static constexpr double STICK_OFF = 0.3; // and releases it under this
+
+    float ui_scale = 1.0f;
+    // Off while a picker above the menu owns the keyboard.
+    bool keyboard_enabled = true;
+
+    // Shows (or redraws) a page. The selection stays on the row with the same
+    // id when it is still selectable, else goes to the first selectable row.
+    void show_page(std::string_view title, std::string_view subtitle, std::span<const ZVMenuRow> rows,
+                   std::string_view footer, std::string_view back_label = {});
+    void close();
+    bool is_open() const { return _open; }
+    // The selected row's id, empty when none.
+    std::string_view selected_id() const;
+    int selected_index() const { return _selected; }
+    std::span<const ZVMenuRow> rows() const { return _rows; }
+    bool back_visible() const { return !_back_text.empty(); }
+    const ZVMenuMetrics& metrics() const { return _metrics; }
+    float scroll() const { return _scroll; }
+
+    // Takes the oldest event not yet taken; false when none is left.
+    bool poll(ZVMenuEvent& out);
+    // Advances the game pad's repeat timers.
+    void update(double dt);
+
+    // Geometry after the last arrange(), in window pixels.
+    ZVMenuBox row_rect(int index) const;
+    ZVMenuBox back_rect() const { return _back_box; }
+    ZVMenuBox list_rect() const { return _list_box; }
+    // The row under a point inside the list, or -1.
+    int row_at(float px, float py) const;
+
+    ZVVec2 measure(ZVUiContext& ctx, float max_width) override;
+    void arrange(ZVUiContext& ctx, float at_x, float at_y, float w, float h) override;
+
+protected:
+    void paint(ZVUiContext& ctx) override;
+    bool on_event(const ZVInputEvent& event) override;
+
+private:
+    enum class PadDir : int { NONE = 0, UP = 1, DOWN = 2, LEFT = 3, RIGHT = 4 };
+    enum class TouchMode : int { NONE = 0, TAP = 1, SLIDE = 2, SCROLL = 3 };
+
+    bool on_key(const ZVInputEvent& e);
+    bool on_mouse(const ZVInputEvent& e);
+    bool on_touch(const ZVInputEvent& e);
+    bool on_pad(const ZVInputEvent& e);
+    void push(ZVMenuEventKind kind, int row, int step = 0, float ratio = 0.0f);
+    void select(int index, bool scroll_to);
+    void move_selection(int step);
+    void step_value(int step);
+    void confirm();
+    void press_row(float px, float py);
+    void on_stick();
+    void pad_act(PadDir dir);
+    void pad_hold(PadDir dir, bool held);
+    void set_scroll(float s);
+    void reset_input();
+
+    bool _open = false;
+    std::vector<ZVMenuRow> _rows;
+    std::vector<uint8_t> _selectable; // 1 per selectable row
+    std::string _title, _subtitle, _footer, _back_text;
+    int _selected = -1;
+
+    std::array<ZVMenuEvent, EVENT_CAPACITY> _events{};
+    int _event_head = 0;
+    int _event_count = 0;
+
+    ZVMenuMetrics _metrics;
+    ZVMenuBox _list_box{};
+    ZVMenuBox _back_box{};
+    float _page_x = 0.0f;
+    float _column_top = 0.0f; // the first row's top before scrolling
+    float _scroll = 0.0f;
+    bool _scroll_pending = false; // bring the selection into view at the next arrange()
+
+    // Presses seen while open: a press that began before the page opened, or
+    // on another page, chooses nothing.
+    bool _mouse_down = false;
+    int _finger = -1;
+    TouchMode _touch_mode = TouchMode::NONE;
+    int _touch_row = -1;
+    bool _touch_back = false;
+    float _touch_x0 = 0.0f, _touch_y0 = 0.0f, _touch_last_y = 0.0f;
+    std::array<bool, 6> _keys_armed{}; // per key group: pressed since opening, not yet released
+
+    PadDir _pad_dir = PadDir::NONE;
+    double _pad_timer = 0.0;
+    bool _stick_needs_rest = false; // a stick already pushed when the page opened
+    PadDir _stick_dir = PadDir::NONE;
+    double _stick_x = 0.0, _stick_y = 0.0; // followed even while closed
+};
