@@ -97,6 +97,7 @@ void ZVMenu::close() {
 
 void ZVMenu::reset_input() {
     _mouse_down = false;
+    _mouse_row = -1;
     _finger = -1;
     _touch_mode = TouchMode::NONE;
     _touch_row = -1;
@@ -370,6 +371,14 @@ bool ZVMenu::on_mouse(const ZVInputEvent& e) {
         return true;
     }
     if (e.kind == ZVEventKind::MOUSE_MOTION) {
+        // A held slider follows the pointer past its ends, as long as it stays level with it.
+        if (_mouse_down && _mouse_row >= 0 && _rows[static_cast<size_t>(_mouse_row)].slider()) {
+            ZVMenuBox b = row_rect(_mouse_row);
+            if (py >= b.y && py < b.y + b.h) {
+                push(ZVMenuEventKind::SLID, _mouse_row, 0, ZVMenuLayout::ratio_at(px, b.x, b.w));
+                return true;
+            }
+        }
         int row = row_at(px, py);
         if (row < 0 || _selectable[static_cast<size_t>(row)] == 0) return false;
         if (row != _selected) {
@@ -390,6 +399,7 @@ bool ZVMenu::on_mouse(const ZVInputEvent& e) {
         return true;
     }
     _mouse_down = true;
+    _mouse_row = row_at(px, py);
     if (back_visible() && _back_box.contains(px, py)) {
         push(ZVMenuEventKind::CLOSED, -1);
         return true;

@@ -145,6 +145,7 @@ private:
     // Presses seen while open: a press that began before the page opened, or
     // on another page, chooses nothing.
     bool _mouse_down = false;
+    int _mouse_row = -1; // the row the held button pressed
     int _finger = -1;
     TouchMode _touch_mode = TouchMode::NONE;
     int _touch_row = -1;
