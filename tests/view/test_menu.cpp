@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "support/zv_alloc_counter.hpp"
+#include "text/zv_text_shaper.hpp"
+#include "view/zv_draw2d.hpp"
 #include "view/zv_menu.hpp"
 
 namespace {
@@ -422,4 +425,40 @@ TEST_F(MenuTest, ShortPagesAreCentredAndEventIdsOutliveThePage) {
     Said s = drain();
     ASSERT_EQ(s.kinds, "a");
     EXPECT_EQ(s.ids[0], "a");
+}
+
+// Once a page is shown and its texts shaped, a frame of navigation, layout,
+// drawing and draining allocates nothing.
+TEST(MenuFrames, AShownPageAllocatesNothingPerFrame) {
+    ZVTextShaper shaper;
+    ZVDraw2D draw;
+    ZVUiContext ctx{&draw, &shaper};
+    ZVMenu menu;
+    std::vector<ZVMenuRow> rows = settings_rows();
+    rows[4].badge = true;
+    rows[1].value = "50 %";
+    for (int i = 0; i < 12; ++i) rows.push_back(row("extra" + std::to_string(i)));
+    menu.show_page("Réglages", "Son et image", rows, "Entrée : choisir", "Retour");
+    auto frame = [&](int i) {
+        ZVInputEvent e = key(i % 3 == 0 ? ZVKey::UP : ZVKey::DOWN);
+        menu.handle(e);
+        e.pressed = false;
+        menu.handle(e);
+        menu.handle(pad(ZVPadButton::RIGHT_SHOULDER));
+        menu.update(1.0 / 60.0);
+        menu.arrange(ctx, 0.0f, 0.0f, 800.0f, 600.0f);
+        menu.handle(touch(ZVEventKind::TOUCH_DOWN, 400.0f, 300.0f));
+        menu.handle(touch(ZVEventKind::TOUCH_DRAG, 400.0f, 300.0f - static_cast<float>(i % 7) * 5.0f));
+        menu.handle(touch(ZVEventKind::TOUCH_UP, 400.0f, 300.0f));
+        draw.begin(800.0f, 600.0f);
+        menu.draw(ctx);
+        ZVMenuEvent out;
+        while (menu.poll(out)) {
+        }
+    };
+    for (int i = 0; i < 40; ++i) frame(i); // shapes every text once
+    ZVAllocCounter counter;
+    for (int i = 0; i < 200; ++i) frame(i);
+    EXPECT_EQ(counter.allocations(), 0);
+    EXPECT_FALSE(draw.vertices().empty());
 }
