@@ -77,11 +77,10 @@ void ZVMenu::show_page(std::string_view title, std::string_view subtitle, std::s
     for (size_t i = 0; i < _rows.size(); ++i) _selectable[i] = _rows[i].selectable() ? 1 : 0;
     _selected = -1;
     if (!previous.empty())
-        for (size_t i = 0; i < _rows.size(); ++i)
+        for (size_t i = 0; i < _rows.size() && _selected < 0; ++i)
             if (_selectable[i] != 0 && _rows[i].id == previous) _selected = static_cast<int>(i);
     if (_selected < 0) _selected = ZVMenuLayout::first_selectable(_selectable);
     _open = true;
-    visible = true;
     if (opening) {
         _scroll = 0.0f;
         reset_input();
@@ -91,7 +90,6 @@ void ZVMenu::show_page(std::string_view title, std::string_view subtitle, std::s
 
 void ZVMenu::close() {
     _open = false;
-    visible = false;
     reset_input();
 }
 

@@ -75,6 +75,9 @@ public:
     // id when it is still selectable, else goes to the first selectable row.
     void show_page(std::string_view title, std::string_view subtitle, std::span<const ZVMenuRow> rows,
                    std::string_view footer, std::string_view back_label = {});
+    // A closed page draws nothing and takes no event, but keeps following the
+    // pad's stick, so a stick already pushed when a page opens acts only once
+    // it has come back to rest.
     void close();
     bool is_open() const { return _open; }
     // The selected row's id, empty when none.

@@ -152,6 +152,10 @@ TEST_F(MenuTest, RedrawingKeepsTheSelectedRowOrFallsBackToTheFirst) {
     rows[2].value = "English";
     show(rows);
     EXPECT_EQ(menu.selected_id(), "language");
+    rows.push_back(row("language")); // a repeated id: the first one keeps the place
+    show(rows);
+    EXPECT_EQ(menu.selected_index(), 2);
+    rows.pop_back();
     rows[2].dim = true; // no longer selectable
     show(rows);
     EXPECT_EQ(menu.selected_id(), "volume");
@@ -321,7 +325,10 @@ TEST_F(MenuTest, TouchTapsActAndDragsSlideOrScroll) {
 
 TEST_F(MenuTest, APressThatBeganBeforeThePageOpenedChoosesNothing) {
     // Held while another screen was up; the page opens under them.
+    show({row("earlier")});
+    menu.close();
     send(stick(ZVPadAxis::LEFT_Y, 0.9));
+    EXPECT_FALSE(send(key(ZVKey::RETURN)));
     show(settings_rows());
     send(key(ZVKey::RETURN, true, true)); // repeat of an earlier press
     send(key(ZVKey::DOWN, true, true));
