@@ -13,6 +13,7 @@
 //   --diffusion       the match in its broadcast layout
 //   --input-script FILE  timed inputs ("FRAME kind args...") delivered through
 //                     the platform's event queue, frame by frame
+//   --graine N        every free duel starts from seed N instead of the clock
 //   --autopilot [LEVEL]  a computer player of level LEVEL (0 to 6, default 4)
 //                     plays the player's seat
 // With --frames or --capture, the match's score is printed at the end.
@@ -114,6 +115,7 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
         auto scene = std::make_unique<ZVGameScene>(context);
         game = scene.get();
         screen = std::move(scene);
+        if (args.seed) game->set_seed(*args.seed);
         game->start();
         if (args.broadcast) game->set_broadcast(true);
         if (args.autopilot >= 0) game->set_autopilot(args.autopilot);

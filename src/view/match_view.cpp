@@ -28,6 +28,7 @@ void ZVMatchView::back_requested() { _impl->controller.back_requested(); }
 void ZVMatchView::set_broadcast(bool on) { _impl->controller.set_broadcast(on); }
 
 void ZVMatchView::set_autopilot(int level) { _impl->controller.set_autopilot(level); }
+void ZVMatchView::set_seed(int64_t seed) { _impl->controller.set_seed(seed); }
 
 std::optional<std::array<int64_t, 2>> ZVMatchView::score() const {
     const ZVMatchFlow& flow = _impl->controller.flow();

@@ -35,6 +35,8 @@ public:
     void set_broadcast(bool on);
     // A computer player of that level plays the player's seat in every match (-1: the player does).
     void set_autopilot(int level);
+    // Every match from this seed instead of one drawn from the clock.
+    void set_seed(int64_t seed);
     // The current match's score, seat 0's team first; nothing without a match.
     std::optional<std::array<int64_t, 2>> score() const;
 

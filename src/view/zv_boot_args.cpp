@@ -107,6 +107,15 @@ ZVBootArgs ZVBootArgs::parse(std::span<const std::string> args) {
                 }
                 ++i;
             }
+        } else if (a == "--graine") {
+            auto seed = has_next ? whole_number(next, 0, 999999999) : std::nullopt;
+            if (!seed) {
+                ZVLog::warnf("Graine illisible : %s", has_next ? next : std::string_view());
+                out.ok = false;
+            } else {
+                out.seed = *seed;
+            }
+            if (has_next) ++i;
         } else if (is_switch(a, "sans-intro")) {
             out.skip_intro = true;
         } else if (is_switch(a, "diffusion")) {

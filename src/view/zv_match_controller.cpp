@@ -452,7 +452,8 @@ void ZVMatchController::new_match() {
     // 1. No lesson or tape yet; the super-ready memory.
     _super_was_ready = false;
     // 2. to 5.
-    const int64_t seed = ZVMatchFlow::seed_from_time(static_cast<int64_t>(std::time(nullptr)));
+    const int64_t seed =
+        _fixed_seed.value_or(ZVMatchFlow::seed_from_time(static_cast<int64_t>(std::time(nullptr))));
     _flow.new_match(seed, _tuning, _context.content.supers);
     if (_autopilot_level >= 0) _autopilot = ZVAi::make(seed ^ AUTOPILOT_SEED_MIX, 0, _autopilot_level);
     _arena.goal_scale = {1.0, 1.0};

@@ -61,6 +61,8 @@ public:
     // from the next one on, instead of the player's input source; -1 gives the
     // seat back to the player.
     void set_autopilot(int64_t level);
+    // Every new match from this seed instead of the clock (reproducible captures).
+    void set_seed(int64_t seed) { _fixed_seed = seed; }
 
     // --- the controller's helpers, also for the screens to come --------------------
     // A short message on the banner (1.4 s unless said).
@@ -132,6 +134,7 @@ private:
     ZVFlashBanner _banner;
     ZVInputSource _source, _source1;
     int64_t _autopilot_level = -1;
+    std::optional<int64_t> _fixed_seed;
     std::optional<ZVAi> _autopilot;
 
     ZVTuning _tuning;

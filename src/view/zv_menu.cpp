@@ -1,3 +1,5 @@
+// A menu page: rows of actions, values and sliders, chosen with keys, pointer, touch or a game pad.
+// Contents: page · events · geometry · drawing · input · game pad.
 #include "view/zv_menu.hpp"
 
 #include <algorithm>
@@ -58,7 +60,7 @@ int key_group(ZVKey key) {
 
 } // namespace
 
-// --- page ----------------------------------------------------------------------
+// --- page ----------------------------------------------------------------------------------------
 
 void ZVMenu::show_page(std::string_view title, std::string_view subtitle, std::span<const ZVMenuRow> rows,
                        std::string_view footer, std::string_view back_label) {
@@ -112,7 +114,7 @@ std::string_view ZVMenu::selected_id() const {
     return _rows[static_cast<size_t>(_selected)].id;
 }
 
-// --- events --------------------------------------------------------------------
+// --- events --------------------------------------------------------------------------------------
 
 bool ZVMenu::poll(ZVMenuEvent& out) {
     if (_event_count == 0) return false;
@@ -188,7 +190,7 @@ void ZVMenu::set_scroll(float s) {
     _scroll = std::clamp(s, 0.0f, ZVMenuLayout::max_scroll(_list_box.h, content));
 }
 
-// --- geometry ------------------------------------------------------------------
+// --- geometry ------------------------------------------------------------------------------------
 
 ZVMenuBox ZVMenu::row_rect(int index) const {
     return {_page_x, _column_top + static_cast<float>(index) * _metrics.row_height - _scroll,
@@ -233,7 +235,7 @@ void ZVMenu::arrange(ZVUiContext& ctx, float at_x, float at_y, float w, float h)
     }
 }
 
-// --- drawing -------------------------------------------------------------------
+// --- drawing -------------------------------------------------------------------------------------
 
 void ZVMenu::paint(ZVUiContext& ctx) {
     if (!_open) return;
@@ -297,7 +299,7 @@ void ZVMenu::paint(ZVUiContext& ctx) {
     }
 }
 
-// --- input ---------------------------------------------------------------------
+// --- input ---------------------------------------------------------------------------------------
 
 bool ZVMenu::on_event(const ZVInputEvent& e) {
     switch (e.kind) {
@@ -454,7 +456,7 @@ bool ZVMenu::on_touch(const ZVInputEvent& e) {
     return true;
 }
 
-// --- game pad ------------------------------------------------------------------
+// --- game pad ------------------------------------------------------------------------------------
 
 bool ZVMenu::on_pad(const ZVInputEvent& e) {
     if (e.kind == ZVEventKind::PAD_AXIS) {

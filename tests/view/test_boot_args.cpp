@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -174,5 +175,29 @@ INSTANTIATE_TEST_SUITE_P(
                       PilotCase{{"--autopilot", "--input-script", "s.txt"}, 4, "s.txt", true},
                       PilotCase{{"--input-script"}, -1, "", false},
                       PilotCase{{"--input-script", "a b.txt", "--sans-intro"}, -1, "a b.txt", true}));
+
+struct SeedCase {
+    std::vector<std::string> args;
+    std::optional<int64_t> seed;
+    bool ok;
+};
+
+class BootSeed : public ::testing::TestWithParam<SeedCase> {};
+
+TEST_P(BootSeed, FixedSeed) {
+    const SeedCase& c = GetParam();
+    ZVBootArgs args = ZVBootArgs::parse(c.args);
+    EXPECT_EQ(args.seed, c.seed);
+    EXPECT_EQ(args.ok, c.ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BootSeed,
+                         ::testing::Values(SeedCase{{}, std::nullopt, true},
+                                           SeedCase{{"--graine", "0"}, 0, true},
+                                           SeedCase{{"--graine", "999999999"}, 999999999, true},
+                                           SeedCase{{"--graine", "1000000000"}, std::nullopt, false},
+                                           SeedCase{{"--graine", "-3"}, std::nullopt, false},
+                                           SeedCase{{"--graine", "x"}, std::nullopt, false},
+                                           SeedCase{{"--graine"}, std::nullopt, false}));
 
 } // namespace

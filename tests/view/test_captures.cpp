@@ -281,7 +281,7 @@ TEST(Captures, AMalformedScriptLineIsReportedAndTheRestDelivered) {
 
 // The computer player in the player's seat scores against the opponent.
 TEST(Captures, AutopilotScores) {
-    Capture shot = capture("--size 640x360 --sans-intro --autopilot 6 --frames 900");
+    Capture shot = capture("--size 640x360 --sans-intro --graine 4 --autopilot 6 --frames 900");
     ASSERT_EQ(shot.status, 0) << shot.output;
     long long own = -1, foe = -1;
     const size_t at = shot.output.find("score ");
@@ -292,8 +292,8 @@ TEST(Captures, AutopilotScores) {
 
 // Mid-match the player's mallet is not where the idle player's stays.
 TEST(Captures, AutopilotMovesTheMalletFromHome) {
-    Capture piloted = capture("--size 640x360 --sans-intro --autopilot 6 --frames 260");
-    Capture idle = capture("--size 640x360 --sans-intro --frames 260");
+    Capture piloted = capture("--size 640x360 --sans-intro --graine 4 --autopilot 6 --frames 260");
+    Capture idle = capture("--size 640x360 --sans-intro --graine 4 --frames 260");
     ASSERT_TRUE(piloted.loaded && idle.loaded) << piloted.output << idle.output;
     const auto [px, py] = own_mallet(piloted.image);
     const auto [ix, iy] = own_mallet(idle.image);
