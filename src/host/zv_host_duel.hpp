@@ -2,6 +2,7 @@
 // One open table of the game host: who sits where, their resume tokens and
 // silences, the watchers, and the table's match, series or ranked ladder.
 // A plain record; ZVNetHost drives it.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,6 +58,8 @@ public:
     int64_t draft_turn = 0;
     std::vector<std::vector<ZVPower>> draft_options;
     std::vector<int64_t> draft_picks;
+    // A seat's out-of-turn PICK was already answered this turn (drafts seat two).
+    std::array<bool, 2> draft_answered{};
 
     // Both players of a plain match stayed away too long and nobody forfeited.
     bool abandoned = false;

@@ -247,14 +247,19 @@ void ZVNetHost::_start_draft(Duel& duel, int64_t last_winner) {
         duel.draft_picks[s] = -1;
         duel.draft_options[s] = catalogue.draw(_rng, DRAFT_OPTIONS, id_list(duel.series_powers[s]));
     }
+    duel.draft_answered = {};
     _send_draft_runs(duel, true);
 }
 
 void ZVNetHost::_draft_pick(Duel& duel, int64_t seat, int64_t index) {
     const size_t s = static_cast<size_t>(seat);
     if (seat != duel.draft_turn || duel.draft_picks[s] != -1) {
-        // Out of turn: the seat is shown where the draft stands.
-        _send_sure(duel.peers[s], _series_run(duel, seat, RunPhase::DRAFT, false));
+        // Out of turn: the seat is shown where the draft stands, once a turn;
+        // more would only repeat the same RUN to whoever keeps sending.
+        if (!duel.draft_answered[s]) {
+            duel.draft_answered[s] = true;
+            _send_sure(duel.peers[s], _series_run(duel, seat, RunPhase::DRAFT, false));
+        }
         return;
     }
     duel.draft_picks[s] = index;
@@ -274,6 +279,7 @@ void ZVNetHost::_end_draft_turn(Duel& duel) {
     }
     duel.draft_turn = 1 - duel.draft_turn;
     duel.draft_timer = DRAFT_TURN_TICKS;
+    duel.draft_answered = {};
     _send_draft_runs(duel, true);
 }
 

@@ -124,12 +124,7 @@ const ZVNetHost::Duel* ZVNetHost::table_of(ZVPeerId peer, int64_t* seat) const {
     return it->second.duel;
 }
 
-bool ZVNetHost::watching(ZVPeerId peer) const {
-    for (const auto& duel : _duels)
-        if (std::find(duel->watchers.begin(), duel->watchers.end(), peer) != duel->watchers.end())
-            return true;
-    return false;
-}
+bool ZVNetHost::watching(ZVPeerId peer) const { return _watched_by(peer) != nullptr; }
 
 // --- packets -------------------------------------------------------------------------------------
 
@@ -151,6 +146,9 @@ bool ZVNetHost::_send_sure(ZVPeerId peer, std::span<const uint8_t> packet) {
 void ZVNetHost::_deliver(ZVPeerId peer, std::span<const uint8_t> packet) {
     const int64_t kind = ZVProtocol::kind_of(packet);
     if (kind == static_cast<int64_t>(Kind::JOIN)) {
+        // A repeated JOIN changes nothing, whatever it holds: a stale, short or
+        // damaged copy must not cost a seated player its seat.
+        if (_seat_map.contains(peer) || _waiting(peer)) return;
         const std::optional<ZVJoinPacket> join = ZVProtocol::decode_join(packet);
         if (!join) return;
         if (join->compat != ZVProtocol::COMPAT) {
@@ -204,8 +202,12 @@ bool ZVNetHost::_waiting(ZVPeerId peer) const {
 }
 
 void ZVNetHost::_join(ZVPeerId peer, const ZVJoinPacket& join) {
-    // A repeated JOIN changes nothing.
-    if (_seat_map.contains(peer) || _waiting(peer)) return;
+    if (Duel* watched = _watched_by(peer)) {
+        // Watching that table already: nothing to greet again.
+        if (join.lobby == static_cast<int64_t>(Lobby::WATCH) && _room_table(join.room) == watched) return;
+        // Anything else it asks for replaces the watching.
+        for (const auto& duel : _duels) std::erase(duel->watchers, peer);
+    }
     if (!join.token.empty() && _resume(peer, join.token)) return;
     if (join.lobby == static_cast<int64_t>(Lobby::WATCH)) {
         _watch(peer, join.room);
@@ -264,14 +266,22 @@ bool ZVNetHost::_resume(ZVPeerId peer, const ZVBytes& token) {
     return true;
 }
 
+ZVNetHost::Duel* ZVNetHost::_room_table(const std::string& room) const {
+    if (room.empty()) return nullptr;
+    for (const auto& duel : _duels)
+        if (duel->room == room) return duel.get();
+    return nullptr;
+}
+
+ZVNetHost::Duel* ZVNetHost::_watched_by(ZVPeerId peer) const {
+    for (const auto& duel : _duels)
+        if (std::find(duel->watchers.begin(), duel->watchers.end(), peer) != duel->watchers.end())
+            return duel.get();
+    return nullptr;
+}
+
 void ZVNetHost::_watch(ZVPeerId peer, const std::string& room) {
-    Duel* found = nullptr;
-    if (!room.empty())
-        for (const auto& duel : _duels)
-            if (duel->room == room) {
-                found = duel.get();
-                break;
-            }
+    Duel* found = _room_table(room);
     if (!found) {
         _reject(peer, Bye::REJECTED);
         return;

@@ -160,6 +160,10 @@ private:
     void _join(ZVPeerId peer, const ZVJoinPacket& join);
     bool _resume(ZVPeerId peer, const ZVBytes& token);
     void _watch(ZVPeerId peer, const std::string& room);
+    // The first open table of a room code (none for no code).
+    Duel* _room_table(const std::string& room) const;
+    // The table a watcher follows, or null.
+    Duel* _watched_by(ZVPeerId peer) const;
     void _reject(ZVPeerId peer, ZVProtocol::Bye reason);
     void _drop(ZVPeerId peer);
     bool _waiting(ZVPeerId peer) const;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 #include "base/zv_format.hpp"
@@ -165,18 +166,26 @@ int ZVPhysicsFuzz::run(const std::vector<std::string>& args, std::ostream& out,
             << "\n";
     }
 
-    if (!report_path.empty()) {
-        std::ofstream file(report_path, std::ios::binary | std::ios::trunc);
-        if (file) file << report(t);
-    }
+    const bool written = report_path.empty() || write_report(report_path, report(t));
+    // The report line names the file only when there is one to read.
+    const std::string where = written ? ZVFormat::sprintf(" Rapport -> %s", report_path) : "";
     out << "\n";
-    if (t.anomalies() == 0) {
-        out << ZVFormat::sprintf("✅ Fuzzing réussi à 100 %% (0 anomalie sur %d ticks). Rapport -> %s",
-                                 t.ticks, report_path)
+    if (t.anomalies() == 0)
+        out << ZVFormat::sprintf("✅ Fuzzing réussi à 100 %% (0 anomalie sur %d ticks).%s", t.ticks, where)
             << "\n";
-        return 0;
-    }
-    out << ZVFormat::sprintf("❌ ÉCHEC : %d anomalies détectées ! Rapport -> %s", t.anomalies(), report_path)
-        << "\n";
-    return 1;
+    else
+        out << ZVFormat::sprintf("❌ ÉCHEC : %d anomalies détectées !%s", t.anomalies(), where) << "\n";
+    if (!written) out << ZVFormat::sprintf("Rapport impossible à écrire : %s", report_path) << "\n";
+    return t.anomalies() == 0 ? 0 : 1;
+}
+
+bool ZVPhysicsFuzz::write_report(const std::string& path, const std::string& text) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) return false;
+    file << text;
+    file.close();
+    return !file.fail();
 }

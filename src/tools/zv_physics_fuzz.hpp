@@ -50,4 +50,6 @@ public:
     static int run(const std::vector<std::string>& args, std::ostream& out,
                    const std::string& report_path = REPORT_PATH, int64_t workers = 0);
     static std::string report(const Totals& totals);
+    // Writes the report, making its folder first; false when it could not.
+    static bool write_report(const std::string& path, const std::string& text);
 };

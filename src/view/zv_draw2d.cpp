@@ -44,6 +44,7 @@ void ZVDraw2D::begin(float width, float height) {
     _opacity = 1.0f;
     _dropped = 0;
     _flushes = 0;
+    _begun = true;
     _open_command();
 }
 
@@ -100,6 +101,8 @@ void ZVDraw2D::_open_command() {
 }
 
 bool ZVDraw2D::_reserve(int vertices, int indices) {
+    // Before the first frame there is no command to draw into.
+    if (!_begun) return false;
     if (vertices > MAX_VERTICES || indices > MAX_INDICES) {
         ++_dropped;
         return false;

@@ -69,6 +69,7 @@ public:
     const ZVGlyphAtlas* atlas() const { return _atlas; }
 
     // Starts a frame: empties the stream, the clip stack and resets the opacity.
+    // Shapes drawn before the first frame are ignored.
     void begin(float width, float height);
     // Hands what is left to the sink.
     void flush();
@@ -144,6 +145,7 @@ private:
     float _height = 0.0f;
     int _dropped = 0;
     int _flushes = 0;
+    bool _begun = false;
     ZVDraw2DSink* _sink = nullptr;
     const ZVGlyphAtlas* _atlas = nullptr;
 };

@@ -130,4 +130,96 @@ TEST(NetHostRooms, AWatcherIsDroppedWhenItGoesAndTheTableGoesOnWithoutIt) {
     bench.run();
     EXPECT_EQ(bench.table()->watchers, std::vector<ZVPeerId>{twice});
 }
+// Bytes and packets a peer was sent.
+struct Traffic {
+    size_t packets = 0;
+    size_t bytes = 0;
+    size_t hellos = 0;
+};
+Traffic traffic(const std::vector<Bench::Sent>& sent) {
+    Traffic t;
+    for (const Bench::Sent& s : sent) {
+        ++t.packets;
+        t.bytes += s.bytes.size();
+        if (s.kind() == static_cast<int64_t>(P::Kind::HELLO)) ++t.hellos;
+    }
+    return t;
+}
+
+// A watcher that keeps sending JOIN WATCH for the table it follows is sent
+// exactly what a watcher that sent one is sent, and the table goes on.
+TEST(NetHostRooms, AWatchersRepeatedJoinsEarnNothing) {
+    Bench bench;
+    bench.join(P::Lobby::DUEL, 0.0, "SPAM22");
+    bench.join(P::Lobby::DUEL, 0.0, "SPAM22");
+    bench.run();
+    const ZVPeerId once = bench.join(P::Lobby::WATCH, 0.0, "SPAM22");
+    const ZVPeerId spammer = bench.join(P::Lobby::WATCH, 0.0, "spam22");
+    const ZVBytes again = Bench::join_packet(P::Lobby::WATCH, "SPAM22");
+    const int64_t stepped = bench.table()->server->state().tick;
+    for (int64_t t = 0; t < 100; ++t) {
+        for (int k = 0; k < (t == 0 ? 9 : 10); ++k) bench.ep.receive(spammer, again);
+        bench.run();
+    }
+    ASSERT_EQ(bench.host.duels().size(), 1u);
+    EXPECT_EQ(bench.table()->watchers, (std::vector<ZVPeerId>{once, spammer}));
+    EXPECT_EQ(bench.table()->server->state().tick, stepped + 100) << "the table keeps stepping";
+    const Traffic to_once = traffic(bench.ep.take(once));
+    const Traffic to_spammer = traffic(bench.ep.take(spammer));
+    EXPECT_EQ(to_spammer.hellos, 1u);
+    EXPECT_EQ(to_spammer.packets, to_once.packets);
+    EXPECT_EQ(to_spammer.bytes, to_once.bytes);
+    EXPECT_EQ(to_once.packets, 102u) << "one HELLO, the greeting snapshot and one snapshot a tick";
+}
+
+// A watcher's JOIN for anything else takes it off the table it watched and
+// into what it asked for.
+TEST(NetHostRooms, AWatcherJoiningElsewhereStopsWatching) {
+    struct Case {
+        const char* name;
+        ZVBytes join;
+    };
+    const Case cases[] = {{"plain duel", Bench::join_packet(P::Lobby::DUEL)},
+                          {"doubles", Bench::join_packet(P::Lobby::DOUBLES)},
+                          {"a room", Bench::join_packet(P::Lobby::DUEL, "NEWRM2")},
+                          {"the other table", Bench::join_packet(P::Lobby::WATCH, "TWO222")},
+                          {"no table", Bench::join_packet(P::Lobby::WATCH, "NONE22")}};
+    for (const Case& c : cases) {
+        Bench bench;
+        for (const char* code : {"ONE111", "ONE111", "TWO222", "TWO222"})
+            bench.join(P::Lobby::DUEL, 0.0, code);
+        bench.run();
+        ASSERT_EQ(bench.host.duels().size(), 2u) << c.name;
+        const ZVPeerId watcher = bench.join(P::Lobby::WATCH, 0.0, "ONE111");
+        bench.run();
+        ASSERT_EQ(bench.table(0)->watchers, std::vector<ZVPeerId>{watcher}) << c.name;
+        bench.ep.receive(watcher, c.join);
+        bench.run();
+        bench.ep.clear_outbox();
+        bench.run(5);
+        const auto sent = bench.ep.take(watcher);
+        EXPECT_TRUE(bench.table(0)->watchers.empty()) << c.name;
+        const std::string name = c.name;
+        if (name == "plain duel") {
+            EXPECT_TRUE(bench.host.duel_queue().has(watcher));
+        }
+        if (name == "doubles") {
+            EXPECT_TRUE(bench.host.doubles_queue().has(watcher));
+        }
+        if (name == "a room") {
+            ASSERT_NE(bench.host.room_queue("NEWRM2"), nullptr);
+            EXPECT_TRUE(bench.host.room_queue("NEWRM2")->has(watcher));
+        }
+        if (name == "the other table") {
+            EXPECT_EQ(bench.table(1)->watchers, std::vector<ZVPeerId>{watcher});
+            EXPECT_EQ(Bench::of_kind(sent, P::Kind::SNAPSHOT).size(), 5u) << "from its new table only";
+        } else {
+            EXPECT_TRUE(Bench::of_kind(sent, P::Kind::SNAPSHOT).empty()) << c.name;
+            EXPECT_FALSE(bench.host.watching(watcher)) << c.name;
+        }
+        if (name == "no table") {
+            EXPECT_TRUE(bench.ep.was_disconnected(watcher));
+        }
+    }
+}
 } // namespace

@@ -276,4 +276,47 @@ TEST(NetHostSeries, AResumeDuringADraftIsGreetedWithTheDraft) {
     EXPECT_EQ(view->ladder["token"], ZVNetHost::token_text(c.token_b));
     EXPECT_EQ(view->ladder["my_turn"], true);
 }
+// Out-of-turn PICKs are answered once a turn: a seat that keeps sending them
+// is shown where the draft stands once, and the draft goes on unchanged.
+TEST(NetHostSeries, OutOfTurnPicksAreAnsweredOnceATurn) {
+    SeriesCase c(2, true);
+    ASSERT_TRUE(c.play_match(0));
+    ASSERT_TRUE(c.duel().drafting());
+    ASSERT_EQ(c.duel().draft_turn, 1);
+    c.ep.clear_outbox();
+    const ZVBytes pick = P::encode_pick(static_cast<int64_t>(P::Pick::DRAFT), 2);
+    // Sure RUNs sent to a peer; the once-a-second countdowns go unreliably.
+    auto sure_runs = [&](ZVPeerId peer) {
+        size_t n = 0;
+        for (const auto& s : Bench::of_kind(c.ep.take(peer), P::Kind::RUN))
+            if (s.channel == ZVHostEndpoint::CHANNEL_SURE) ++n;
+        return n;
+    };
+    // Seat 0 waits for seat 1 and keeps picking.
+    for (int t = 0; t < 50; ++t) {
+        for (int k = 0; k < 20; ++k) c.ep.receive(c.a, pick);
+        c.tick_with_pings();
+    }
+    EXPECT_EQ(sure_runs(c.a), 1u);
+    EXPECT_EQ(c.duel().draft_picks, (std::vector<int64_t>{-1, -1}));
+    EXPECT_EQ(c.duel().draft_turn, 1);
+
+    // Seat 1 picks: the turn passes, and now seat 1 is the one out of turn,
+    // answered once in its turn; seat 0 still picks normally.
+    c.ep.receive(c.b, P::encode_pick(static_cast<int64_t>(P::Pick::DRAFT), 1));
+    c.tick_with_pings();
+    ASSERT_EQ(c.duel().draft_turn, 0);
+    c.ep.clear_outbox();
+    for (int t = 0; t < 50; ++t) {
+        for (int k = 0; k < 20; ++k) c.ep.receive(c.b, pick);
+        c.tick_with_pings();
+    }
+    EXPECT_EQ(sure_runs(c.b), 1u);
+    EXPECT_EQ(c.duel().draft_picks, (std::vector<int64_t>{-1, 1}));
+    c.ep.receive(c.a, P::encode_pick(static_cast<int64_t>(P::Pick::DRAFT), 0));
+    c.tick_with_pings();
+    EXPECT_EQ(c.duel().series_phase, ZVNetHost::SeriesPhase::MATCH);
+    EXPECT_EQ(c.duel().series_powers[0].size(), 1u);
+    EXPECT_EQ(c.duel().series_powers[1].size(), 1u);
+}
 } // namespace

@@ -178,6 +178,61 @@ TEST(NetHostTables, AnOutdatedClientIsToldSoAndDisconnected) {
     }
 }
 
+// A seated player's repeated JOIN changes nothing, whatever it holds: the
+// copy may be stale, cut short or from an older build of the same client.
+TEST(NetHostTables, ASeatedPlayersRepeatedJoinChangesNothing) {
+    struct Case {
+        const char* name;
+        ZVBytes join;
+    };
+    ZVBytes level1 = Bench::join_packet();
+    level1[22] = 1;
+    level1[23] = 0;
+    ZVBytes short_join = Bench::join_packet();
+    short_join.resize(14);
+    ZVBytes no_compat = Bench::join_packet();
+    no_compat.resize(22);
+    ZVBytes header_only = Bench::join_packet();
+    header_only.resize(5);
+    const Case cases[] = {{"same JOIN", Bench::join_packet()},
+                          {"compat 1", level1},
+                          {"14 bytes", short_join},
+                          {"22 bytes", no_compat},
+                          {"header only", header_only},
+                          {"ranked lobby", Bench::join_packet(P::Lobby::LADDER)},
+                          {"doubles lobby", Bench::join_packet(P::Lobby::DOUBLES)},
+                          {"a room", Bench::join_packet(P::Lobby::DUEL, "ROOM22", 3, true)},
+                          {"watch a code", Bench::join_packet(P::Lobby::WATCH, "ZZZZZZ")}};
+    for (const Case& c : cases) {
+        DuelCase d(false);
+        ASSERT_EQ(d.host.duels().size(), 1u) << c.name;
+        const ZVNetHost::Duel* table = d.table();
+        const int64_t stepped = table->server->state().tick;
+        d.ep.clear_outbox();
+        for (int64_t t = 0; t < 200; ++t) {
+            if (t % 20 == 0) d.ep.receive(d.a, c.join);
+            d.tick_with({d.a, d.b});
+        }
+        int64_t seat = -1;
+        EXPECT_EQ(d.host.table_of(d.a, &seat), table) << c.name;
+        EXPECT_EQ(seat, 0) << c.name;
+        EXPECT_EQ(table->peers, (std::vector<ZVPeerId>{d.a, d.b})) << c.name;
+        EXPECT_EQ(table->server->state().tick, stepped + 200) << c.name << ": never paused";
+        EXPECT_EQ(d.host.duels_started(), 1) << c.name;
+        EXPECT_EQ(d.host.room_count(), 0) << c.name;
+        EXPECT_EQ(d.host.ranked_queue().size() + d.host.doubles_queue().size() + d.host.duel_queue().size(),
+                  0)
+            << c.name;
+        for (const ZVPeerId p : {d.a, d.b}) {
+            const auto sent = d.ep.take(p);
+            EXPECT_FALSE(d.ep.was_disconnected(p)) << c.name;
+            EXPECT_EQ(Bench::bye_of(sent), -1) << c.name;
+            EXPECT_EQ(Bench::of_kind(sent, P::Kind::SNAPSHOT).size(), sent.size())
+                << c.name << ": snapshots only";
+        }
+    }
+}
+
 TEST(NetHostTables, PacketsThatAreNotTheProtocolsAreIgnored) {
     Bench bench;
     const ZVPeerId peer = bench.ep.connect();

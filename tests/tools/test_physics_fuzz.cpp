@@ -117,3 +117,26 @@ TEST(PhysicsFuzz, AReportWithAnomaliesSaysSo) {
     EXPECT_NE(text.find("❌ **3 anomalies détectées**. Nécessite inspection du code de collision."),
               std::string::npos);
 }
+
+// The report's folder is made when missing; a report that still cannot be
+// written is said so, and the verdict names no file.
+TEST(PhysicsFuzz, MakesTheReportFolderOrSaysTheReportCouldNotBeWritten) {
+    ZVTempDir dir;
+    const std::string nested = dir.file("docs/audit/fuzz.md");
+    FuzzRun made = fuzz({"--matches=0"}, nested, 1);
+    EXPECT_EQ(made.status, 0);
+    EXPECT_NE(ZVFiles::read_text(nested).value_or("").find("# Rapport d'audit"), std::string::npos);
+    EXPECT_NE(made.out.find("ticks). Rapport -> " + nested + "\n"), std::string::npos) << made.out;
+    EXPECT_EQ(made.out.find("impossible"), std::string::npos) << made.out;
+
+    // A plain file where a folder should be: neither can be made.
+    const std::string blocker = dir.file("blocker");
+    ASSERT_TRUE(ZVFiles::write_atomic(blocker, "x"));
+    const std::string impossible = blocker + "/docs/fuzz.md";
+    FuzzRun failed = fuzz({"--matches=0"}, impossible, 1);
+    EXPECT_EQ(failed.status, 0);
+    EXPECT_EQ(failed.out.find("Rapport ->"), std::string::npos) << failed.out;
+    EXPECT_TRUE(
+        failed.out.ends_with("(0 anomalie sur 0 ticks).\nRapport impossible à écrire : " + impossible + "\n"))
+        << failed.out;
+}

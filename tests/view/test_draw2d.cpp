@@ -290,3 +290,42 @@ TEST(Draw2D, AFrameOfDrawingAllocatesNothing) {
     EXPECT_EQ(allocated, 0);
     EXPECT_GT(d.flushes(), 1);
 }
+
+// Drawing before the first frame has no command to go into: it does nothing,
+// with or without a sink, and the first begin() starts from an empty stream.
+TEST(Draw2D, DrawingBeforeTheFirstBeginDoesNothing) {
+    ZVTextLayout layout;
+    ZVGlyphQuad q;
+    q.x1 = 10;
+    q.y1 = 10;
+    q.page = 0;
+    layout.quads = {q};
+    const ZVVec2 triangle[3] = {{0, 0}, {40, 0}, {0, 40}};
+    const ZVRgba white = ZVRgba::hex(0xffffff);
+    for (const bool with_sink : {false, true}) {
+        Sink sink;
+        ZVDraw2D d;
+        if (with_sink) d.set_sink(&sink);
+        d.push_clip(0, 0, 100, 100);
+        d.rect(0, 0, 10, 10, white);
+        d.rect_outline(0, 0, 10, 10, white, 2.0f);
+        d.line({0, 0}, {10, 10}, white, 2.0f);
+        d.disc({20, 20}, 8.0f, white);
+        d.arc({20, 20}, 8.0f, 0.0f, PI, white, 2.0f);
+        d.ring({20, 20}, 8.0f, white, 2.0f);
+        d.polygon(triangle, white);
+        d.text(layout, 0, 0, white);
+        d.pop_clip();
+        EXPECT_TRUE(d.vertices().empty()) << with_sink;
+        EXPECT_TRUE(d.indices().empty()) << with_sink;
+        EXPECT_EQ(d.dropped(), 0) << with_sink;
+        EXPECT_EQ(sink.batches, 0) << with_sink;
+
+        d.begin(800, 600);
+        d.rect(0, 0, 10, 10, white);
+        EXPECT_EQ(d.vertices().size(), 4u) << with_sink;
+        ASSERT_EQ(d.commands().size(), 1u) << with_sink;
+        EXPECT_EQ(d.commands()[0].first_index, 0u) << with_sink;
+        EXPECT_EQ(d.commands()[0].index_count, 6u) << with_sink;
+    }
+}
