@@ -407,15 +407,15 @@ bool ZVSdlPlatform::open(const ZVWindowConfig& config) {
 }
 
 void ZVSdlPlatform::close() {
-    if (_virtual_pad) SDL_JoystickClose(_virtual_pad);
-    _virtual_pad = nullptr;
-    if (_virtual_device >= 0) SDL_JoystickDetachVirtual(_virtual_device);
-    _virtual_device = -1;
     for (Pad& pad : _pads) {
         if (pad.controller) SDL_GameControllerClose(pad.controller);
         pad = Pad{};
     }
     _pad_total = 0;
+    if (_virtual_pad) SDL_JoystickClose(_virtual_pad);
+    _virtual_pad = nullptr;
+    if (_virtual_device >= 0) SDL_JoystickDetachVirtual(_virtual_device);
+    _virtual_device = -1;
     if (_context) SDL_GL_DeleteContext(_context);
     _context = nullptr;
     if (_window) SDL_DestroyWindow(_window);
@@ -824,11 +824,14 @@ bool ZVSdlPlatform::inject(const ZVSyntheticInput& input) {
     return SDL_PushEvent(&e) == 1;
 }
 
-// The pad is one of SDL's virtual joysticks, shaped as a game controller: its
-// buttons and axes go through SDL's joystick and controller layers, which
-// raise the added, button and axis events the real pads raise.
+// The pad is one of SDL's virtual joysticks, which SDL maps as a game
+// controller: its buttons and axes go through SDL's joystick and controller
+// layers, which raise the button and axis events the real pads raise.
 bool ZVSdlPlatform::_inject_pad(const ZVSyntheticInput& input) {
     if (!_virtual_pad) {
+        // SDL drops joystick input while no window of the program has the
+        // keyboard focus, and a window of the offscreen driver never gets it.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         _virtual_device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                     SDL_CONTROLLER_BUTTON_MAX, 0);
         if (_virtual_device < 0) {
@@ -836,10 +839,20 @@ bool ZVSdlPlatform::_inject_pad(const ZVSyntheticInput& input) {
             return false;
         }
         _virtual_pad = SDL_JoystickOpen(_virtual_device);
-        if (!_virtual_pad) {
+        if (!_virtual_pad || !SDL_IsGameController(_virtual_device)) {
             ZVLog::warnf("Manette virtuelle impossible : %s", SDL_GetError());
+            if (_virtual_pad) SDL_JoystickClose(_virtual_pad);
+            _virtual_pad = nullptr;
             SDL_JoystickDetachVirtual(_virtual_device);
             _virtual_device = -1;
+            return false;
+        }
+        // Opened as a pad now, before its first value is set: the controller
+        // layer reports only changes seen while it is open, and the added
+        // event comes before the first button or axis.
+        _add_pad(_virtual_device);
+        if (_pad_index(SDL_JoystickInstanceID(_virtual_pad)) < 0) {
+            ZVLog::warnf("Manette virtuelle impossible : %s", SDL_GetError());
             return false;
         }
     }

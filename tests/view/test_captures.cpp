@@ -302,6 +302,77 @@ TEST(Captures, AutopilotMovesTheMalletFromHome) {
     EXPECT_GT(std::hypot(px - ix, py - iy), 6.0) << px << "," << py << " against " << ix << "," << iy;
 }
 
+// Scripted inputs steer the player's mallet in a match: a pad stick pushed
+// for a few frames, a mouse moving (after a first move that both runs share),
+// a finger on the table. Each is photographed against the same script without
+// its steering lines; the mallet must have gone the expected way, and where the
+// case names a point, be there.
+struct SteerCase {
+    const char* name;
+    const char* script;              // the steering run
+    const char* baseline;            // the same run without the steering
+    int sx, sy;                      // expected direction on screen (-1, 0, 1) of x and y
+    double at_x = -1.0, at_y = -1.0; // expected point on screen, when there is one
+};
+
+class ScriptedSteering : public testing::TestWithParam<SteerCase> {};
+
+TEST_P(ScriptedSteering, MovesThePlayersMallet) {
+    const SteerCase& c = GetParam();
+    ZVTempDir dir;
+    const std::string steer = dir.file("steer.txt"), base = dir.file("base.txt");
+    std::ofstream(steer, std::ios::trunc) << c.script;
+    std::ofstream(base, std::ios::trunc) << c.baseline;
+    const std::string args = "--size 640x360 --sans-intro --frames 240 --input-script ";
+    Capture steered = capture(args + "'" + steer + "'");
+    Capture still = capture(args + "'" + base + "'");
+    ASSERT_TRUE(steered.loaded && still.loaded) << steered.output << still.output;
+    EXPECT_EQ(steered.output.find("illisible"), std::string::npos) << steered.output;
+    EXPECT_EQ(steered.output.find("Manette virtuelle impossible"), std::string::npos) << steered.output;
+    const auto [x, y] = own_mallet(steered.image);
+    const auto [bx, by] = own_mallet(still.image);
+    ASSERT_GE(bx, 0.0) << "mallet of the baseline not found";
+    ASSERT_GE(x, 0.0) << "steered mallet not found";
+    const std::string where = std::to_string(x) + "," + std::to_string(y) + " against " + std::to_string(bx) +
+                              "," + std::to_string(by);
+    for (auto [moved, sign] : {std::pair{x - bx, c.sx}, std::pair{y - by, c.sy}}) {
+        if (sign == 0)
+            EXPECT_LT(std::abs(moved), 4.0) << where;
+        else
+            EXPECT_GT(moved * sign, 10.0) << where;
+    }
+    if (c.at_x >= 0.0) {
+        EXPECT_LT(std::hypot(x - c.at_x, y - c.at_y), 6.0) << where;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captures, ScriptedSteering,
+    testing::Values(SteerCase{"PadStickRight", "200 pad-axis leftx 1\n212 pad-axis leftx 0\n", "", 1, 0},
+                    SteerCase{"PadStickLeft", "200 pad-axis leftx -1\n212 pad-axis leftx 0\n", "", -1, 0},
+                    SteerCase{"PadStickUp", "200 pad-axis lefty -1\n212 pad-axis lefty 0\n", "", 0, -1},
+                    SteerCase{"MouseRight", "0 move 10 10\n200 move 70 10\n", "0 move 10 10\n", 1, 0},
+                    // The finger's point, the touch offset (90 pixels) below it.
+                    SteerCase{"Touch", "200 touch 0 down 370 200\n", "", 1, 1, 370.0, 290.0}),
+    [](const testing::TestParamInfo<SteerCase>& param) { return std::string(param.param.name); });
+
+// A scripted pad button reaches the splash screens like a real pad's: A
+// during the studio splash skips it, so the game splash is already up.
+TEST(Captures, ScriptedPadButtonSkipsTheStudioSplash) {
+    ZVTempDir dir;
+    const std::string script = script_file(dir, "5 pad a tap\n");
+    Capture pressed = capture("--size 640x360 --frames 70 --input-script '" + script + "'");
+    Capture normal = capture("--size 640x360 --frames 70");
+    for (const Capture* c : {&pressed, &normal}) {
+        ASSERT_EQ(c->status, 0) << c->output;
+        ASSERT_TRUE(c->loaded) << c->output;
+    }
+    EXPECT_EQ(pressed.output.find("Manette virtuelle impossible"), std::string::npos) << pressed.output;
+    EXPECT_GT(normal.image.count_near(hex(ZVStudioSplash::NAME_COLOR), 12.0), 500);
+    EXPECT_LT(pressed.image.count_near(hex(ZVStudioSplash::NAME_COLOR), 12.0), 50);
+    EXPECT_GT(pressed.image.count_near(hex(ZVSplash::WORD_COLOR), 30.0), 500);
+}
+
 TEST(Captures, GateScreenAgreesWithTheReference) {
     Capture shot = capture("--gate");
     ASSERT_EQ(shot.status, 0) << shot.output;
