@@ -14,9 +14,16 @@ namespace {
 constexpr int64_t SEED = 2026;
 constexpr int64_t TICKS = 3600;
 
+// The packaged super table, read once for every benchmark.
+const std::shared_ptr<const ZVSuperTable>& packaged_supers() {
+    static const std::shared_ptr<const ZVSuperTable> supers = ZVContent::load().supers;
+    return supers;
+}
+
 // Inputs recorded from the two scripted players of the gate's first match.
-const std::vector<ZVInput>& recorded_inputs(const std::shared_ptr<const ZVSuperTable>& supers) {
-    static const std::vector<ZVInput> inputs = [&] {
+const std::vector<ZVInput>& recorded_inputs() {
+    static const std::vector<ZVInput> inputs = [] {
+        const std::shared_ptr<const ZVSuperTable>& supers = packaged_supers();
         std::vector<ZVInput> out;
         ZVState s = ZVState::create(SEED, supers);
         ZVScriptedPlayer p0(ZVScriptedPlayer::seed_for(SEED, 0), 0);
@@ -34,8 +41,8 @@ const std::vector<ZVInput>& recorded_inputs(const std::shared_ptr<const ZVSuperT
 
 // The step alone, fed with inputs recorded from the scripted players.
 void BM_step(benchmark::State& bench) {
-    const std::shared_ptr<const ZVSuperTable> supers = ZVContent::load().supers;
-    const std::vector<ZVInput>& inputs = recorded_inputs(supers);
+    const std::shared_ptr<const ZVSuperTable>& supers = packaged_supers();
+    const std::vector<ZVInput>& inputs = recorded_inputs();
     int64_t total = 0;
     for (auto _ : bench) {
         bench.PauseTiming();
@@ -52,8 +59,8 @@ BENCHMARK(BM_step)->Unit(benchmark::kMicrosecond);
 // Goal-pause ticks only: the mallets follow the recorded inputs while the puck
 // rests, the pause never running out.
 void BM_goal_pause(benchmark::State& bench) {
-    const std::shared_ptr<const ZVSuperTable> supers = ZVContent::load().supers;
-    const std::vector<ZVInput>& inputs = recorded_inputs(supers);
+    const std::shared_ptr<const ZVSuperTable>& supers = packaged_supers();
+    const std::vector<ZVInput>& inputs = recorded_inputs();
     int64_t total = 0;
     for (auto _ : bench) {
         bench.PauseTiming();
@@ -72,8 +79,8 @@ BENCHMARK(BM_goal_pause)->Unit(benchmark::kMicrosecond);
 // A state's clone, as the predicting client makes one every step: a state
 // part-way through the recorded match.
 void BM_clone(benchmark::State& bench) {
-    const std::shared_ptr<const ZVSuperTable> supers = ZVContent::load().supers;
-    const std::vector<ZVInput>& inputs = recorded_inputs(supers);
+    const std::shared_ptr<const ZVSuperTable>& supers = packaged_supers();
+    const std::vector<ZVInput>& inputs = recorded_inputs();
     ZVState s = ZVState::create(SEED, supers);
     for (int64_t i = 0; i < 600; ++i) ZVSim::step_all(s, std::span(&inputs[size_t(i) * 2], 2));
     for (auto _ : bench) {
@@ -86,7 +93,7 @@ BENCHMARK(BM_clone);
 
 // The step with the two scripted players thinking every tick (the gate's loop).
 void BM_match(benchmark::State& bench) {
-    const std::shared_ptr<const ZVSuperTable> supers = ZVContent::load().supers;
+    const std::shared_ptr<const ZVSuperTable>& supers = packaged_supers();
     const int64_t ticks = 3600;
     int64_t total = 0;
     int64_t seed = 1;
@@ -111,7 +118,7 @@ BENCHMARK(BM_match)->Unit(benchmark::kMicrosecond);
 // The fuzz workload: whole fuzzing matches (scripted players, the step and the
 // per-tick inspection), one core.
 void BM_fuzz_workload(benchmark::State& bench) {
-    const std::shared_ptr<const ZVSuperTable> supers = ZVContent::load().supers;
+    const std::shared_ptr<const ZVSuperTable>& supers = packaged_supers();
     int64_t ticks = 0;
     int64_t i = bench.thread_index() * 1000000;
     for (auto _ : bench) {
@@ -127,7 +134,7 @@ BENCHMARK(BM_fuzz_workload)->Unit(benchmark::kMicrosecond)->ThreadPerCpu()->UseR
 
 // The balance workload: a duel between two level-3 computer players, one core.
 void BM_ai_duel(benchmark::State& bench) {
-    const std::shared_ptr<const ZVSuperTable> supers = ZVContent::load().supers;
+    const std::shared_ptr<const ZVSuperTable>& supers = packaged_supers();
     int64_t ticks = 0;
     int64_t seed = 9000 + bench.thread_index() * 1000000;
     std::vector<ZVInput> inputs(2);

@@ -205,8 +205,8 @@ void ZVNetHost::_join(ZVPeerId peer, const ZVJoinPacket& join) {
     if (Duel* watched = _watched_by(peer)) {
         // Watching that table already: nothing to greet again.
         if (join.lobby == static_cast<int64_t>(Lobby::WATCH) && _room_table(join.room) == watched) return;
-        // Anything else it asks for replaces the watching.
-        for (const auto& duel : _duels) std::erase(duel->watchers, peer);
+        // Anything else it asks for replaces the watching (a peer watches one table).
+        std::erase(watched->watchers, peer);
     }
     if (!join.token.empty() && _resume(peer, join.token)) return;
     if (join.lobby == static_cast<int64_t>(Lobby::WATCH)) {

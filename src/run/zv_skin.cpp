@@ -3,12 +3,13 @@
 #include <algorithm>
 
 namespace {
-ZVColor color_of(const ZVOrderedJson& obj, std::string_view key, std::string_view fallback) {
-    return ZVColor::hex_or(zvjson::string(obj, key, fallback), fallback);
-}
-
+// The colour at key, or fallback when it is missing or unreadable.
 ZVColor color_of(const ZVOrderedJson& obj, std::string_view key, ZVColor fallback) {
     return ZVColor::from_hex(zvjson::string(obj, key, "")).value_or(fallback);
+}
+
+ZVColor color_of(const ZVOrderedJson& obj, std::string_view key, std::string_view fallback) {
+    return color_of(obj, key, ZVColor::hex_or(fallback, ""));
 }
 
 int part_index(std::string_view name) {

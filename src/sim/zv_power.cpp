@@ -25,8 +25,10 @@ int64_t lookup(std::string_view name, const char* const (&list)[N], int64_t fall
     return fallback;
 }
 
-void apply_to_side(ZVSide& side, const ZVPower::Mod& mod, int index) {
-    double v = side.get(index);
+// One field of a side or of the tuning, changed by a modifier.
+template <class Record>
+void apply_to(Record& record, const ZVPower::Mod& mod, int index) {
+    double v = record.get(index);
     switch (mod.op) {
     case ZVPower::Op::ADD:
         v = v + mod.value;
@@ -38,23 +40,7 @@ void apply_to_side(ZVSide& side, const ZVPower::Mod& mod, int index) {
         v = mod.value;
         break;
     }
-    side.set(index, v);
-}
-
-void apply_to_tuning(ZVTuning& t, const ZVPower::Mod& mod, int index) {
-    double v = t.get(index);
-    switch (mod.op) {
-    case ZVPower::Op::ADD:
-        v = v + mod.value;
-        break;
-    case ZVPower::Op::MUL:
-        v = v * mod.value;
-        break;
-    case ZVPower::Op::SET:
-        v = mod.value;
-        break;
-    }
-    t.set(index, v);
+    record.set(index, v);
 }
 
 } // namespace
@@ -98,7 +84,7 @@ void ZVPower::apply_mod(ZVState& s, int64_t seat, const Mod& mod) {
     if (mod.scope == Scope::TABLE) {
         int index = ZVTuning::field_index(mod.field);
         if (index < 0) return;
-        apply_to_tuning(*s.tuning, mod, index);
+        apply_to(*s.tuning, mod, index);
         return;
     }
     int index = ZVSide::field_index(mod.field);
@@ -107,15 +93,15 @@ void ZVPower::apply_mod(ZVState& s, int64_t seat, const Mod& mod) {
     int64_t other = team ^ 1;
     if (is_team_field(mod.field)) {
         int64_t keeper = ZVState::goal_keeper(mod.scope == Scope::SELF ? team : other);
-        apply_to_side(s.side(keeper), mod, index);
+        apply_to(s.side(keeper), mod, index);
         return;
     }
     if (mod.scope == Scope::SELF) {
-        apply_to_side(s.side(seat), mod, index);
+        apply_to(s.side(seat), mod, index);
         return;
     }
     for (int64_t p = 0; p < s.player_count(); ++p)
-        if (ZVState::team_of(p) == other) apply_to_side(s.side(p), mod, index);
+        if (ZVState::team_of(p) == other) apply_to(s.side(p), mod, index);
 }
 
 std::string_view ZVPower::family_key(Family f) {

@@ -20,19 +20,6 @@ protected:
     ZVContent content = ZVContent::load();
 };
 
-// The log lines that name file.
-std::string lines_naming(const std::string& log, const std::string& file) {
-    std::string out;
-    size_t start = 0;
-    while (start < log.size()) {
-        size_t end = log.find('\n', start);
-        if (end == std::string::npos) end = log.size();
-        std::string line = log.substr(start, end - start);
-        if (line.find(file) != std::string::npos) out += line + "\n";
-        start = end + 1;
-    }
-    return out;
-}
 } // namespace
 
 TEST_F(SuperTable, PackagedTableKeepsTheFileOrder) {

@@ -36,6 +36,21 @@ struct ZVDataDirCase {
     std::string warnings() const { return ZVFiles::read_text(ZVLog::current_path()).value_or(""); }
 };
 
+// The lines of a warning log that name file (loading a folder warns about every
+// file missing there; a test looks at its own).
+inline std::string lines_naming(const std::string& log, const std::string& file) {
+    std::string out;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        std::string line = log.substr(start, end - start);
+        if (line.find(file) != std::string::npos) out += line + "\n";
+        start = end + 1;
+    }
+    return out;
+}
+
 // The packaged content, played with the French text of zv_test_text(). Each
 // test has its own content, free to change its tables.
 class ZVPackagedRunCase : public ::testing::Test {

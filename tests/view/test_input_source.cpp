@@ -1,28 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "sim/zv_state.hpp"
+#include "support/zv_input_events.hpp"
 #include "view/zv_camera.hpp"
 #include "view/zv_input_source.hpp"
 
 namespace {
-ZVInputEvent touch(ZVEventKind kind, int finger, double x, double y) {
-    ZVInputEvent e;
-    e.kind = kind;
-    e.finger = finger;
-    e.x = x;
-    e.y = y;
-    return e;
-}
-
-ZVInputEvent mouse_motion(double x, double y, double dx, double dy) {
-    ZVInputEvent e;
-    e.kind = ZVEventKind::MOUSE_MOTION;
-    e.x = x;
-    e.y = y;
-    e.dx = dx;
-    e.dy = dy;
-    return e;
-}
+using zvtest::mouse_motion;
+using zvtest::touch;
 
 ZVCamera table_camera() {
     ZVCamera camera;

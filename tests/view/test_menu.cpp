@@ -4,11 +4,18 @@
 #include <vector>
 
 #include "support/zv_alloc_counter.hpp"
+#include "support/zv_input_events.hpp"
 #include "text/zv_text_shaper.hpp"
 #include "view/zv_draw2d.hpp"
 #include "view/zv_menu.hpp"
 
 namespace {
+
+using zvtest::key;
+using zvtest::mouse;
+using zvtest::pad;
+using zvtest::stick;
+using zvtest::touch;
 
 ZVMenuRow row(std::string id, ZVMenuRowKind kind = ZVMenuRowKind::ACTION, float ratio = -1.0f,
               bool dim = false) {
@@ -21,53 +28,7 @@ ZVMenuRow row(std::string id, ZVMenuRowKind kind = ZVMenuRowKind::ACTION, float 
     return r;
 }
 
-ZVInputEvent key(ZVKey k, bool pressed = true, bool repeat = false) {
-    ZVInputEvent e;
-    e.kind = ZVEventKind::KEY;
-    e.key = k;
-    e.pressed = pressed;
-    e.repeat = repeat;
-    return e;
-}
-
 ZVKey letter(char c) { return static_cast<ZVKey>(c); }
-
-ZVInputEvent mouse(ZVEventKind kind, float x, float y, bool pressed = false) {
-    ZVInputEvent e;
-    e.kind = kind;
-    e.x = x;
-    e.y = y;
-    e.button = 1;
-    e.pressed = pressed;
-    return e;
-}
-
-ZVInputEvent touch(ZVEventKind kind, float x, float y, int finger = 0) {
-    ZVInputEvent e;
-    e.kind = kind;
-    e.x = x;
-    e.y = y;
-    e.finger = finger;
-    return e;
-}
-
-ZVInputEvent pad(ZVPadButton b, bool pressed = true) {
-    ZVInputEvent e;
-    e.kind = ZVEventKind::PAD_BUTTON;
-    e.pad = 0;
-    e.button = static_cast<int>(b);
-    e.pressed = pressed;
-    return e;
-}
-
-ZVInputEvent stick(ZVPadAxis axis, double v) {
-    ZVInputEvent e;
-    e.kind = ZVEventKind::PAD_AXIS;
-    e.pad = 0;
-    e.axis = static_cast<int>(axis);
-    e.value = v;
-    return e;
-}
 
 // What the page said, one letter per event: a(ctivated) c(hanged) s(lid) m(oved) x (closed).
 struct Said {
@@ -214,8 +175,8 @@ TEST_F(MenuTest, BackButtonHidesWithoutALabelButEscapeAndTheSystemBackStillClose
     ASSERT_TRUE(menu.back_visible());
     ZVMenuBox b = menu.back_rect();
     send(mouse(ZVEventKind::MOUSE_BUTTON, b.x + 4.0f, b.y + 4.0f, true));
-    send(touch(ZVEventKind::TOUCH_DOWN, b.x + 4.0f, b.y + 4.0f));
-    send(touch(ZVEventKind::TOUCH_UP, b.x + 5.0f, b.y + 4.0f));
+    send(touch(ZVEventKind::TOUCH_DOWN, 0, b.x + 4.0f, b.y + 4.0f));
+    send(touch(ZVEventKind::TOUCH_UP, 0, b.x + 5.0f, b.y + 4.0f));
     EXPECT_EQ(drain().kinds, "xx");
 }
 
@@ -287,39 +248,39 @@ TEST_F(MenuTest, TouchTapsActAndDragsSlideOrScroll) {
     ASSERT_GT(rows.size() * ZVMenu::ROW_HEIGHT, menu.list_rect().h); // long enough to scroll
 
     // A short wobble is still a tap: the row acts at the lift.
-    send(touch(ZVEventKind::TOUCH_DOWN, cx(4), cy(4)));
-    send(touch(ZVEventKind::TOUCH_DRAG, cx(4) + 4.0f, cy(4) + 3.0f));
+    send(touch(ZVEventKind::TOUCH_DOWN, 0, cx(4), cy(4)));
+    send(touch(ZVEventKind::TOUCH_DRAG, 0, cx(4) + 4.0f, cy(4) + 3.0f));
     EXPECT_EQ(drain().kinds, "");
-    send(touch(ZVEventKind::TOUCH_UP, cx(4) + 4.0f, cy(4) + 3.0f));
+    send(touch(ZVEventKind::TOUCH_UP, 0, cx(4) + 4.0f, cy(4) + 3.0f));
     EXPECT_EQ(drain().kinds, "ma");
 
     // Mostly horizontal on the slider: slides with the finger, no press at the lift.
-    send(touch(ZVEventKind::TOUCH_DOWN, at(1, 0.5f), cy(1)));
-    send(touch(ZVEventKind::TOUCH_DRAG, at(1, 0.5f) + 30.0f, cy(1) + 5.0f));
-    send(touch(ZVEventKind::TOUCH_DRAG, at(1, 0.75f), cy(1) + 12.0f));
-    send(touch(ZVEventKind::TOUCH_UP, at(1, 0.75f), cy(1) + 12.0f));
+    send(touch(ZVEventKind::TOUCH_DOWN, 0, at(1, 0.5f), cy(1)));
+    send(touch(ZVEventKind::TOUCH_DRAG, 0, at(1, 0.5f) + 30.0f, cy(1) + 5.0f));
+    send(touch(ZVEventKind::TOUCH_DRAG, 0, at(1, 0.75f), cy(1) + 12.0f));
+    send(touch(ZVEventKind::TOUCH_UP, 0, at(1, 0.75f), cy(1) + 12.0f));
     Said s = drain();
     ASSERT_EQ(s.kinds, "mss");
     EXPECT_NEAR(s.ratios[2], 0.75f, 1e-5f);
 
     // Mostly vertical on the slider, or any drag on an action: scrolls, acts nothing.
     float y0 = cy(2);
-    send(touch(ZVEventKind::TOUCH_DOWN, at(1, 0.5f), y0));
-    send(touch(ZVEventKind::TOUCH_DRAG, at(1, 0.5f) + 8.0f, y0 - 20.0f));
-    send(touch(ZVEventKind::TOUCH_DRAG, at(1, 0.5f) + 8.0f, y0 - 60.0f));
-    send(touch(ZVEventKind::TOUCH_UP, at(1, 0.5f) + 8.0f, y0 - 60.0f));
+    send(touch(ZVEventKind::TOUCH_DOWN, 0, at(1, 0.5f), y0));
+    send(touch(ZVEventKind::TOUCH_DRAG, 0, at(1, 0.5f) + 8.0f, y0 - 20.0f));
+    send(touch(ZVEventKind::TOUCH_DRAG, 0, at(1, 0.5f) + 8.0f, y0 - 60.0f));
+    send(touch(ZVEventKind::TOUCH_UP, 0, at(1, 0.5f) + 8.0f, y0 - 60.0f));
     EXPECT_EQ(drain().kinds, "");
     EXPECT_FLOAT_EQ(menu.scroll(), 60.0f);
-    send(touch(ZVEventKind::TOUCH_DOWN, cx(8), cy(8)));
-    send(touch(ZVEventKind::TOUCH_DRAG, cx(8) + 12.0f,
+    send(touch(ZVEventKind::TOUCH_DOWN, 0, cx(8), cy(8)));
+    send(touch(ZVEventKind::TOUCH_DRAG, 0, cx(8) + 12.0f,
                cy(8) + 20.0f)); // horizontal is not enough off a slider
-    send(touch(ZVEventKind::TOUCH_UP, cx(8) + 12.0f, cy(8) + 20.0f));
+    send(touch(ZVEventKind::TOUCH_UP, 0, cx(8) + 12.0f, cy(8) + 20.0f));
     EXPECT_EQ(drain().kinds, "");
     EXPECT_FLOAT_EQ(menu.scroll(), 40.0f);
 
     // A second finger lifting off another row does not press it.
-    send(touch(ZVEventKind::TOUCH_DOWN, cx(6), cy(6), 1));
-    send(touch(ZVEventKind::TOUCH_UP, cx(7), cy(7), 1));
+    send(touch(ZVEventKind::TOUCH_DOWN, 1, cx(6), cy(6)));
+    send(touch(ZVEventKind::TOUCH_UP, 1, cx(7), cy(7)));
     EXPECT_EQ(drain().kinds, "");
 }
 
@@ -334,8 +295,8 @@ TEST_F(MenuTest, APressThatBeganBeforeThePageOpenedChoosesNothing) {
     send(key(ZVKey::DOWN, true, true));
     send(mouse(ZVEventKind::MOUSE_MOTION, at(1, 0.3f), cy(1))); // selects, no slide
     send(mouse(ZVEventKind::MOUSE_BUTTON, at(1, 0.3f), cy(1), false));
-    send(touch(ZVEventKind::TOUCH_DRAG, at(4, 0.5f), cy(4), 0));
-    send(touch(ZVEventKind::TOUCH_UP, at(4, 0.5f), cy(4), 0));
+    send(touch(ZVEventKind::TOUCH_DRAG, 0, at(4, 0.5f), cy(4)));
+    send(touch(ZVEventKind::TOUCH_UP, 0, at(4, 0.5f), cy(4)));
     send(stick(ZVPadAxis::LEFT_Y, 0.95));
     menu.update(1.0);
     EXPECT_EQ(drain().kinds, "");
@@ -454,9 +415,9 @@ TEST(MenuFrames, AShownPageAllocatesNothingPerFrame) {
         menu.handle(pad(ZVPadButton::RIGHT_SHOULDER));
         menu.update(1.0 / 60.0);
         menu.arrange(ctx, 0.0f, 0.0f, 800.0f, 600.0f);
-        menu.handle(touch(ZVEventKind::TOUCH_DOWN, 400.0f, 300.0f));
-        menu.handle(touch(ZVEventKind::TOUCH_DRAG, 400.0f, 300.0f - static_cast<float>(i % 7) * 5.0f));
-        menu.handle(touch(ZVEventKind::TOUCH_UP, 400.0f, 300.0f));
+        menu.handle(touch(ZVEventKind::TOUCH_DOWN, 0, 400.0f, 300.0f));
+        menu.handle(touch(ZVEventKind::TOUCH_DRAG, 0, 400.0f, 300.0f - static_cast<float>(i % 7) * 5.0f));
+        menu.handle(touch(ZVEventKind::TOUCH_UP, 0, 400.0f, 300.0f));
         draw.begin(800.0f, 600.0f);
         menu.draw(ctx);
         ZVMenuEvent out;

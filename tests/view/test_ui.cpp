@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "support/zv_input_events.hpp"
 #include "text/zv_text_shaper.hpp"
 #include "view/zv_ui_button.hpp"
 #include "view/zv_ui_label.hpp"
@@ -11,6 +12,9 @@
 #include "view/zv_ui_widget.hpp"
 
 namespace {
+using zvtest::mouse;
+using zvtest::touch;
+
 ZVWidget& box(ZVWidget& parent, float w, float h, ZVAlign align = ZVAlign::FILL) {
     ZVWidget& b = parent.add<ZVWidget>();
     b.min_width = w;
@@ -19,24 +23,6 @@ ZVWidget& box(ZVWidget& parent, float w, float h, ZVAlign align = ZVAlign::FILL)
     return b;
 }
 
-ZVInputEvent mouse(ZVEventKind kind, double x, double y, bool pressed = false, int button = 1) {
-    ZVInputEvent e;
-    e.kind = kind;
-    e.x = x;
-    e.y = y;
-    e.pressed = pressed;
-    e.button = button;
-    return e;
-}
-
-ZVInputEvent finger(ZVEventKind kind, int index, double x, double y) {
-    ZVInputEvent e;
-    e.kind = kind;
-    e.finger = index;
-    e.x = x;
-    e.y = y;
-    return e;
-}
 } // namespace
 
 TEST(UiTween, EasingsRunFromZeroToOne) {
@@ -197,16 +183,16 @@ TEST(UiButton, ClicksOnAPressAndReleaseInside) {
          {{mouse(K::MOUSE_BUTTON, 20, 20, true, 3), false},
           {mouse(K::MOUSE_BUTTON, 20, 20, false, 3), false}},
          0},
-        {"tap", {{finger(K::TOUCH_DOWN, 0, 20, 20), true}, {finger(K::TOUCH_UP, 0, 21, 21), true}}, 1},
+        {"tap", {{touch(K::TOUCH_DOWN, 0, 20, 20), true}, {touch(K::TOUCH_UP, 0, 21, 21), true}}, 1},
         {"slid off",
-         {{finger(K::TOUCH_DOWN, 0, 20, 20), true},
-          {finger(K::TOUCH_DRAG, 0, 300, 20), false},
-          {finger(K::TOUCH_UP, 0, 20, 20), false}},
+         {{touch(K::TOUCH_DOWN, 0, 20, 20), true},
+          {touch(K::TOUCH_DRAG, 0, 300, 20), false},
+          {touch(K::TOUCH_UP, 0, 20, 20), false}},
          0},
         {"another finger lifts",
-         {{finger(K::TOUCH_DOWN, 1, 20, 20), true},
-          {finger(K::TOUCH_UP, 0, 20, 20), false},
-          {finger(K::TOUCH_UP, 1, 20, 20), true}},
+         {{touch(K::TOUCH_DOWN, 1, 20, 20), true},
+          {touch(K::TOUCH_UP, 0, 20, 20), false},
+          {touch(K::TOUCH_UP, 1, 20, 20), true}},
          1},
         {"focus lost mid-press",
          {{mouse(K::MOUSE_BUTTON, 20, 20, true), true},
