@@ -13,6 +13,7 @@ class ZVPlatform;
 class ZVRenderer;
 class ZVTextShaper;
 class ZVOptions;
+class ZVAudio;
 struct ZVContent;
 
 struct ZVClientContext {
@@ -29,6 +30,8 @@ struct ZVClientContext {
     // The player's texts: the content's string table in the chosen language.
     // The controller changes the language; every screen reads it from here.
     ZVText text;
+    // The sound engine, when start-up made one; screens play through it if set.
+    ZVAudio* audio = nullptr;
 };
 
 class ZVScreen {
