@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "run/zv_content.hpp"
 #include "support/zv_alloc_counter.hpp"
 #include "support/zv_input_events.hpp"
+#include "support/zv_test_text.hpp"
 #include "text/zv_text_shaper.hpp"
+#include "view/zv_grid_picker.hpp"
+#include "view/zv_lang_picker.hpp"
 #include "view/zv_overlay.hpp"
 #include "view/zv_renderer.hpp"
 
@@ -103,4 +107,90 @@ TEST(ChoiceFrames, TheOverlayDrawsIntoAnUninitialisedRendererWithoutAllocatingPe
         EXPECT_FALSE(renderer.ui().vertices().empty());
     }
     EXPECT_GE(updates, 150); // the card previews' clocks ran
+}
+
+namespace {
+
+// Navigates, lays out and draws a picker for a frame, draining its events.
+void picker_frame(ZVGridPicker& picker, ZVUiContext& ctx, ZVRenderer& renderer, int i) {
+    ZVPadButton b = i % 4 < 2 ? ZVPadButton::DPAD_RIGHT : ZVPadButton::DPAD_LEFT;
+    picker.handle(pad(b));
+    picker.handle(pad(b, false));
+    picker.handle(key(i % 2 == 0 ? ZVKey::DOWN : ZVKey::UP));
+    picker.handle(key(i % 2 == 0 ? ZVKey::DOWN : ZVKey::UP, false));
+    picker.handle(mouse(ZVEventKind::MOUSE_MOTION, 200.0 + i % 6 * 150.0, 300.0));
+    picker.handle(touch(ZVEventKind::TOUCH_DOWN, 0, 640.0, 400.0));
+    picker.handle(touch(ZVEventKind::TOUCH_DRAG, 0, 640.0, 400.0 - i % 5 * 4.0));
+    picker.handle(touch(ZVEventKind::TOUCH_DRAG, 0, 640.0, 380.0));
+    picker.handle(touch(ZVEventKind::TOUCH_UP, 0, 640.0, 380.0));
+    picker.update(1.0 / 60.0);
+    picker.arrange(ctx, 0.0f, 0.0f, 1280.0f, 720.0f);
+    renderer.ui().begin(1280.0f, 720.0f);
+    picker.draw(ctx);
+    ZVGridEvent e;
+    while (picker.poll(e)) {
+    }
+}
+
+} // namespace
+
+TEST(ChoiceFrames, StylePickersDrawTheirPreviewsWithoutAllocatingPerFrameOnceBuilt) {
+    static const ZVContent content = ZVContent::load();
+    ZVRenderer renderer;
+    ZVUiContext ctx{&renderer.ui(), &shaper()};
+    const struct {
+        const ZVStyleTable* table;
+        ZVStylePreview (*make)(const ZVContent&, std::string_view);
+    } kinds[] = {{&content.skins, &ZVStylePreview::skin},
+                 {&content.trails, &ZVStylePreview::trail},
+                 {&content.impacts, &ZVStylePreview::impact}};
+    for (const auto& kind : kinds) {
+        ASSERT_FALSE(kind.table->order.empty());
+        std::vector<ZVGridItem> items;
+        for (size_t i = 0; i < kind.table->order.size(); ++i) {
+            ZVGridItem item;
+            item.id = kind.table->order[i];
+            item.label = kind.table->title_of(item.id);
+            item.locked = i % 3 == 2;
+            if (item.locked) item.hint = "Débloqué au niveau 4";
+            auto make = kind.make;
+            std::string id = item.id;
+            item.preview = [make, id] { return std::make_unique<ZVStylePreviewView>(make(content, id)); };
+            items.push_back(std::move(item));
+        }
+        ZVGridPicker picker;
+        picker.open_items("Styles", items, items[1].id, ZVGridPicker::STYLE_CELL, "Retour",
+                          "Entrée : choisir");
+        for (int i = 0; i < 60; ++i) picker_frame(picker, ctx, renderer, i);
+        ZVAllocCounter counter;
+        for (int i = 0; i < 120; ++i) picker_frame(picker, ctx, renderer, i);
+        EXPECT_EQ(counter.allocations(), 0) << items[0].id;
+        EXPECT_TRUE(picker.is_open());
+        EXPECT_FALSE(renderer.ui().vertices().empty());
+    }
+}
+
+TEST(ChoiceFrames, TheLanguagePickerDrawsEveryFlagWithoutAllocatingPerFrame) {
+    static const ZVFlags flags = ZVFlags::load(ZV_SOURCE_DATADIR);
+    ZVRenderer renderer;
+    ZVUiContext ctx{&renderer.ui(), &shaper()};
+    ZVLangPicker picker(flags);
+    picker.open("ja", zv_test_text());
+    // Every cell comes into view once, so that every preview is built.
+    for (int i = 0; i < 60; ++i) {
+        picker.handle(pad(ZVPadButton::RIGHT_SHOULDER));
+        picker.handle(pad(ZVPadButton::RIGHT_SHOULDER, false));
+        picker_frame(picker, ctx, renderer, i);
+    }
+    for (int i = 0; i < 60; ++i) {
+        picker.handle(pad(ZVPadButton::LEFT_SHOULDER));
+        picker_frame(picker, ctx, renderer, i);
+    }
+    for (int i = 0; i < static_cast<int>(ZVText::LOCALE_COUNT); ++i)
+        EXPECT_TRUE(picker.preview_built(i)) << i;
+    ZVAllocCounter counter;
+    for (int i = 0; i < 120; ++i) picker_frame(picker, ctx, renderer, i);
+    EXPECT_EQ(counter.allocations(), 0);
+    EXPECT_GT(renderer.ui().vertices().size(), 1000u);
+    EXPECT_EQ(renderer.ui().dropped(), 0);
 }
