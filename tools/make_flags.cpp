@@ -537,12 +537,14 @@ void append(void* context, void* data, int size) {
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : "src/data";
     std::vector<Flag> flags = all_flags();
-    for (const auto& [code, name] : LANGUAGE_FLAGS)
-        if (std::none_of(flags.begin(), flags.end(), [&](const Flag& f) { return f.name == name; })) {
-            std::fprintf(stderr, "Drapeau inconnu pour %s : %s\n", std::string(code).c_str(),
+    for (const auto& entry : LANGUAGE_FLAGS) {
+        std::string_view name = entry.second;
+        if (std::none_of(flags.begin(), flags.end(), [name](const Flag& f) { return f.name == name; })) {
+            std::fprintf(stderr, "Drapeau inconnu pour %s : %s\n", std::string(entry.first).c_str(),
                          std::string(name).c_str());
             return 1;
         }
+    }
     int rows = (static_cast<int>(flags.size()) + COLS - 1) / COLS;
     int sheet_w = COLS * CELL_W, sheet_h = rows * CELL_H;
     std::vector<uint8_t> rgba(static_cast<size_t>(sheet_w) * static_cast<size_t>(sheet_h) * 4, 0);

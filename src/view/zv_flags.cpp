@@ -1,5 +1,5 @@
 // The flag table and sheet: reading, cutting each flag into rectangles of one colour, drawing.
-// Contents: reading · cutting · drawing.
+// Contents: reading · cutting · colour layers · drawing · sprites.
 #include "view/zv_flags.hpp"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 
 #include "base/zv_files.hpp"
 #include "base/zv_log.hpp"
+#include "text/zv_glyph_atlas.hpp"
 #include "view/zv_draw2d.hpp"
 
 #define STB_IMAGE_STATIC
@@ -20,6 +21,15 @@ namespace {
 constexpr int MAX_CELL = 1024; // a cell side beyond this is bad data
 constexpr int MAX_COLS = 4096;
 constexpr int MAX_SHEET = 16384; // a sheet side beyond this is refused
+constexpr int PURE_MIN = 16;     // pixels of one exact colour that make it one of the flag's colours
+constexpr size_t MAX_LAYERS = 10;
+
+ZVRgba color_of(uint32_t rgba) {
+    return {static_cast<float>(rgba & 0xffu) / 255.0f, static_cast<float>((rgba >> 8) & 0xffu) / 255.0f,
+            static_cast<float>((rgba >> 16) & 0xffu) / 255.0f, static_cast<float>(rgba >> 24) / 255.0f};
+}
+
+double channel(uint32_t rgba, int k) { return static_cast<double>((rgba >> (8 * k)) & 0xffu); }
 
 // A JSON whole number within [lo, hi]; fallback otherwise.
 long long integer_in(const ZVJson& v, long long lo, long long hi, long long fallback) {
@@ -178,8 +188,118 @@ void ZVFlags::cut(std::span<const uint8_t> rgba, int sheet_width, int sheet_heig
             }
             open.swap(next);
         }
+        const uint8_t* first =
+            rgba.data() +
+            (static_cast<size_t>(cell->y) * static_cast<size_t>(sheet_width) + static_cast<size_t>(cell->x)) *
+                4u;
+        split_colours(image, first, static_cast<size_t>(sheet_width) * 4u);
+        image.id = static_cast<int>(_images.size());
         _image_of[index] = _images.size();
         _images.push_back(std::move(image));
+    }
+}
+
+// --- colour layers -------------------------------------------------------------------------------
+
+// The flag's colours are the exact colours of at least PURE_MIN pixels, the
+// most frequent first (the base). Every other pixel is read as a mix of the
+// two colours that come closest to it, which splits it between their masks:
+// the earlier colour covers it whole and the later one by its share, so that
+// painting the layers in order gives the mix back.
+void ZVFlags::split_colours(ZVFlagImage& image, const uint8_t* first, size_t stride) {
+    const int w = image.width, h = image.height;
+    auto pixel = [&](int col, int row) {
+        const uint8_t* p = first + static_cast<size_t>(row) * stride + static_cast<size_t>(col) * 4u;
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    };
+    std::map<uint32_t, int> counts;
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            uint32_t c = pixel(col, row);
+            if ((c >> 24) != 0xffu) return; // a flag that is not opaque keeps its rectangles only
+            ++counts[c];
+        }
+    std::vector<std::pair<int, uint32_t>> palette;
+    for (const auto& [c, n] : counts)
+        if (n >= PURE_MIN) palette.push_back({n, c});
+    // Most frequent first; equal counts by colour, so the order never depends on the map.
+    std::sort(palette.begin(), palette.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    if (palette.size() > MAX_LAYERS) palette.resize(MAX_LAYERS);
+    if (palette.empty()) return;
+
+    const size_t n = palette.size();
+    std::vector<std::vector<uint8_t>> masks(
+        n, std::vector<uint8_t>(static_cast<size_t>(w) * static_cast<size_t>(h)));
+    struct Split {
+        size_t first = 0, second = 0; // palette indices; equal for a pure colour
+        double share = 0.0;           // of the second
+    };
+    auto split_of = [&](uint32_t c) {
+        Split best_split;
+        double best = 1e300;
+        for (size_t i = 0; i < n && best > 0.0; ++i) {
+            double e = 0.0;
+            for (int k = 0; k < 3; ++k)
+                e += (channel(c, k) - channel(palette[i].second, k)) *
+                     (channel(c, k) - channel(palette[i].second, k));
+            if (e < best) best = e, best_split = {i, i, 0.0};
+        }
+        for (size_t i = 0; i < n && best > 0.0; ++i)
+            for (size_t j = i + 1; j < n; ++j) {
+                double dd = 0.0, dp = 0.0;
+                for (int k = 0; k < 3; ++k) {
+                    double d = channel(palette[j].second, k) - channel(palette[i].second, k);
+                    dd += d * d;
+                    dp += (channel(c, k) - channel(palette[i].second, k)) * d;
+                }
+                if (dd <= 0.0) continue;
+                double t = std::clamp(dp / dd, 0.0, 1.0), e = 0.0;
+                for (int k = 0; k < 3; ++k) {
+                    double mix = channel(palette[i].second, k) +
+                                 t * (channel(palette[j].second, k) - channel(palette[i].second, k));
+                    e += (channel(c, k) - mix) * (channel(c, k) - mix);
+                }
+                if (e < best) best = e, best_split = {i, j, t};
+            }
+        return best_split;
+    };
+    std::map<uint32_t, Split> splits; // blended edge colours repeat along an edge
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            uint32_t c = pixel(col, row);
+            auto it = splits.find(c);
+            if (it == splits.end()) it = splits.emplace(c, split_of(c)).first;
+            const Split& sp = it->second;
+            size_t at = static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(col);
+            masks[sp.first][at] = 255;
+            if (sp.second != sp.first)
+                masks[sp.second][at] = static_cast<uint8_t>(std::lround(sp.share * 255.0));
+        }
+    image.base = palette[0].second;
+    for (size_t k = 1; k < n; ++k) {
+        int x0 = w, y0 = h, x1 = -1, y1 = -1;
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col)
+                if (masks[k][static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(col)] !=
+                    0) {
+                    x0 = std::min(x0, col), y0 = std::min(y0, row);
+                    x1 = std::max(x1, col), y1 = std::max(y1, row);
+                }
+        if (x1 < 0) continue;
+        ZVFlagImage::Layer layer;
+        layer.rgba = palette[k].second;
+        layer.x = x0, layer.y = y0, layer.w = x1 - x0 + 1, layer.h = y1 - y0 + 1;
+        layer.coverage.resize(static_cast<size_t>(layer.w) * static_cast<size_t>(layer.h));
+        for (int row = 0; row < layer.h; ++row)
+            for (int col = 0; col < layer.w; ++col)
+                layer.coverage[static_cast<size_t>(row) * static_cast<size_t>(layer.w) +
+                               static_cast<size_t>(col)] =
+                    masks[k][static_cast<size_t>(y0 + row) * static_cast<size_t>(w) +
+                             static_cast<size_t>(x0 + col)];
+        image.layers.push_back(std::move(layer));
     }
 }
 
@@ -198,5 +318,81 @@ void ZVFlags::draw(ZVDraw2D& d, const ZVFlagImage& flag, float x, float y, float
         float x0 = ox + s * static_cast<float>(r.x), x1 = ox + s * static_cast<float>(r.x + r.w);
         float y0 = oy + s * static_cast<float>(r.y), y1 = oy + s * static_cast<float>(r.y + r.h);
         d.rect(x0, y0, x1 - x0, y1 - y0, c);
+    }
+}
+
+// --- sprites -------------------------------------------------------------------------------------
+
+bool ZVFlagSprite::store(ZVGlyphAtlas& atlas) {
+    _layers.clear();
+    if (_flag->base == 0) return false;
+    // Storing may wipe a full atlas, and with it the layers stored before:
+    // then start again in the emptied atlas.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        uint64_t epoch = atlas.epoch();
+        _layers.clear();
+        bool complete = true;
+        for (size_t i = 0; i < _flag->layers.size() && complete; ++i) {
+            const ZVFlagImage::Layer& l = _flag->layers[i];
+            uint32_t sum = 0; // the mask's own bytes in the key, so another table's flag never matches
+            for (uint8_t b : l.coverage) sum = sum * 31u + b;
+            uint32_t glyph = static_cast<uint32_t>(_flag->id) << 5 | static_cast<uint32_t>(i);
+            ZVGlyphBitmap bitmap{l.w, l.h, l.w, l.coverage.data(), 0, 0};
+            const ZVAtlasGlyph* g =
+                atlas.insert(ZVGlyphAtlas::key(ATLAS_FACE, glyph, static_cast<int>(sum & 0xffffffu)), bitmap);
+            if (!g || g->page < 0) {
+                complete = false;
+                break;
+            }
+            ZVTextLayout layout;
+            ZVGlyphQuad q;
+            const float page = static_cast<float>(ZVGlyphAtlas::PAGE_SIZE);
+            const float pad = static_cast<float>(ZVGlyphAtlas::PADDING);
+            // Texel centres at the edges: the padding never bleeds into a flag's border.
+            q.u0 = (static_cast<float>(g->x) + pad + 0.5f) / page;
+            q.v0 = (static_cast<float>(g->y) + pad + 0.5f) / page;
+            q.u1 = (static_cast<float>(g->x) + pad + static_cast<float>(l.w) - 0.5f) / page;
+            q.v1 = (static_cast<float>(g->y) + pad + static_cast<float>(l.h) - 0.5f) / page;
+            q.page = g->page;
+            layout.quads.push_back(q);
+            _layers.push_back(std::move(layout));
+        }
+        if (complete && atlas.epoch() == epoch) {
+            for (ZVTextLayout& l : _layers) l.atlas_epoch = epoch;
+            return true;
+        }
+        if (!complete) break;
+    }
+    _layers.clear();
+    return false;
+}
+
+void ZVFlagSprite::draw(ZVDraw2D& d, ZVGlyphAtlas* atlas, float x, float y, float w, float h) {
+    if (!_flag) return;
+    if (atlas && (atlas != _atlas || atlas->epoch() != _epoch)) {
+        _atlas = atlas;
+        _stored = store(*atlas);
+        _epoch = atlas->epoch(); // tried once per atlas and epoch, stored or not
+    } else if (!atlas) {
+        _stored = false;
+    }
+    if (!_stored) {
+        ZVFlags::draw(d, *_flag, x, y, w, h);
+        return;
+    }
+    if (_flag->width <= 0 || _flag->height <= 0 || !(w > 0.0f) || !(h > 0.0f)) return;
+    float s = std::min(w / static_cast<float>(_flag->width), h / static_cast<float>(_flag->height));
+    float ox = x + (w - s * static_cast<float>(_flag->width)) * 0.5f;
+    float oy = y + (h - s * static_cast<float>(_flag->height)) * 0.5f;
+    d.rect(ox, oy, s * static_cast<float>(_flag->width), s * static_cast<float>(_flag->height),
+           color_of(_flag->base));
+    for (size_t i = 0; i < _layers.size(); ++i) {
+        const ZVFlagImage::Layer& l = _flag->layers[i];
+        ZVGlyphQuad& q = _layers[i].quads[0];
+        q.x0 = s * static_cast<float>(l.x);
+        q.y0 = s * static_cast<float>(l.y);
+        q.x1 = s * static_cast<float>(l.x + l.w);
+        q.y1 = s * static_cast<float>(l.y + l.h);
+        d.text(_layers[i], ox, oy, color_of(l.rgba));
     }
 }

@@ -334,7 +334,7 @@ void ZVGridPicker::paint_cell(ZVUiContext& ctx, int i, const ZVMenuBox& b, int& 
         float px = b.x + (b.w - pw) * 0.5f, py = b.y + CELL_PAD;
         if (item.locked) d.set_opacity(base * LOCKED_OPACITY);
         if (_previews[at])
-            _previews[at]->draw(d, px, py, pw, ph);
+            _previews[at]->draw(ctx, px, py, pw, ph);
         else if (_built[at] == 0)
             d.rect(px, py, pw, ph, ZVRgba::hex(0x16222c));
         d.set_opacity(base);

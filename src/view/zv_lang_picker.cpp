@@ -3,20 +3,21 @@
 #include <memory>
 
 #include "run/zv_text.hpp"
+#include "text/zv_text_shaper.hpp"
 
 namespace {
 
 // A flag scaled into its box; a language without a flag draws nothing.
 class FlagView final : public ZVPreviewView {
 public:
-    explicit FlagView(const ZVFlagImage* flag) : _flag(flag) {}
+    explicit FlagView(const ZVFlagImage* flag) : _sprite(flag) {}
     ZVVec2 size() const override { return ZVLangPicker::FLAG_SIZE; }
-    void draw(ZVDraw2D& d, float x, float y, float w, float h) override {
-        if (_flag) ZVFlags::draw(d, *_flag, x, y, w, h);
+    void draw(ZVUiContext& ctx, float x, float y, float w, float h) override {
+        _sprite.draw(*ctx.draw, ctx.text ? &ctx.text->atlas() : nullptr, x, y, w, h);
     }
 
 private:
-    const ZVFlagImage* _flag;
+    ZVFlagSprite _sprite;
 };
 
 } // namespace

@@ -388,7 +388,7 @@ void ZVOverlay::paint_card(ZVUiContext& ctx, int i, const ZVMenuBox& b) {
     if (s.preview) {
         ZVVec2 size = s.preview->size();
         float pw = size.x * o.preview_scale, ph = size.y * o.preview_scale;
-        s.preview->draw(d, cx - pw * 0.5f, cy, pw, ph);
+        s.preview->draw(ctx, cx - pw * 0.5f, cy, pw, ph);
         cy += ph + CARD_LINE_GAP;
     }
     if (!o.icon.empty()) {

@@ -13,8 +13,7 @@
 
 #include "view/zv_render_math.hpp"
 #include "view/zv_style_preview.hpp"
-
-class ZVDraw2D;
+#include "view/zv_ui_widget.hpp"
 
 class ZVPreviewView {
 public:
@@ -26,9 +25,10 @@ public:
         (void)dt;
         return false;
     }
-    // Draws into the box (x, y, w, h): views that can scale fill it (aspect
-    // kept, centred), fixed-size views sit at its centre.
-    virtual void draw(ZVDraw2D& d, float x, float y, float w, float h) = 0;
+    // Draws into the box (x, y, w, h) with ctx.draw (never null here): views
+    // that can scale fill it (aspect kept, centred), fixed-size views sit at
+    // its centre.
+    virtual void draw(ZVUiContext& ctx, float x, float y, float w, float h) = 0;
 };
 
 using ZVPreviewBuilder = std::function<std::unique_ptr<ZVPreviewView>()>;
@@ -40,8 +40,9 @@ public:
 
     ZVVec2 size() const override { return ZVStylePreview::SIZE; }
     bool update(double dt) override { return _preview.update(dt); }
-    void draw(ZVDraw2D& d, float x, float y, float w, float h) override {
-        _preview.draw(d, x + (w - ZVStylePreview::SIZE.x) * 0.5f, y + (h - ZVStylePreview::SIZE.y) * 0.5f);
+    void draw(ZVUiContext& ctx, float x, float y, float w, float h) override {
+        _preview.draw(*ctx.draw, x + (w - ZVStylePreview::SIZE.x) * 0.5f,
+                      y + (h - ZVStylePreview::SIZE.y) * 0.5f);
     }
     const ZVStylePreview& preview() const { return _preview; }
 

@@ -38,8 +38,8 @@ public:
         ++*_updates;
         return true;
     }
-    void draw(ZVDraw2D& d, float x, float y, float w, float h) override {
-        d.rect(x, y, w, h, ZVRgba::hex(0x123456));
+    void draw(ZVUiContext& ctx, float x, float y, float w, float h) override {
+        ctx.draw->rect(x, y, w, h, ZVRgba::hex(0x123456));
     }
 
 private:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "base/zv_log.hpp"
 #include "run/zv_text.hpp"
 #include "support/zv_temp_dir.hpp"
+#include "text/zv_glyph_atlas.hpp"
 #include "view/zv_draw2d.hpp"
 #include "view/zv_flags.hpp"
 
@@ -148,11 +150,12 @@ TEST(Flags, MissingOrDamagedFilesLeaveEveryLanguageWithoutAFlag) {
         std::filesystem::remove_all(dir.path / "ui");
         std::filesystem::remove(dir.path / "flags.json");
         if (c.table)
-            ZVFiles::write_atomic(dir.file("flags.json"), std::string(c.table) == "json" ? json : c.table);
+            ZVFiles::write_atomic(dir.file("flags.json"), std::string(c.table) == "json" ? json : c.table,
+                                  ZVFiles::Sync::NO_SYNC);
         if (c.sheet) {
             std::string s = c.sheet;
             std::string bytes = s == "png" ? png : s == "truncated" ? png.substr(0, png.size() / 3) : s;
-            ZVFiles::write_atomic(dir.file("ui/flags.png"), bytes);
+            ZVFiles::write_atomic(dir.file("ui/flags.png"), bytes, ZVFiles::Sync::NO_SYNC);
         }
         ZVFlags flags = ZVFlags::load(dir.path.string());
         EXPECT_EQ(flags.flag_count(), 0) << (c.table ? c.table : "-") << " " << (c.sheet ? c.sheet : "-");
@@ -180,4 +183,74 @@ TEST(Flags, AFlagDrawsInsideItsBoxWithItsAspectKept) {
     d.begin(400, 300);
     ZVFlags::draw(d, *fr, 0, 0, 0, 63);
     EXPECT_TRUE(d.vertices().empty());
+}
+
+// Painting the base and the layers in order gives the sheet's pixels back
+// (the rectangles hold them exactly).
+TEST(Flags, ColourLayersRecomposeEveryFlag) {
+    const ZVFlags& flags = packaged();
+    for (std::string_view code : ZVText::LOCALES) {
+        const ZVFlagImage& f = *flags.texture_for(code);
+        ASSERT_NE(f.base, 0u) << code;
+        std::vector<double> img(static_cast<size_t>(f.width * f.height) * 3);
+        for (size_t p = 0; p < img.size() / 3; ++p)
+            for (int k = 0; k < 3; ++k) img[p * 3 + static_cast<size_t>(k)] = (f.base >> (8 * k)) & 0xffu;
+        for (const ZVFlagImage::Layer& l : f.layers)
+            for (int y = 0; y < l.h; ++y)
+                for (int x = 0; x < l.w; ++x) {
+                    double a = l.coverage[static_cast<size_t>(y * l.w + x)] / 255.0;
+                    size_t p = static_cast<size_t>((l.y + y) * f.width + l.x + x);
+                    for (int k = 0; k < 3; ++k) {
+                        double c = (l.rgba >> (8 * k)) & 0xffu;
+                        img[p * 3 + static_cast<size_t>(k)] =
+                            c * a + img[p * 3 + static_cast<size_t>(k)] * (1.0 - a);
+                    }
+                }
+        double total = 0.0;
+        int far = 0;
+        for (const ZVFlagImage::Run& r : f.runs)
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x; x < r.x + r.w; ++x) {
+                    double worst = 0.0;
+                    for (int k = 0; k < 3; ++k) {
+                        double e =
+                            std::abs(img[static_cast<size_t>(y * f.width + x) * 3 + static_cast<size_t>(k)] -
+                                     static_cast<double>((r.rgba >> (8 * k)) & 0xffu));
+                        total += e;
+                        worst = std::max(worst, e);
+                    }
+                    far += worst > 24.0 ? 1 : 0;
+                }
+        EXPECT_LT(total / (f.width * f.height * 3), 1.5) << code;
+        EXPECT_LT(far, f.width * f.height / 100) << code; // under 1 % of pixels visibly off
+    }
+}
+
+TEST(Flags, ASpriteDrawsOneQuadPerColourAndStoresItsMasksAgainAfterAWipe) {
+    const ZVFlagImage* fr = packaged().texture_for("fr");
+    ASSERT_NE(fr, nullptr);
+    ASSERT_EQ(fr->layers.size(), 2u); // blue base; white and red layers
+    ZVGlyphAtlas atlas;
+    ZVDraw2D d;
+    d.set_atlas(&atlas);
+    ZVFlagSprite sprite(fr);
+    d.begin(400, 300);
+    sprite.draw(d, &atlas, 10, 20, 84, 63);
+    EXPECT_TRUE(sprite.in_atlas());
+    EXPECT_EQ(d.vertices().size(), 12u); // the base and two textured quads
+    EXPECT_EQ(atlas.glyph_count(), 2);
+    atlas.reset(); // wiped, as a full atlas is
+    d.begin(400, 300);
+    sprite.draw(d, &atlas, 10, 20, 84, 63);
+    EXPECT_TRUE(sprite.in_atlas());
+    EXPECT_EQ(d.vertices().size(), 12u);
+    EXPECT_EQ(atlas.glyph_count(), 2);
+    // Without an atlas: the rectangles.
+    d.set_atlas(nullptr);
+    d.begin(400, 300);
+    sprite.draw(d, nullptr, 10, 20, 84, 63);
+    EXPECT_FALSE(sprite.in_atlas());
+    EXPECT_EQ(d.vertices().size(), 4u * fr->runs.size());
+    ZVFlagSprite none;
+    none.draw(d, &atlas, 0, 0, 84, 63); // no flag: nothing, no crash
 }

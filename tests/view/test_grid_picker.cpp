@@ -36,8 +36,8 @@ public:
         _log->clock += dt;
         return true;
     }
-    void draw(ZVDraw2D& d, float x, float y, float w, float h) override {
-        d.rect(x, y, w, h, ZVRgba::hex(0x334455));
+    void draw(ZVUiContext& ctx, float x, float y, float w, float h) override {
+        ctx.draw->rect(x, y, w, h, ZVRgba::hex(0x334455));
     }
 
 private:
@@ -330,8 +330,9 @@ TEST(LangPicker, ListsEveryLanguageInOrderWithItsOwnNameAndOpensOnTheCurrentOne)
         EXPECT_FLOAT_EQ(view->size().x, 84.0f);
         EXPECT_FLOAT_EQ(view->size().y, 63.0f);
         ZVDraw2D d;
+        ZVUiContext ctx{&d, nullptr};
         d.begin(200, 200);
-        view->draw(d, 0, 0, 84, 63); // no flag: draws nothing
+        view->draw(ctx, 0, 0, 84, 63); // no flag: draws nothing
         EXPECT_TRUE(d.vertices().empty());
     }
     ZVLangPicker picker(none);
