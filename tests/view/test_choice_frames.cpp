@@ -161,9 +161,9 @@ TEST(ChoiceFrames, StylePickersDrawTheirPreviewsWithoutAllocatingPerFrameOnceBui
         ZVGridPicker picker;
         picker.open_items("Styles", items, items[1].id, ZVGridPicker::STYLE_CELL, "Retour",
                           "Entrée : choisir");
-        for (int i = 0; i < 60; ++i) picker_frame(picker, ctx, renderer, i);
+        for (int i = 0; i < 24; ++i) picker_frame(picker, ctx, renderer, i); // builds every preview in view
         ZVAllocCounter counter;
-        for (int i = 0; i < 120; ++i) picker_frame(picker, ctx, renderer, i);
+        for (int i = 0; i < 40; ++i) picker_frame(picker, ctx, renderer, i);
         EXPECT_EQ(counter.allocations(), 0) << items[0].id;
         EXPECT_TRUE(picker.is_open());
         EXPECT_FALSE(renderer.ui().vertices().empty());

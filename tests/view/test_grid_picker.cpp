@@ -148,6 +148,17 @@ TEST_F(GridTest, PickingLockedRefusesAndStaysOpenUnlockedPicksAndHides) {
     EXPECT_EQ(drain(), "pi1 "); // no "closed" after a pick
     EXPECT_FALSE(picker.is_open());
 
+    // An empty grid picks nothing and still closes.
+    open({});
+    EXPECT_EQ(picker.selected_index(), -1);
+    send(key(ZVKey::RETURN));
+    send(pad(ZVPadButton::A));
+    send(pad(ZVPadButton::RIGHT_SHOULDER));
+    send(mouse(ZVEventKind::MOUSE_BUTTON, 360, 300, true));
+    EXPECT_EQ(drain(), "");
+    send(key(ZVKey::ESCAPE));
+    EXPECT_EQ(drain(), "x ");
+
     // Escape, the back key and the back request close it, once each.
     ZVInputEvent back;
     back.kind = ZVEventKind::BACK_REQUEST;
