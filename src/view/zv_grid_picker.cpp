@@ -346,7 +346,9 @@ void ZVGridPicker::paint_cell(ZVUiContext& ctx, int i, const ZVMenuBox& b, int& 
     if (i == _current) d.rect_outline(b.x + 1.0f, b.y + 1.0f, b.w - 2.0f, b.h - 2.0f, CURRENT, 2.0f);
     if (selected) d.rect_outline(b.x - 2.0f, b.y - 2.0f, b.w + 4.0f, b.h + 4.0f, ACCENT, 3.0f);
     ZVTextShaper* t = ctx.text;
-    if (!t) return;
+    // The label comes with the preview: laying out names in many scripts (and
+    // loading their fonts) is spread over the frames like the previews.
+    if (!t || (item.preview && _built[at] == 0)) return;
     float k = std::max(_scale, 0.82f) * ui_scale;
     float wrap = std::max(b.w - CELL_PAD, 1.0f);
     float ty = b.y + CELL_PAD + preview_h;

@@ -10,7 +10,8 @@
 //   ZVGridPicker                     the widget, with its column arithmetic as a static
 //
 // Previews are built when their cell first comes into view, at most
-// PREVIEWS_PER_FRAME a frame, so that opening a picker of heavy previews never
+// PREVIEWS_PER_FRAME a frame, and a cell's label shows with its preview, so
+// that opening a picker of heavy previews or of names in many scripts never
 // stalls a frame; animated previews advance (and change picture) at most every
 // REDRAW_EVERY. Opening copies the items; navigating, laying out, drawing and
 // routing events allocate nothing once every visible preview is built.
