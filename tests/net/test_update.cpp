@@ -83,6 +83,7 @@ protected:
         return update.state();
     }
 
+    ZVLogOpened log;
     ZVTempDir user;
     ZVEnvGuard user_dir{"ZV_USER_DIR", user.path.c_str()};
     ZVHttpStub stub;

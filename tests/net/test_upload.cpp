@@ -39,6 +39,7 @@ TEST(UploadNames, DeviceNameDecidesTheAddress) {
         {nullptr, false},
     };
     for (const Case& c : cases) {
+        ZVLogOpened log;
         ZVTempDir user;
         ZVEnvGuard dir("ZV_USER_DIR", user.path.c_str());
         if (c.stored) {
@@ -140,16 +141,12 @@ class UploadCase : public ::testing::Test {
 protected:
     void SetUp() override {
         ZVLog::set_stderr(false);
-        ZVLog::close();
         service.base_url = stub.base();
         ZVFiles::write_atomic(user.file("appareil.txt"), "abcd12");
         std::filesystem::create_directories(user.path / "logs");
         std::filesystem::create_directories(user.path / "replays");
     }
-    void TearDown() override {
-        ZVLog::close();
-        ZVLog::set_stderr(true);
-    }
+    void TearDown() override { ZVLog::set_stderr(true); }
 
     void put(const std::string& name, const std::string& body) {
         ASSERT_TRUE(ZVFiles::write_atomic(user.file(name), body));
@@ -177,6 +174,7 @@ protected:
         return out;
     }
 
+    ZVLogOpened log;
     ZVTempDir user;
     ZVEnvGuard user_dir{"ZV_USER_DIR", user.path.c_str()};
     ZVEnvGuard home{"HOME", "/home/joueur"};

@@ -35,6 +35,7 @@ protected:
         return out;
     }
 
+    ZVLogOpened log;
     ZVTempDir user;
     ZVEnvGuard user_dir{"ZV_USER_DIR", user.path.c_str()};
 };
