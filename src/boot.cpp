@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "base/zv_clock.hpp"
+#include "base/zv_crash_handler.hpp"
 #include "base/zv_log.hpp"
 #include "base/zv_system.hpp"
 #include "host/zv_dedicated.hpp"
@@ -235,6 +236,7 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
 
 int main(int argc, char** argv) {
     const double launched = ZVClock::now();
+    ZVCrashHandler::install();
     const std::vector<std::string> args = ZVCommandLine::from_argv(argc, argv);
 
     ZVOptions options = ZVOptions::load_or_new(ZVControls::load_default());
