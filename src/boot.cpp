@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/zv_audio_check.hpp"
+#include "audio/zv_mixer.hpp"
 #include "base/zv_clock.hpp"
 #include "base/zv_crash_handler.hpp"
 #include "base/zv_log.hpp"
@@ -35,11 +37,13 @@
 #include "host/zv_dedicated.hpp"
 #include "host/zv_server_loop.hpp"
 #include "net/zv_command_line.hpp"
+#include "platform/zv_audio_output.hpp"
 #include "platform/zv_platform.hpp"
 #include "run/zv_content.hpp"
 #include "run/zv_controls.hpp"
 #include "run/zv_font_choice.hpp"
 #include "run/zv_options.hpp"
+#include "run/zv_self_check.hpp"
 #include "run/zv_text.hpp"
 #include "text/zv_text_shaper.hpp"
 #include "view/match_view.hpp"
@@ -232,6 +236,31 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     return status;
 }
 
+// The self-check report, with the game's mixer on the audio output as the
+// saved volumes set it; the exit status is the report's.
+int run_selfcheck(const ZVOptions& options) {
+    ZVMixer mixer;
+    for (const ZVBusLevel& level : options.audio_values()) {
+        if (std::optional<ZVBusId> bus = ZVAudioCheck::bus(level.bus)) {
+            mixer.set_bus_volume(*bus, level.volume_db);
+            mixer.set_bus_muted(*bus, level.muted);
+        }
+    }
+    std::unique_ptr<ZVAudioOutput> output = ZVAudioOutput::create_sdl();
+    ZVSelfCheckAudio audio;
+    audio.duration = &ZVAudioCheck::duration;
+    audio.bus_volume_db = [&](std::string_view bus) { return ZVAudioCheck::bus_volume_db(mixer, bus); };
+    if (output->start(&ZVMixer::render_callback, &mixer)) {
+        const ZVAudioOutputInfo info = output->info();
+        audio.mix_rate = info.rate;
+        audio.driver = info.driver;
+    }
+    audio.browser = ZVSystem::in_browser();
+    const int status = ZVSelfCheck::report(std::cout, audio);
+    output->stop();
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -245,8 +274,7 @@ int main(int argc, char** argv) {
     const ZVBootArgs boot = ZVBootArgs::parse(args);
     switch (boot.mode) {
     case ZVBootMode::SELFCHECK:
-        std::puts("L'autocontrôle n'est pas encore dans cette version.");
-        return 0;
+        return run_selfcheck(options);
     case ZVBootMode::TACTILE:
         std::puts("La sonde tactile n'est pas encore dans cette version.");
         return 0;

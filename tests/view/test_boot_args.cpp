@@ -129,8 +129,9 @@ TEST(BootProgram, ModesWithoutTheClientQuitAtOnce) {
         const char* args;
         const char* says;
     };
-    for (const Case& c : {Case{"--selfcheck", "autocontrôle"}, Case{"tactile", "sonde tactile"},
-                          Case{"--son-auto", "sonde sonore"}, Case{"selfcheck --serve", "autocontrôle"}}) {
+    for (const Case& c : {Case{"--selfcheck", "Auto-vérification : tout est en place."},
+                          Case{"tactile", "sonde tactile"}, Case{"--son-auto", "sonde sonore"},
+                          Case{"selfcheck --serve", "Auto-vérification : tout est en place."}}) {
         std::string output;
         EXPECT_EQ(run_program(c.args, output), 0) << c.args;
         EXPECT_NE(output.find(c.says), std::string::npos) << c.args << ": " << output;
