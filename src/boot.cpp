@@ -54,6 +54,7 @@
 #include "view/zv_renderer.hpp"
 #include "view/zv_splash.hpp"
 #include "view/zv_studio_splash.hpp"
+#include "view/zv_touch_probe.hpp"
 
 namespace {
 
@@ -71,7 +72,7 @@ bool without_display() {
 
 using ZVGameScene = ZVMatchView;
 
-enum class ZVStage : int { STUDIO = 0, SPLASH = 1, GAME = 2, GATE = 3 };
+enum class ZVStage : int { STUDIO = 0, SPLASH = 1, GAME = 2, GATE = 3, PROBE = 4 };
 
 // The gate with no window to show it in: the same lines, on standard output.
 int gate_without_window(const ZVText& text) {
@@ -129,6 +130,9 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     if (gate) {
         screen = std::make_unique<ZVGateScreen>(context, capturing || without_display(), std::cout);
         stage = ZVStage::GATE;
+    } else if (args.mode == ZVBootMode::TACTILE) {
+        screen = std::make_unique<ZVTouchProbe>(context);
+        stage = ZVStage::PROBE;
     } else {
         // Every pointer motion counts: the mallet follows each one.
         platform->set_motion_coalescing(false);
@@ -177,7 +181,8 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
         const bool game_frame = stage == ZVStage::GAME;
         screen->frame(dt);
         ++frames;
-        const bool ending = screen->finished() && (stage == ZVStage::GAME || stage == ZVStage::GATE);
+        const bool ending = screen->finished() &&
+                            (stage == ZVStage::GAME || stage == ZVStage::GATE || stage == ZVStage::PROBE);
         if (capturing && !captured && (frames == frame_limit || ending)) {
             // The back buffer is read before the swap leaves it undefined.
             const ZVWindowState window = platform->window();
@@ -204,6 +209,7 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
                 break;
             case ZVStage::GAME:
             case ZVStage::GATE:
+            case ZVStage::PROBE:
                 status = screen->exit_status();
                 running = false;
                 break;
@@ -275,9 +281,6 @@ int main(int argc, char** argv) {
     switch (boot.mode) {
     case ZVBootMode::SELFCHECK:
         return run_selfcheck(options);
-    case ZVBootMode::TACTILE:
-        std::puts("La sonde tactile n'est pas encore dans cette version.");
-        return 0;
     case ZVBootMode::SOUND:
         std::puts("La sonde sonore n'est pas encore dans cette version.");
         return 0;
@@ -285,6 +288,7 @@ int main(int argc, char** argv) {
         // The dedicated host: no window, the same host as zelvorant-server.
         return zv_run_dedicated_host(args, options.locale);
     case ZVBootMode::GATE:
+    case ZVBootMode::TACTILE:
     case ZVBootMode::CLIENT:
         break;
     }
