@@ -52,6 +52,7 @@
 #include "view/zv_gate_screen.hpp"
 #include "view/zv_input_script.hpp"
 #include "view/zv_renderer.hpp"
+#include "view/zv_sound_probe.hpp"
 #include "view/zv_splash.hpp"
 #include "view/zv_studio_splash.hpp"
 #include "view/zv_touch_probe.hpp"
@@ -132,6 +133,9 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
         stage = ZVStage::GATE;
     } else if (args.mode == ZVBootMode::TACTILE) {
         screen = std::make_unique<ZVTouchProbe>(context);
+        stage = ZVStage::PROBE;
+    } else if (args.mode == ZVBootMode::SOUND) {
+        screen = std::make_unique<ZVSoundProbe>(context, args.sound_auto, std::cout);
         stage = ZVStage::PROBE;
     } else {
         // Every pointer motion counts: the mallet follows each one.
@@ -281,14 +285,12 @@ int main(int argc, char** argv) {
     switch (boot.mode) {
     case ZVBootMode::SELFCHECK:
         return run_selfcheck(options);
-    case ZVBootMode::SOUND:
-        std::puts("La sonde sonore n'est pas encore dans cette version.");
-        return 0;
     case ZVBootMode::SERVE:
         // The dedicated host: no window, the same host as zelvorant-server.
         return zv_run_dedicated_host(args, options.locale);
     case ZVBootMode::GATE:
     case ZVBootMode::TACTILE:
+    case ZVBootMode::SOUND:
     case ZVBootMode::CLIENT:
         break;
     }

@@ -132,7 +132,7 @@ TEST(BootProgram, ModesWithoutTheClientQuitAtOnce) {
         const char* says;
     };
     for (const Case& c :
-         {Case{"--selfcheck", "Auto-vérification : tout est en place."}, Case{"--son-auto", "sonde sonore"},
+         {Case{"--selfcheck", "Auto-vérification : tout est en place."}, Case{"--son-auto", "--- fin ---"},
           Case{"selfcheck --serve", "Auto-vérification : tout est en place."}}) {
         std::string output;
         EXPECT_EQ(run_program(c.args, output), 0) << c.args;
