@@ -83,10 +83,13 @@ bool ZVVoicePacks::_request(const std::string& path, double timeout, int64_t max
         else
             _on_zip(response);
     };
-    return _worker.start(std::move(r)) != 0;
+    if (!_worker) _worker = std::make_unique<ZVHttpWorker>();
+    return _worker->start(std::move(r)) != 0;
 }
 
-void ZVVoicePacks::poll() { _worker.poll(); }
+void ZVVoicePacks::poll() {
+    if (_worker) _worker->poll();
+}
 
 void ZVVoicePacks::_on_index(const ZVHttpResponse& response) {
     if (!response.ok() || response.status != 200) {

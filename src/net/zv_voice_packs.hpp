@@ -10,6 +10,7 @@
 // on the owner's thread, delivers their completions and installs there. One
 // download at a time, whatever the language.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,7 +73,8 @@ private:
 
     ZVWebService _service;
     ZVZipLimits _limits;
-    ZVHttpWorker _worker;
+    // Made with the first download.
+    std::unique_ptr<ZVHttpWorker> _worker;
     std::string _language;
     Step _step = Step::INDEX;
     std::string _expected;
