@@ -158,6 +158,8 @@ void ZVUpdate::check_for_updates() {
     ZVHttpRequest r = _service.request(MANIFEST_PATH);
     r.timeout_sec = CHECK_TIMEOUT_SEC;
     r.max_body_bytes = MAX_MANIFEST_BYTES;
+    r.follow_redirects = true;
+    r.https_only = ZVWebService::is_https(r.url);
     r.on_done = [this](const ZVHttpResponse& response) {
         _request = 0;
         _on_manifest(response);
