@@ -28,17 +28,22 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/zv_audio_check.hpp"
+#include "audio/zv_mixer.hpp"
 #include "base/zv_clock.hpp"
+#include "base/zv_crash_handler.hpp"
 #include "base/zv_log.hpp"
 #include "base/zv_system.hpp"
 #include "host/zv_dedicated.hpp"
 #include "host/zv_server_loop.hpp"
 #include "net/zv_command_line.hpp"
+#include "platform/zv_audio_output.hpp"
 #include "platform/zv_platform.hpp"
 #include "run/zv_content.hpp"
 #include "run/zv_controls.hpp"
 #include "run/zv_font_choice.hpp"
 #include "run/zv_options.hpp"
+#include "run/zv_self_check.hpp"
 #include "run/zv_text.hpp"
 #include "text/zv_text_shaper.hpp"
 #include "view/match_view.hpp"
@@ -47,8 +52,10 @@
 #include "view/zv_gate_screen.hpp"
 #include "view/zv_input_script.hpp"
 #include "view/zv_renderer.hpp"
+#include "view/zv_sound_probe.hpp"
 #include "view/zv_splash.hpp"
 #include "view/zv_studio_splash.hpp"
+#include "view/zv_touch_probe.hpp"
 
 namespace {
 
@@ -66,7 +73,7 @@ bool without_display() {
 
 using ZVGameScene = ZVMatchView;
 
-enum class ZVStage : int { STUDIO = 0, SPLASH = 1, GAME = 2, GATE = 3 };
+enum class ZVStage : int { STUDIO = 0, SPLASH = 1, GAME = 2, GATE = 3, PROBE = 4 };
 
 // The gate with no window to show it in: the same lines, on standard output.
 int gate_without_window(const ZVText& text) {
@@ -124,6 +131,12 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     if (gate) {
         screen = std::make_unique<ZVGateScreen>(context, capturing || without_display(), std::cout);
         stage = ZVStage::GATE;
+    } else if (args.mode == ZVBootMode::TACTILE) {
+        screen = std::make_unique<ZVTouchProbe>(context);
+        stage = ZVStage::PROBE;
+    } else if (args.mode == ZVBootMode::SOUND) {
+        screen = std::make_unique<ZVSoundProbe>(context, args.sound_auto, std::cout);
+        stage = ZVStage::PROBE;
     } else {
         // Every pointer motion counts: the mallet follows each one.
         platform->set_motion_coalescing(false);
@@ -172,7 +185,8 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
         const bool game_frame = stage == ZVStage::GAME;
         screen->frame(dt);
         ++frames;
-        const bool ending = screen->finished() && (stage == ZVStage::GAME || stage == ZVStage::GATE);
+        const bool ending = screen->finished() &&
+                            (stage == ZVStage::GAME || stage == ZVStage::GATE || stage == ZVStage::PROBE);
         if (capturing && !captured && (frames == frame_limit || ending)) {
             // The back buffer is read before the swap leaves it undefined.
             const ZVWindowState window = platform->window();
@@ -199,6 +213,7 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
                 break;
             case ZVStage::GAME:
             case ZVStage::GATE:
+            case ZVStage::PROBE:
                 status = screen->exit_status();
                 running = false;
                 break;
@@ -231,10 +246,36 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     return status;
 }
 
+// The self-check report, with the game's mixer on the audio output as the
+// saved volumes set it; the exit status is the report's.
+int run_selfcheck(const ZVOptions& options) {
+    ZVMixer mixer;
+    for (const ZVBusLevel& level : options.audio_values()) {
+        if (std::optional<ZVBusId> bus = ZVAudioCheck::bus(level.bus)) {
+            mixer.set_bus_volume(*bus, level.volume_db);
+            mixer.set_bus_muted(*bus, level.muted);
+        }
+    }
+    std::unique_ptr<ZVAudioOutput> output = ZVAudioOutput::create_sdl();
+    ZVSelfCheckAudio audio;
+    audio.duration = &ZVAudioCheck::duration;
+    audio.bus_volume_db = [&](std::string_view bus) { return ZVAudioCheck::bus_volume_db(mixer, bus); };
+    if (output->start(&ZVMixer::render_callback, &mixer)) {
+        const ZVAudioOutputInfo info = output->info();
+        audio.mix_rate = info.rate;
+        audio.driver = info.driver;
+    }
+    audio.browser = ZVSystem::in_browser();
+    const int status = ZVSelfCheck::report(std::cout, audio);
+    output->stop();
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const double launched = ZVClock::now();
+    ZVCrashHandler::install();
     const std::vector<std::string> args = ZVCommandLine::from_argv(argc, argv);
 
     ZVOptions options = ZVOptions::load_or_new(ZVControls::load_default());
@@ -243,18 +284,13 @@ int main(int argc, char** argv) {
     const ZVBootArgs boot = ZVBootArgs::parse(args);
     switch (boot.mode) {
     case ZVBootMode::SELFCHECK:
-        std::puts("L'autocontrôle n'est pas encore dans cette version.");
-        return 0;
-    case ZVBootMode::TACTILE:
-        std::puts("La sonde tactile n'est pas encore dans cette version.");
-        return 0;
-    case ZVBootMode::SOUND:
-        std::puts("La sonde sonore n'est pas encore dans cette version.");
-        return 0;
+        return run_selfcheck(options);
     case ZVBootMode::SERVE:
         // The dedicated host: no window, the same host as zelvorant-server.
         return zv_run_dedicated_host(args, options.locale);
     case ZVBootMode::GATE:
+    case ZVBootMode::TACTILE:
+    case ZVBootMode::SOUND:
     case ZVBootMode::CLIENT:
         break;
     }

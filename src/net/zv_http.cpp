@@ -186,9 +186,12 @@ ZVHttp::Id ZVHttp::start(ZVHttpRequest request) {
 
     curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const char* protocols = r.https_only ? "https" : "http,https";
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.follow_redirects ? 1L : 0L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::clamp<int64_t>(r.max_redirects, 0, 50)));
+    if (!r.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, r.ca_file.c_str());
     curl_easy_setopt(e, CURLOPT_NOPROXY, no_proxy_list().c_str());
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeout_ms(r.timeout_sec));
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);

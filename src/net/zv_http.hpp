@@ -5,7 +5,7 @@
 // client belongs to one thread (a worker thread makes its own).
 //
 // Redirects are not followed unless asked (a 302 is an answer of its own), only
-// http and https are spoken, and loopback addresses never go through a proxy.
+// http and https are spoken (https alone when asked), and loopback addresses never go through a proxy.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -56,6 +56,12 @@ struct ZVHttpRequest {
     double timeout_sec = 10.0;        // whole transfer; 0 or less: none
     int64_t max_body_bytes = 0;       // 0: no limit
     bool follow_redirects = false;
+    // Redirects followed at most (with follow_redirects).
+    int64_t max_redirects = 5;
+    // Only https:// is spoken, for the address and every redirect.
+    bool https_only = false;
+    // PEM file of the authorities to trust instead of the system's ("": the system's).
+    std::string ca_file;
     Done on_done;
     // Called from poll() when the counts changed since the last call.
     Progress on_progress;

@@ -146,6 +146,7 @@ void ZVRegion::resolve_best_region() {
     ZVHttpRequest request;
     request.url = service_path(_settings.service_url, REGIONS_PATH);
     request.timeout_sec = _settings.list_timeout_sec;
+    request.ca_file = _settings.ca_file;
     request.on_done = [this](const ZVHttpResponse& response) {
         _requests.clear();
         _on_list(response);
@@ -183,6 +184,7 @@ void ZVRegion::_measure() {
         ZVHttpRequest request;
         request.url = std::move(url);
         request.timeout_sec = _settings.ping_timeout_sec;
+        request.ca_file = _settings.ca_file;
         int64_t started_us = now_us();
         request.on_done = [this, i, started_us](const ZVHttpResponse& response) {
             int64_t s = response.status;

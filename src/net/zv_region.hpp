@@ -40,6 +40,9 @@ public:
     struct Settings {
         // Base address of the distribution web service, e.g. "https://dist.example.org".
         std::string service_url;
+        // PEM file of the authorities to trust for the service and the
+        // probes ("": the system's).
+        std::string ca_file;
         // Game host of each built-in region, by id.
         std::map<std::string, std::string> fallback_hosts;
         // Measurement address of a built-in region, by id, instead of the

@@ -8,6 +8,7 @@
 
 #include "base/zv_files.hpp"
 #include "base/zv_log.hpp"
+#include "base/zv_system.hpp"
 #include "platform/zv_platform.hpp"
 #include "run/zv_content.hpp"
 #include "run/zv_rewards.hpp"
@@ -97,8 +98,16 @@ void ZVMatchController::start() {
     _hud.on_pause = [this] { _pause_match(); };
     _hud.set_hint(hint("ui.hud.hints"));
 
-    // 5. to 8.: audio, voice packs, regions, menus, uploader, updater and the
-    // chosen ascension come with their screens.
+    // 5. to 8.: the distribution service's clients (regions, the locale's
+    // voice pack, the uploader, the updater); audio, menus and the chosen
+    // ascension come with their screens.
+    ZVWebClients::Start web;
+    web.device.browser = ZVSystem::in_browser();
+    web.device.android = ZVSystem::os_name() == "Android";
+    web.device.modern_graphics = device.modern_graphics;
+    web.send_replays = _options.send_replays;
+    web.locale = code;
+    _web = std::make_unique<ZVWebClients>(ZVWebService::from_environment(), web);
 
     // 9. The command line (--ranked, --online, --tv-bench, --tv) starts those
     // modes once they exist; until the home page does, a free duel begins.
@@ -182,8 +191,9 @@ void ZVMatchController::frame(double delta) {
     _hud.set_visible(!_overlay_open && !_menu_open);
     _fps_smoothed += FPS_SMOOTHING * (1.0 / std::max(delta, 0.0001) - _fps_smoothed);
     // 3. to 5.: LAN, online and TV steps come with their screens.
-    // 6. Hot reload.
+    // 6. Hot reload, and the distribution service's transfers.
     _watch_files(delta);
+    if (_web) _web->frame(delta);
     // 7. The music's intensity comes with the audio engine.
 
     // 8. to 13.
@@ -402,8 +412,8 @@ void ZVMatchController::_end_of_match() {
     const ZVState& s = _flow.state();
     const bool won = s.score0 > s.score1;
     flash(_context.text.t(won ? "ui.flash.win" : "ui.flash.lose"));
-    _flow.recorder().finish(s, _duel_context());
-    // The uploader's survey, rewards of local doubles and versus, and the run's
+    if (!_flow.recorder().finish(s, _duel_context()).empty() && _web) _web->upload().recenser();
+    // Rewards of local doubles and versus, and the run's
     // next screen come with those screens. The final score stays; R plays again.
 }
 

@@ -15,11 +15,13 @@
 // platform and a renderer that was never initialised.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "net/zv_web_clients.hpp"
 #include "run/zv_controls.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_profile.hpp"
@@ -85,6 +87,9 @@ public:
     const ZVMatchFlow& flow() const { return _flow; }
     const ZVHud& hud() const { return _hud; }
     ZVHud& hud() { return _hud; }
+    // The distribution service's clients (update row, uploads, voice packs);
+    // null before start().
+    ZVWebClients* web() { return _web.get(); }
     const ZVFlashBanner& banner() const { return _banner; }
     const ZVCamera& camera() const { return _camera; }
     const ZVInputSource& source() const { return _source; }
@@ -142,6 +147,7 @@ private:
     // What the platform says of the device, taken at start.
     ZVDeviceFacts _device;
     ZVProfile _profile;
+    std::unique_ptr<ZVWebClients> _web;
     ZVSkin _skin;
     std::string _duel_skin_now;
     std::vector<ZVSide> _sides;

@@ -27,3 +27,11 @@ private:
     std::string _name;
     std::optional<std::string> _old;
 };
+
+// Opens the warning log where the suite's own user folder is, before a test
+// points ZV_USER_DIR elsewhere: a log opened lazily inside a test's folder
+// would vanish with it. Declare it before the ZVEnvGuard it protects.
+#include "base/zv_log.hpp"
+struct ZVLogOpened {
+    ZVLogOpened() { ZVLog::open(); }
+};

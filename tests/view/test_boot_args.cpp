@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "base/zv_files.hpp"
+#include "support/zv_temp_dir.hpp"
 #include "view/zv_boot_args.hpp"
 
 namespace {
@@ -129,13 +131,26 @@ TEST(BootProgram, ModesWithoutTheClientQuitAtOnce) {
         const char* args;
         const char* says;
     };
-    for (const Case& c : {Case{"--selfcheck", "autocontrôle"}, Case{"tactile", "sonde tactile"},
-                          Case{"--son-auto", "sonde sonore"}, Case{"selfcheck --serve", "autocontrôle"}}) {
+    for (const Case& c :
+         {Case{"--selfcheck", "Auto-vérification : tout est en place."}, Case{"--son-auto", "--- fin ---"},
+          Case{"selfcheck --serve", "Auto-vérification : tout est en place."}}) {
         std::string output;
         EXPECT_EQ(run_program(c.args, output), 0) << c.args;
         EXPECT_NE(output.find(c.says), std::string::npos) << c.args << ": " << output;
         EXPECT_EQ(output.find("images"), std::string::npos) << c.args << ": " << output;
     }
+}
+
+TEST(BootProgram, TouchProbeShowsTheEventsItReceives) {
+    ZVTempDir dir;
+    const std::string script = dir.file("touch.txt");
+    ASSERT_TRUE(ZVFiles::write_atomic(script, "2 touch 0 down 300 300\n4 mouse 700 400 down left\n"));
+    const std::string png = dir.file("touch.png");
+    std::string output;
+    EXPECT_EQ(
+        run_program("tactile --input-script '" + script + "' --frames 8 --capture '" + png + "'", output), 0)
+        << output;
+    EXPECT_TRUE(ZVFiles::exists(png)) << output;
 }
 
 TEST(BootProgram, UnreadableSwitchEndsWithStatus2) {
