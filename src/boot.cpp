@@ -30,10 +30,12 @@
 
 #include "base/zv_clock.hpp"
 #include "base/zv_log.hpp"
+#include "base/zv_paths.hpp"
 #include "base/zv_system.hpp"
 #include "host/zv_dedicated.hpp"
 #include "host/zv_server_loop.hpp"
 #include "net/zv_command_line.hpp"
+#include "platform/zv_audio_output.hpp"
 #include "platform/zv_platform.hpp"
 #include "run/zv_content.hpp"
 #include "run/zv_controls.hpp"
@@ -42,6 +44,7 @@
 #include "run/zv_text.hpp"
 #include "text/zv_text_shaper.hpp"
 #include "view/match_view.hpp"
+#include "view/zv_audio.hpp"
 #include "view/zv_boot_args.hpp"
 #include "view/zv_capture.hpp"
 #include "view/zv_gate_screen.hpp"
@@ -106,7 +109,18 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
         shaper.set_primary_font(font->path);
     renderer.set_atlas(&shaper.atlas());
 
+    // The sound engine for the program's life: the saved volumes before anything
+    // sounds, then the device (SDL's silent driver when none opens).
+    ZVAudio audio(content.data_dir.empty() ? ZVPaths::data_dir() : content.data_dir, ZVPaths::user_dir());
+    audio.start();
+    audio.apply_audio(options);
+    audio.set_locale(text.locale());
+    std::unique_ptr<ZVAudioOutput> output = ZVAudioOutput::create_sdl();
+    if (!gate && output->start(&ZVMixer::render_callback, &audio.mixer()))
+        audio.set_output_info(output->info());
+
     ZVClientContext context{*platform, renderer, shaper, options, content, argv, capturing, text};
+    context.audio = &audio;
     const bool prompt = ZVSystem::in_browser();
     std::unique_ptr<ZVScreen> screen;
     ZVGameScene* game = nullptr;
@@ -171,6 +185,8 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
 
         const bool game_frame = stage == ZVStage::GAME;
         screen->frame(dt);
+        // The engine's intensity, punch and duck, and what the mixer has let go.
+        audio.update(dt);
         ++frames;
         const bool ending = screen->finished() && (stage == ZVStage::GAME || stage == ZVStage::GATE);
         if (capturing && !captured && (frames == frame_limit || ending)) {
@@ -189,10 +205,13 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
 
         if (screen->finished()) {
             switch (stage) {
-            case ZVStage::STUDIO:
-                screen = std::make_unique<ZVSplash>(context, prompt);
+            case ZVStage::STUDIO: {
+                auto splash = std::make_unique<ZVSplash>(context, prompt);
+                splash->say = [&audio](std::string_view line, int priority) { audio.say(line, priority); };
+                screen = std::move(splash);
                 stage = ZVStage::SPLASH;
                 break;
+            }
             case ZVStage::SPLASH:
                 screen.reset();
                 start_game();
@@ -210,6 +229,7 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     ZVStopSignal::uninstall();
     game = nullptr;
     screen.reset();
+    output->stop();
     renderer.shutdown();
     platform->close();
 
