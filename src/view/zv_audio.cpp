@@ -42,10 +42,20 @@ std::optional<ZVBusId> bus_named(std::string_view name) {
 } // namespace
 
 ZVAudio::ZVAudio(std::string data_dir, std::string user_dir)
-    : _data_dir(std::move(data_dir)), _user_dir(std::move(user_dir)), _uniform(clock_uniform()) {}
+    : _data_dir(std::move(data_dir)), _asset_dir(asset_root(_data_dir)), _user_dir(std::move(user_dir)),
+      _uniform(clock_uniform()) {}
+
+std::string ZVAudio::asset_root(const std::string& data_dir) {
+    // Installed, the samples sit beside the data files; in the source tree
+    // src/data and assets are two levels apart.
+    if (ZVFiles::exists(data_dir + "/assets")) return data_dir;
+    const std::string tree = data_dir + "/../..";
+    if (ZVFiles::exists(tree + "/assets/audio")) return tree;
+    return data_dir;
+}
 
 std::string ZVAudio::_path(const char* pattern, std::string_view a) const {
-    return _data_dir + "/" + ZVFormat::sprintf(pattern, std::string(a));
+    return _asset_dir + "/" + ZVFormat::sprintf(pattern, std::string(a));
 }
 
 // --- start and options ---------------------------------------------------------------------------
@@ -177,6 +187,16 @@ void ZVAudio::play(std::string_view group, double volume_db, double spread, doub
     _mixer.play_effect(it->second[static_cast<size_t>(i)].get(), volume_db, pitch + jitter);
 }
 
+int64_t ZVAudio::last_effect_pick(std::string_view group) const {
+    auto it = _last_effect.find(group);
+    return it == _last_effect.end() ? -1 : it->second;
+}
+
+int64_t ZVAudio::last_line_pick(std::string_view key) const {
+    auto it = _last_line.find(key);
+    return it == _last_line.end() ? -1 : it->second;
+}
+
 void ZVAudio::play_at(std::string_view group, int64_t index, double volume_db) {
     if (!_started) return;
     auto it = _groups.find(group);
@@ -272,7 +292,7 @@ bool ZVAudio::say(std::string_view key, int priority, bool urgent) {
         if (french == nullptr || french->empty()) return false;
         int64_t last = -1;
         const int64_t j = pick_index(static_cast<int64_t>(french->size()), _random(), last);
-        file = _data_dir + "/" +
+        file = _asset_dir + "/" +
                ZVFormat::sprintf(VOICE_PATH, std::string(VOICE_FALLBACK), (*french)[static_cast<size_t>(j)]);
         if (!ZVFiles::exists(file)) return false;
     }
@@ -287,7 +307,7 @@ std::string ZVAudio::voice_sample(std::string_view code) const {
     if (loc == _voice.end()) return {};
     for (const auto& [key, names] : loc->second)
         if (!names.empty())
-            return _data_dir + "/" + ZVFormat::sprintf(VOICE_PATH, std::string(code), names.front());
+            return _asset_dir + "/" + ZVFormat::sprintf(VOICE_PATH, std::string(code), names.front());
     return {};
 }
 

@@ -62,9 +62,13 @@ public:
     // clock unless a test injects one.
     using Uniform = std::function<double()>;
 
-    // Files are read from data_dir (the packaged data) and user_dir (voice packs).
+    // Manifests are read from data_dir (the packaged data), samples from its
+    // asset root, voice packs from user_dir.
     ZVAudio(std::string data_dir, std::string user_dir);
     ZVAudio(const ZVAudio&) = delete;
+    // Where "assets/audio" is found for a data folder: the folder itself when
+    // it holds assets, else the source tree's root two levels up.
+    static std::string asset_root(const std::string& data_dir);
     ZVAudio& operator=(const ZVAudio&) = delete;
 
     // --- start and options -------------------------------------------------------------------
@@ -99,6 +103,9 @@ public:
     void note(bool on_rail, int64_t degree, double volume_db = 0.0);
     bool has_group(std::string_view group) const { return _groups.count(std::string(group)) != 0; }
     int group_count() const { return static_cast<int>(_groups.size()); }
+    // The index last picked for a group, or for a voice key; -1 before any.
+    int64_t last_effect_pick(std::string_view group) const;
+    int64_t last_line_pick(std::string_view key) const;
 
     // Which index a pick takes: a random one, moved on by one when it repeats
     // the last pick of the same key. last is updated.
@@ -189,7 +196,7 @@ private:
     std::shared_ptr<const ZVSample> _voice_sample(const std::string& path);
     const std::vector<std::string>* _lines(std::string_view code, std::string_view key) const;
 
-    std::string _data_dir, _user_dir;
+    std::string _data_dir, _asset_dir, _user_dir;
     ZVMixer _mixer;
     Uniform _uniform;
     bool _started = false;
