@@ -353,7 +353,7 @@ std::vector<std::string> make_music(const std::string& dir, const Style& s, std:
             const int d = s.lead[static_cast<size_t>(st)];
             if (d < 0) continue;
             Buffer n = synth_note(s.lead_wave, note_hz(s, d, 1), step * 1.8, 0.01, 0.12, 10, 3500.0);
-            lead.add(at(bar + st / 16, st % 16), n, 0.22);
+            lead.add(at(bar + st / 16, st % 16), n, 0.36);
         }
     }
     std::vector<std::string> names;
