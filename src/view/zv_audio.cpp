@@ -261,7 +261,7 @@ bool ZVAudio::has_lines(std::string_view key) const {
 
 std::string ZVAudio::voice_file(std::string_view code, std::string_view name) const {
     const std::string packaged =
-        _data_dir + "/" + ZVFormat::sprintf(VOICE_PATH, std::string(code), std::string(name));
+        _asset_dir + "/" + ZVFormat::sprintf(VOICE_PATH, std::string(code), std::string(name));
     if (ZVFiles::exists(packaged)) return packaged;
     // A pack half-written by a crash has no marker yet and is never read.
     const std::string folder = _user_dir + "/" + PACK_DIR + "/" + std::string(code);

@@ -13,17 +13,24 @@
 
 #include "base/zv_files.hpp"
 #include "base/zv_log.hpp"
+#include "run/zv_content.hpp"
 #include "run/zv_options.hpp"
+#include "run/zv_text.hpp"
 #include "sim/zv_ai.hpp"
 #include "sim/zv_sim.hpp"
 #include "sim/zv_state.hpp"
 #include "support/zv_alloc_counter.hpp"
 #include "support/zv_env_guard.hpp"
 #include "support/zv_fake_audio_output.hpp"
+#include "support/zv_fake_platform.hpp"
+#include "support/zv_input_events.hpp"
 #include "support/zv_temp_dir.hpp"
+#include "text/zv_text_shaper.hpp"
 #include "view/zv_audio.hpp"
 #include "view/zv_feedback.hpp"
+#include "view/zv_match_controller.hpp"
 #include "view/zv_match_cues.hpp"
+#include "view/zv_renderer.hpp"
 
 namespace fs = std::filesystem;
 
@@ -483,6 +490,7 @@ TEST(Audio, AScriptedMatchNeverPassesTheCeiling) {
     ZVAi left = ZVAi::make(11, 0, 4), right = ZVAi::make(12, 1, 4);
     ZVMatchCues cues;
     int played = 0, said = 0;
+    bool spoke = false;
     float peak = 0.0f;
     for (int tick = 0; tick < 60 * 40 && state.phase != Phase::FINISHED; ++tick) {
         ZVState before = state.clone();
@@ -496,11 +504,13 @@ TEST(Audio, AScriptedMatchNeverPassesTheCeiling) {
         audio.update(1.0 / 60.0);
         out.pull(800);
         peak = std::max(peak, audio.mixer().bus_peak(ZVBusId::MASTER));
+        spoke = spoke || audio.speaking_priority() > 0;
     }
     float loudest = 0.0f;
     for (float v : out.pulled) loudest = std::max(loudest, std::abs(v));
     EXPECT_GT(played, 5);
     EXPECT_GT(said, 0);
+    EXPECT_TRUE(spoke);
     EXPECT_GT(loudest, 0.1f);
     EXPECT_LE(loudest, static_cast<float>(std::pow(10.0, ZVAudio::OUTPUT_CEILING_DB / 20.0)) + 1e-4f);
     EXPECT_EQ(audio.mixer().dropped_commands(), 0);
@@ -524,4 +534,46 @@ TEST(Audio, RenderingTheEngineAllocatesNothing) {
         for (int i = 0; i < 20; ++i) audio.mixer().render(buffer.data(), 512);
         EXPECT_EQ(counter.allocations(), 0) << round;
     }
+}
+
+// --- the controller with its engine --------------------------------------------------------------
+
+// A free duel with the engine attached: the countdown speaks, the music plays
+// and follows the rally, the table's lights follow the beat, and F1 shows the
+// engine's report.
+TEST(Audio, TheControllerDrivesTheEngine) {
+    ZVTempDir user;
+    ZVEnvGuard user_env{"ZV_USER_DIR", user.path.c_str()};
+    ZVFakePlatform platform;
+    ZVRenderer renderer;
+    ZVTextShaper shaper;
+    ZVOptions options;
+    ZVContent content = ZVContent::load();
+    ZVAudio audio(ZV_SOURCE_DATADIR, user.path.string());
+    audio.start();
+    audio.apply_audio(options);
+    ZVFakeAudioOutput out;
+    out.start(&ZVMixer::render_callback, &audio.mixer());
+    ZVClientContext context{platform, renderer, shaper, options, content, {}, true, ZVText(content.strings)};
+    context.audio = &audio;
+    ZVMatchController c(context);
+    c.set_seed(4);
+    c.set_autopilot(6);
+    c.start();
+    EXPECT_EQ(audio.voice_locale(), "fr");
+    bool spoke = false, pulsed = false;
+    for (int i = 0; i < 60 * 12; ++i) {
+        platform.clock += 1.0 / 60.0;
+        c.frame(1.0 / 60.0);
+        audio.update(1.0 / 60.0);
+        out.pull(800);
+        spoke = spoke || audio.speaking_priority() >= 5; // the countdown
+        pulsed = pulsed || c.arena().last_pulse() > 0.0;
+    }
+    EXPECT_TRUE(spoke);
+    EXPECT_TRUE(audio.has_music());
+    EXPECT_TRUE(pulsed);
+    EXPECT_GT(c.feedback().trail_count(), 2);
+    c.on_event(zvtest::key(ZVKey::F1));
+    EXPECT_EQ(c.banner().text.rfind("effets   ", 0), 0u) << c.banner().text;
 }
