@@ -109,15 +109,18 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
         shaper.set_primary_font(font->path);
     renderer.set_atlas(&shaper.atlas());
 
-    // The sound engine for the program's life: the saved volumes before anything
-    // sounds, then the device (SDL's silent driver when none opens).
+    // The sound engine for the program's life, on the device (SDL's silent
+    // driver when none opens), with the saved volumes before anything sounds.
     ZVAudio audio(content.data_dir.empty() ? ZVPaths::data_dir() : content.data_dir, ZVPaths::user_dir());
-    audio.start();
-    audio.apply_audio(options);
-    audio.set_locale(text.locale());
     std::unique_ptr<ZVAudioOutput> output = ZVAudioOutput::create_sdl();
-    if (!gate && output->start(&ZVMixer::render_callback, &audio.mixer()))
+    // Without any driver pulling the mix the engine stays stopped: nothing
+    // would free what the mixer was handed.
+    if (!gate && output->start(&ZVMixer::render_callback, &audio.mixer())) {
         audio.set_output_info(output->info());
+        audio.start();
+        audio.apply_audio(options);
+        audio.set_locale(text.locale());
+    }
 
     ZVClientContext context{*platform, renderer, shaper, options, content, argv, capturing, text};
     context.audio = &audio;
