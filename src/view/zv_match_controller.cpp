@@ -292,7 +292,10 @@ void ZVMatchController::_render(double alpha, double delta) {
     // 3. The beat pulse, the feedback's heat and trail, the camera's shake.
     _arena.set_pulse((_context.audio ? _context.audio->beat_pulse() : 0.0) * _options.light_pulse);
     _feedback.heat = s.rally_heat();
-    _feedback.push_trail({static_cast<float>(px), static_cast<float>(TRAIL_HEIGHT), static_cast<float>(-py)});
+    // A puck put back at the serve point leaves no streak behind it.
+    if (!s.serve_event)
+        _feedback.push_trail(
+            {static_cast<float>(px), static_cast<float>(TRAIL_HEIGHT), static_cast<float>(-py)});
     _feedback.update(delta);
     // Captures keep a steady camera: the shake comes from an unseeded generator.
     const ZVVec3 shake = _feedback.shake_offset(delta);

@@ -170,8 +170,16 @@ void ZVMatchCues::_contacts(const ZVState& before, const ZVState& s, const ZVCue
 void ZVMatchCues::_goal(const ZVState& s, const ZVCueContext& c) {
     _add(ZVCueKind::GOAL_MOUTHS);
     _add(ZVCueKind::CLEAR_TRAIL);
+    // The puck already waits at the serve point: the ring goes where it crossed
+    // the line, as the step recorded it.
+    double gx = s.puck_x, gy = s.puck_y;
+    for (int64_t i = 0; i < s.events.count; ++i)
+        if (s.events.list[static_cast<size_t>(i)].kind == ZVStepEventKind::GOAL) {
+            gx = s.events.list[static_cast<size_t>(i)].x;
+            gy = s.events.list[static_cast<size_t>(i)].y;
+        }
     ZVCue& ring = _add(ZVCueKind::IMPACT_RING);
-    ring.point = scene_point(s.puck_x, s.puck_y, CONTACT_HEIGHT);
+    ring.point = scene_point(gx, gy, CONTACT_HEIGHT);
     ring.value = 1.0;
     ring.color = GOAL_COLOR;
 

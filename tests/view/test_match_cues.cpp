@@ -161,9 +161,12 @@ TEST(MatchCues, AGoalForClearsTheTrailRingsAndSpeaks) {
     ZVState before = fresh(), after = fresh();
     after.goal_event = 0;
     after.score0 = 1;
+    after.events.add(ZVStepEventKind::GOAL, 0, 0.05, 1.2);
     ZVMatchCues cues;
     const auto& out = cues.detect(before, after, {});
     EXPECT_TRUE(has(out, ZVCueKind::CLEAR_TRAIL));
+    // The ring flashes where the puck crossed the line, not at the serve point.
+    EXPECT_FLOAT_EQ(of(out, ZVCueKind::IMPACT_RING)[0]->point.z, -1.2f);
     EXPECT_TRUE(has(out, ZVCueKind::GOAL_SCORED));
     EXPECT_TRUE(has(out, ZVCueKind::PUNCTUATE));
     EXPECT_TRUE(has(out, ZVCueKind::RECENTER));
