@@ -230,9 +230,9 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     const double elapsed = platform->now() - loop_start;
     const std::optional<std::array<int64_t, 2>> score = game ? game->score() : std::nullopt;
     ZVStopSignal::uninstall();
+    output->stop();
     game = nullptr;
     screen.reset();
-    output->stop();
     renderer.shutdown();
     platform->close();
 

@@ -205,9 +205,13 @@ void ZVAudio::play_at(std::string_view group, int64_t index, double volume_db) {
     _mixer.play_effect(it->second[static_cast<size_t>(i)].get(), volume_db, 1.0);
 }
 
-void ZVAudio::play_sample(const ZVSample* sample, double volume_db, double pitch) {
+void ZVAudio::set_click(ZVSample click) {
+    if (_click.empty()) _click = std::move(click);
+}
+
+void ZVAudio::play_click(double volume_db, double pitch) {
     if (!_started) return;
-    _mixer.play_effect(sample, volume_db, pitch);
+    _mixer.play_effect(&_click, volume_db, pitch);
 }
 
 double ZVAudio::by_strength(double from_db, double to_db, double s) {

@@ -94,8 +94,11 @@ public:
               double pitch = 1.0);
     // The sample at index (clamped to the group) at pitch 1.
     void play_at(std::string_view group, int64_t index, double volume_db = 0.0);
-    // A sample made by the caller (the feedback's click), which must outlive its playback.
-    void play_sample(const ZVSample* sample, double volume_db, double pitch);
+    // The feedback's generated click, kept here for the engine's life so that it
+    // outlives any playback; the first one given stays.
+    void set_click(ZVSample click);
+    bool has_click() const { return !_click.empty(); }
+    void play_click(double volume_db, double pitch);
     void hit(double intensity, double spin = 0.0);
     void rail(double intensity);
     void cushion(double intensity);
@@ -205,6 +208,7 @@ private:
 
     std::map<std::string, std::vector<std::unique_ptr<ZVSample>>, std::less<>> _groups;
     std::string _first_effect;
+    ZVSample _click;
     // locale -> key -> sample names
     std::map<std::string, std::map<std::string, std::vector<std::string>, std::less<>>, std::less<>> _voice;
     std::vector<std::pair<std::string, Music>> _styles; // manifest order

@@ -35,6 +35,7 @@ ZVRgba rgba(const ZVColor& c) { return {c.r, c.g, c.b, c.a}; }
 ZVFeedback::ZVFeedback(ZVPlatform* platform, ZVAudio* audio)
     : _platform(platform), _audio(audio), _uniform(clock_uniform()) {
     _click = make_click(_uniform);
+    if (_audio) _audio->set_click(_click);
     _ring_nodes.fill(-1);
 }
 
@@ -97,7 +98,7 @@ void ZVFeedback::impact(ZVVec3 point, double power, const ZVColor& tint) {
         _next_ring = (_next_ring + 1) % RING_POOL;
     }
     const double pitch = click_pitch(p, _random());
-    if (_audio) _audio->play_sample(&_click, 20.0 * std::log10(click_volume(p)), pitch);
+    if (_audio) _audio->play_click(20.0 * std::log10(click_volume(p)), pitch);
     if (!vibration_enabled) return;
     if (p > 0.25) _rumble(p * 0.35, p * 0.75, 0.06 + 0.1 * p);
     vibrate(static_cast<int>(std::lround(25.0 + 30.0 * p)));

@@ -114,6 +114,7 @@ public:
 
     // --- the click -----------------------------------------------------------------------------
     static ZVSample make_click(const Uniform& uniform);
+    // This run's click (the audio engine keeps its own copy to play).
     const ZVSample& click() const { return _click; }
     // Pitch and linear volume of the click for an impact of that power.
     static double click_pitch(double power, double uniform) { return 0.82 + 0.5 * power + 0.06 * uniform; }

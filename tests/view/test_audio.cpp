@@ -574,6 +574,7 @@ TEST(Audio, TheControllerDrivesTheEngine) {
     EXPECT_TRUE(audio.has_music());
     EXPECT_TRUE(pulsed);
     EXPECT_GT(c.feedback().trail_count(), 2);
+    EXPECT_TRUE(audio.has_click()); // kept by the engine, which outlives every playback
     c.on_event(zvtest::key(ZVKey::F1));
     EXPECT_EQ(c.banner().text.rfind("effets   ", 0), 0u) << c.banner().text;
 }
