@@ -466,6 +466,15 @@ TEST(Audio, RenderedLayersOpenAtTheirThresholds) {
     EXPECT_NEAR(mid[2] / mid[0], 0.4, 0.06);
     EXPECT_TRUE(audio.has_music());
     EXPECT_GT(audio.beat_phase(), 0.0);
+    // A super's duck: the whole music 7 dB down at once.
+    auto level = [&] {
+        for (int i = 0; i < 10; ++i) out.pull();
+        return amplitude(out.pulled, out.pulled.size() / 2 - 4800, 4800, 110);
+    };
+    const double open = level();
+    audio.duck();
+    const double ducked = level();
+    EXPECT_NEAR(ducked / open, std::pow(10.0, -7.0 / 20.0), 0.03);
 }
 
 // The packaged sounds through a scripted match between two computer players:
