@@ -587,3 +587,38 @@ TEST(Audio, TheControllerDrivesTheEngine) {
     c.on_event(zvtest::key(ZVKey::F1));
     EXPECT_EQ(c.banner().text.rfind("effets   ", 0), 0u) << c.banner().text;
 }
+
+// The packaged manifest and the committed samples agree: every name has its
+// file, every note scale has its eight degrees, every voice key is spoken in
+// French (the fallback), and all audio stays within its budget.
+TEST(Audio, ThePackagedSoundsAreAllThere) {
+    const std::string root = ZVAudio::asset_root(ZV_SOURCE_DATADIR);
+    std::optional<ZVOrderedJson> doc =
+        ZVJsonIO::read_file_ordered(std::string(ZV_SOURCE_DATADIR) + "/audio.json");
+    ASSERT_TRUE(doc && doc->is_object());
+    int files = 0;
+    auto check = [&](const std::string& path) {
+        EXPECT_TRUE(ZVFiles::exists(root + "/" + path)) << path;
+        ++files;
+    };
+    for (auto& [group, names] : (*doc)["sfx"].items())
+        for (auto& n : names) check("assets/audio/sfx/" + n.get<std::string>() + ".wav");
+    EXPECT_EQ((*doc)["sfx"]["wood"].size(), 8u);
+    EXPECT_EQ((*doc)["sfx"]["mark"].size(), 8u);
+    for (auto& [locale, table] : (*doc)["voice"].items()) {
+        EXPECT_EQ(table.size(), (*doc)["voice"]["fr"].size()) << locale;
+        for (auto& [key, names] : table.items())
+            for (auto& n : names) check("assets/audio/voice/" + locale + "/" + n.get<std::string>() + ".ogg");
+    }
+    for (const char* part : {"styles", "per_skin"})
+        for (auto& [id, music] : (*doc)["music"][part].items()) {
+            EXPECT_EQ(music["layers"].size(), music["enter"].size()) << id;
+            for (auto& n : music["layers"]) check("assets/audio/music/" + n.get<std::string>() + ".ogg");
+        }
+    EXPECT_EQ((*doc)["music"]["styles"].size(), 6u);
+    EXPECT_GT(files, 100);
+    uintmax_t bytes = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root + "/assets/audio"))
+        if (e.is_regular_file()) bytes += e.file_size();
+    EXPECT_LT(bytes, 40u * 1024 * 1024);
+}
