@@ -69,7 +69,7 @@ const std::vector<ZVCue>& ZVMatchCues::detect(const ZVState& before, const ZVSta
         _say("rewind", 4);
     }
     // 4. Goal.
-    if (s.goal_event >= 0) _goal(s, c);
+    if (s.goal_event >= 0) _goal(before, s, c);
     // 5. Serve.
     if (s.serve_event && !before.serve_event) {
         point_ticks = point_player_touches = 0;
@@ -167,7 +167,7 @@ void ZVMatchCues::_contacts(const ZVState& before, const ZVState& s, const ZVCue
 
 // --- goal ----------------------------------------------------------------------------------------
 
-void ZVMatchCues::_goal(const ZVState& s, const ZVCueContext& c) {
+void ZVMatchCues::_goal(const ZVState& before, const ZVState& s, const ZVCueContext& c) {
     _add(ZVCueKind::GOAL_MOUTHS);
     _add(ZVCueKind::CLEAR_TRAIL);
     // The puck already waits at the serve point: the ring goes where it crossed
@@ -194,10 +194,13 @@ void ZVMatchCues::_goal(const ZVState& s, const ZVCueContext& c) {
         ++opponent_score_streak;
     }
     const char* line = own ? "goal_for" : "goal_against";
+    // The scoring step has already put the rally count back to 0 for the
+    // serve: the rally that ended in this goal is the one before the step.
+    const int64_t rally = before.rally_hits;
     if (c.commentator_mood) {
         if (own) {
-            const bool long_rally = s.rally_hits >= PRAISE_RALLY || player_score_streak >= PRAISE_STREAK;
-            const bool busy = point_player_touches >= PRAISE_TOUCHES && s.rally_hits >= PRAISE_TOUCH_RALLY &&
+            const bool long_rally = rally >= PRAISE_RALLY || player_score_streak >= PRAISE_STREAK;
+            const bool busy = point_player_touches >= PRAISE_TOUCHES && rally >= PRAISE_TOUCH_RALLY &&
                               ((c.match_seed ^ point_ticks) % 2) == 0;
             if (long_rally || busy) line = "praise";
         } else if (!(c.run && c.first_act_ascension0)) {

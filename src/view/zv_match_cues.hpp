@@ -111,7 +111,7 @@ public:
 
 private:
     void _contacts(const ZVState& before, const ZVState& after, const ZVCueContext& c);
-    void _goal(const ZVState& after, const ZVCueContext& c);
+    void _goal(const ZVState& before, const ZVState& after, const ZVCueContext& c);
     void _end(const ZVState& after, const ZVCueContext& c);
     ZVCue& _add(ZVCueKind kind, const char* name = nullptr);
     void _say(const char* key, int priority, bool urgent = false);

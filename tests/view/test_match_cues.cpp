@@ -219,7 +219,9 @@ TEST_P(CommentatorMood, ChoosesTheGoalLine) {
     ZVState before = fresh(), after = fresh();
     after.goal_event = m.team;
     (m.team == 0 ? after.score0 : after.score1) = 1;
-    after.rally_hits = m.rally;
+    // The rally that ended in the goal: the scoring step has reset the count.
+    before.rally_hits = m.rally;
+    after.rally_hits = 0;
     ZVMatchCues cues;
     cues.point_player_touches = m.touches;
     cues.point_ticks = m.ticks - 1; // this step counts one more
