@@ -26,6 +26,7 @@ void ZVMatchCues::reset() {
     point_player_depth_sum = 0.0;
     point_player_depth_count = 0;
     super_counted_tick = -1;
+    pending_call = nullptr;
     _cues.clear();
 }
 
@@ -76,13 +77,25 @@ const std::vector<ZVCue>& ZVMatchCues::detect(const ZVState& before, const ZVSta
         point_player_depth_sum = 0.0;
         point_player_depth_count = 0;
         _add(ZVCueKind::SOUND, "serve");
+        const char* call = nullptr;
         if (s.score0 != 0 || s.score1 != 0) {
             const int64_t goals = s.tuning ? s.tuning->goals_to_win : 7;
             if (s.score0 == s.score1)
-                _say("tie", 2);
+                call = "tie";
             else if (std::max(s.score0, s.score1) >= goals - 1)
-                _say("match_point", 2);
+                call = "match_point";
         }
+        // The serve that follows a goal comes in the goal's own step, while the
+        // goal's line (a higher priority) is being said: the score is called
+        // when the puck is let go, once the pause is over.
+        if (call && s.phase == Phase::GOAL_PAUSE)
+            pending_call = call;
+        else if (call)
+            _say(call, 2);
+    }
+    if (pending_call && before.phase == Phase::GOAL_PAUSE && s.phase == Phase::PLAY) {
+        _say(pending_call, 2);
+        pending_call = nullptr;
     }
     // 6. Rally at full speed.
     const int64_t ramp = s.tuning ? s.tuning->rally_ramp_hits : 0;

@@ -89,6 +89,8 @@ public:
     double point_player_depth_sum = 0.0;
     int64_t point_player_depth_count = 0;
     int64_t super_counted_tick = -1;
+    // "tie" or "match_point", waiting for the goal pause to end.
+    const char* pending_call = nullptr;
 
     ZVMatchCues() { _cues.reserve(32); }
     void reset();

@@ -272,6 +272,29 @@ TEST_P(ServeAnnouncement, TellsTheScore) {
     EXPECT_EQ(sounds(out), (std::vector<std::string>{"serve"}));
     EXPECT_EQ(cues.point_ticks, 0);
 }
+// After a goal the serve comes in the goal's own step, under the goal's line:
+// the score is called when the pause ends and the puck is let go.
+TEST(MatchCues, TheScoreIsCalledWhenTheGoalPauseEnds) {
+    ZVState before = fresh(), after = fresh();
+    after.tuning->goals_to_win = 7;
+    after.goal_event = 0;
+    after.serve_event = true;
+    after.phase = Phase::GOAL_PAUSE;
+    after.score0 = after.score1 = 6;
+    ZVMatchCues cues;
+    cues.scores_seen = {5, 6};
+    EXPECT_EQ(lines(cues.detect(before, after, {})), (std::vector<std::string>{"goal_for@3"}));
+    ZVState paused = after.clone(), resumed = after.clone();
+    paused.goal_event = -1;
+    paused.serve_event = false;
+    resumed.goal_event = -1;
+    resumed.serve_event = false;
+    resumed.phase = Phase::PLAY;
+    EXPECT_TRUE(lines(cues.detect(after, paused, {})).empty());
+    EXPECT_EQ(lines(cues.detect(paused, resumed, {})), (std::vector<std::string>{"tie@2"}));
+    EXPECT_TRUE(lines(cues.detect(resumed, resumed, {})).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(MatchCues, ServeAnnouncement,
                          testing::Values(ServeCase{0, 0, {}}, ServeCase{6, 6, {"tie@2"}},
                                          ServeCase{6, 5, {"match_point@2"}}, ServeCase{3, 1, {}},
