@@ -306,6 +306,15 @@ bool ZVAudio::say(std::string_view key, int priority, bool urgent) {
     return _mixer.say(std::move(sample), priority, urgent, pitch);
 }
 
+bool ZVAudio::say_after(std::string_view key, int priority) {
+    if (!_started || !has_lines(key)) return false;
+    if (!_mixer.speaking()) return say(key, priority);
+    _next_line = std::string(key);
+    _next_priority = priority;
+    _next_wait = NEXT_LINE_WAIT;
+    return true;
+}
+
 std::string ZVAudio::voice_sample(std::string_view code) const {
     auto loc = _voice.find(code);
     if (loc == _voice.end()) return {};
@@ -392,6 +401,7 @@ void ZVAudio::duck() {
 
 void ZVAudio::silence() {
     if (!_started) return;
+    _next_line.clear();
     _mixer.silence();
 }
 
@@ -421,6 +431,15 @@ void ZVAudio::update(double frame_time) {
         _intensity = std::max(_target, _intensity - INTENSITY_FALL * step);
     _punch_left = std::max(0.0, _punch_left - step);
     _duck_left = std::max(0.0, _duck_left - step);
+    if (!_next_line.empty()) {
+        _next_wait -= step;
+        if (!_mixer.speaking()) {
+            say(_next_line, _next_priority);
+            _next_line.clear();
+        } else if (_next_wait <= 0.0) {
+            _next_line.clear();
+        }
+    }
     _apply_music();
 }
 

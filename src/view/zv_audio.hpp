@@ -57,6 +57,7 @@ public:
     static constexpr double DUCK_RELEASE = 0.55;
     static constexpr double DUCK_DB = -7.0;
     static constexpr double DEFAULT_BPM = 160.0;
+    static constexpr double NEXT_LINE_WAIT = 3.0;
 
     // A uniform value in [0, 1): the engine's own generator, seeded from the
     // clock unless a test injects one.
@@ -130,6 +131,11 @@ public:
         return ZVMixer::speaks_over(speaking_now, current_priority, new_priority, urgent);
     }
     int speaking_priority() const { return _mixer.voice_priority(); }
+    // A line that follows the one being said (a goal's "double_goal" after its
+    // goal line): said at once when the speaker is free, else as soon as it is,
+    // within NEXT_LINE_WAIT seconds. One line waits at most; a newer one replaces it.
+    bool say_after(std::string_view key, int priority = 1);
+    bool line_waiting() const { return !_next_line.empty(); }
     // The packaged path of the locale's first line, or "".
     std::string voice_sample(std::string_view code) const;
     // Where a sample name of a locale is found: packaged, else a complete
@@ -221,6 +227,10 @@ private:
     // The last index picked per key: effect groups and voice keys apart (a
     // group and a line may share a name).
     std::map<std::string, int64_t, std::less<>> _last_effect, _last_line;
+
+    std::string _next_line;
+    int _next_priority = 0;
+    double _next_wait = 0.0;
 
     double _intensity = 0.0, _target = 0.0;
     double _punch_left = 0.0, _duck_left = 0.0;

@@ -234,10 +234,16 @@ void ZVMatchCues::_goal(const ZVState& before, const ZVState& s, const ZVCueCont
     }
     _add(ZVCueKind::SOUND, own ? "goal_for" : "goal_against");
     _say(line, 3);
-    if (s.score0 - scores_seen[0] >= 2 || s.score1 - scores_seen[1] >= 2) _say("double_goal", 4);
+    // These follow the goal's line rather than cut it off (their priority is higher).
+    if (s.score0 - scores_seen[0] >= 2 || s.score1 - scores_seen[1] >= 2) {
+        _say("double_goal", 4);
+        _cues.back().flag = true;
+    }
     const int64_t sudden = s.tuning ? s.tuning->sudden_death_at : 0;
-    if (sudden > 0 && s.score0 == s.score1 && s.score0 >= sudden && s.phase != Phase::FINISHED)
+    if (sudden > 0 && s.score0 == s.score1 && s.score0 >= sudden && s.phase != Phase::FINISHED) {
         _say("sudden_death", 5);
+        _cues.back().flag = true;
+    }
     scores_seen = {s.score0, s.score1};
     _add(ZVCueKind::PUNCTUATE);
     _add(ZVCueKind::RECENTER);
@@ -279,7 +285,11 @@ void ZVMatchCues::play(const ZVCue& cue, ZVAudio* audio, ZVFeedback& feedback) {
         if (audio) audio->play(cue.name);
         break;
     case ZVCueKind::SAY:
-        if (audio) audio->say(cue.name, cue.priority, cue.urgent);
+        if (!audio) break;
+        if (cue.flag)
+            audio->say_after(cue.name, cue.priority);
+        else
+            audio->say(cue.name, cue.priority, cue.urgent);
         break;
     case ZVCueKind::HIT:
         if (audio) audio->hit(cue.value, cue.extra);

@@ -19,7 +19,7 @@ class ZVFeedback;
 
 enum class ZVCueKind : int {
     SOUND = 0,        // play an effect group: name
-    SAY = 1,          // a voice line: name, priority, urgent
+    SAY = 1,          // a voice line: name, priority, urgent; flag: after the line being said
     HIT = 2,          // mallet contact sound: force, spin
     RAIL = 3,         // rail contact sound: force
     CUSHION = 4,      // cushion sound: strength

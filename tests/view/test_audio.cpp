@@ -293,6 +293,39 @@ TEST(Audio, EqualPriorityWaitsWhileHigherOrUrgentCutsIn) {
     EXPECT_FALSE(audio.say("empty", 9)); // an empty list says nothing
 }
 
+// "double_goal" follows the goal line instead of cutting it off, and gives up
+// when the speaker stays busy too long.
+TEST(Audio, ALineCanWaitForTheOneBeingSaid) {
+    AudioCase c;
+    fill(c);
+    ZVAudio audio(c.data.path.string(), c.user.path.string());
+    audio.start();
+    audio.set_locale("fr");
+    ZVFakeAudioOutput out;
+    out.start(&ZVMixer::render_callback, &audio.mixer());
+    EXPECT_TRUE(audio.say_after("win", 4)); // free: at once
+    EXPECT_EQ(audio.speaking_priority(), 4);
+    EXPECT_FALSE(audio.line_waiting());
+    audio.silence();
+    EXPECT_TRUE(audio.say("goal_for", 3));
+    EXPECT_TRUE(audio.say_after("win", 4));
+    EXPECT_EQ(audio.speaking_priority(), 3); // the goal line goes on
+    EXPECT_TRUE(audio.line_waiting());
+    for (int i = 0; i < 20 && audio.line_waiting(); ++i) {
+        out.pull(4800); // the 0.1 s line ends
+        audio.update(0.1);
+    }
+    EXPECT_FALSE(audio.line_waiting());
+    EXPECT_EQ(audio.speaking_priority(), 4);
+
+    audio.silence();
+    EXPECT_TRUE(audio.say("goal_for", 3));
+    EXPECT_TRUE(audio.say_after("win", 4));
+    for (int i = 0; i < 13; ++i) audio.update(0.25); // nothing renders: still speaking
+    EXPECT_FALSE(audio.line_waiting());
+    EXPECT_EQ(audio.speaking_priority(), 3);
+}
+
 TEST(Audio, LocalesFallBackToFrench) {
     AudioCase c;
     fill(c);

@@ -187,6 +187,7 @@ TEST(MatchCues, AGoalWorthTwoSaysDoubleGoalAfterTheGoalLine) {
     c.broadcast = true;
     const auto& out = cues.detect(before, after, c);
     EXPECT_EQ(lines(out), (std::vector<std::string>{"goal_against@3", "double_goal@4"}));
+    EXPECT_TRUE(of(out, ZVCueKind::SAY)[1]->flag); // after the goal line, not over it
     const auto flash = of(out, ZVCueKind::FLASH);
     EXPECT_STREQ(flash[0]->second, "ui.broadcast.red");
     EXPECT_FALSE(has(out, ZVCueKind::GOAL_CONCEDED)); // broadcast: no vibration
