@@ -263,6 +263,8 @@ void ZVMatchCues::_end(const ZVState& s, const ZVCueContext& c) {
         _say(won ? "run_win" : "run_lose", 4);
     else
         _say(won ? "win" : "lose", 4);
+    // The deciding goal's line is said in the same step: the result follows it.
+    _cues.back().flag = true;
     _add(ZVCueKind::PUNCTUATE);
     if (!c.online) _add(ZVCueKind::MATCH_END).flag = won;
 }

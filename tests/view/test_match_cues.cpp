@@ -368,6 +368,7 @@ TEST_P(EndOfMatch, PlaysTheMatchOrTheRunsEnding) {
     EXPECT_EQ(lines(out), e.said);
     EXPECT_EQ(sounds(out), e.played);
     EXPECT_EQ(has(out, ZVCueKind::MATCH_END), e.handed_over);
+    EXPECT_TRUE(of(out, ZVCueKind::SAY)[0]->flag); // after the deciding goal's line
     EXPECT_TRUE(has(out, ZVCueKind::PUNCTUATE));
     // Finished already: nothing more at the next step.
     EXPECT_TRUE(cues.detect(after, after, c).empty());
