@@ -33,6 +33,7 @@
 #include "base/zv_clock.hpp"
 #include "base/zv_crash_handler.hpp"
 #include "base/zv_log.hpp"
+#include "base/zv_paths.hpp"
 #include "base/zv_system.hpp"
 #include "host/zv_dedicated.hpp"
 #include "host/zv_server_loop.hpp"
@@ -47,6 +48,7 @@
 #include "run/zv_text.hpp"
 #include "text/zv_text_shaper.hpp"
 #include "view/match_view.hpp"
+#include "view/zv_audio.hpp"
 #include "view/zv_boot_args.hpp"
 #include "view/zv_capture.hpp"
 #include "view/zv_gate_screen.hpp"
@@ -113,7 +115,21 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
         shaper.set_primary_font(font->path);
     renderer.set_atlas(&shaper.atlas());
 
+    // The sound engine for the program's life, on the device (SDL's silent
+    // driver when none opens), with the saved volumes before anything sounds.
+    ZVAudio audio(content.data_dir.empty() ? ZVPaths::data_dir() : content.data_dir, ZVPaths::user_dir());
+    std::unique_ptr<ZVAudioOutput> output = ZVAudioOutput::create_sdl();
+    // Without any driver pulling the mix the engine stays stopped: nothing
+    // would free what the mixer was handed.
+    if (!gate && output->start(&ZVMixer::render_callback, &audio.mixer())) {
+        audio.set_output_info(output->info());
+        audio.start();
+        audio.apply_audio(options);
+        audio.set_locale(text.locale());
+    }
+
     ZVClientContext context{*platform, renderer, shaper, options, content, argv, capturing, text};
+    context.audio = &audio;
     const bool prompt = ZVSystem::in_browser();
     std::unique_ptr<ZVScreen> screen;
     ZVGameScene* game = nullptr;
@@ -184,6 +200,8 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
 
         const bool game_frame = stage == ZVStage::GAME;
         screen->frame(dt);
+        // The engine's intensity, punch and duck, and what the mixer has let go.
+        audio.update(dt);
         ++frames;
         const bool ending = screen->finished() &&
                             (stage == ZVStage::GAME || stage == ZVStage::GATE || stage == ZVStage::PROBE);
@@ -203,10 +221,13 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
 
         if (screen->finished()) {
             switch (stage) {
-            case ZVStage::STUDIO:
-                screen = std::make_unique<ZVSplash>(context, prompt);
+            case ZVStage::STUDIO: {
+                auto splash = std::make_unique<ZVSplash>(context, prompt);
+                splash->say = [&audio](std::string_view line, int priority) { audio.say(line, priority); };
+                screen = std::move(splash);
                 stage = ZVStage::SPLASH;
                 break;
+            }
             case ZVStage::SPLASH:
                 screen.reset();
                 start_game();
@@ -223,6 +244,7 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     const double elapsed = platform->now() - loop_start;
     const std::optional<std::array<int64_t, 2>> score = game ? game->score() : std::nullopt;
     ZVStopSignal::uninstall();
+    output->stop();
     game = nullptr;
     screen.reset();
     renderer.shutdown();

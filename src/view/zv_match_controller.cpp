@@ -18,6 +18,7 @@
 #include "run/zv_tuning_file.hpp"
 #include "sim/zv_state.hpp"
 #include "text/zv_text_shaper.hpp"
+#include "view/zv_audio.hpp"
 #include "view/zv_renderer.hpp"
 
 namespace {
@@ -88,10 +89,13 @@ void ZVMatchController::start() {
     _controls_stamp = _stamp(_controls_path);
     _apply_controls();
 
-    // 4. The 3D environment, the pointer, the GUI scale and the HUD. The
-    // feedback view (impact and trail styles, vibration) comes with its Part.
+    // 4. The 3D environment, the feedback view, the pointer, the GUI scale and the HUD.
     _skin = ZVSkin::load_skin(_context.content.skins, _options.skin);
     _tame_gpu();
+    _feedback.attach(_scene);
+    _feedback.set_impact_style(ZVImpactStyle::load_style(_context.content.impacts, _options.impact_style));
+    _feedback.set_trail_style(ZVTrailStyle::load_style(_context.content.trails, _options.trail_style));
+    _feedback.vibration_enabled = _options.vibration;
     capture_mouse(true);
     fit_gui_scale();
     _hud.build(_context.content, _context.text, &_context.shaper, ZVOptions::handheld(_device));
@@ -99,8 +103,8 @@ void ZVMatchController::start() {
     _hud.set_hint(hint("ui.hud.hints"));
 
     // 5. to 8.: the distribution service's clients (regions, the locale's
-    // voice pack, the uploader, the updater); audio, menus and the chosen
-    // ascension come with their screens.
+    // voice pack, the uploader, the updater); menus and the chosen ascension
+    // come with their screens.
     ZVWebClients::Start web;
     web.device.browser = ZVSystem::in_browser();
     web.device.android = ZVSystem::os_name() == "Android";
@@ -108,6 +112,12 @@ void ZVMatchController::start() {
     web.send_replays = _options.send_replays;
     web.locale = code;
     _web = std::make_unique<ZVWebClients>(ZVWebService::from_environment(), web);
+    // The audio engine's locale, music style and speakers.
+    if (_context.audio) {
+        _context.audio->set_locale(code);
+        if (!_options.music_style.empty()) _context.audio->set_style(_options.music_style);
+        _context.audio->set_small_speakers(_options.small_speakers);
+    }
 
     // 9. The command line (--ranked, --online, --tv-bench, --tv) starts those
     // modes once they exist; until the home page does, a free duel begins.
@@ -194,7 +204,10 @@ void ZVMatchController::frame(double delta) {
     // 6. Hot reload, and the distribution service's transfers.
     _watch_files(delta);
     if (_web) _web->frame(delta);
-    // 7. The music's intensity comes with the audio engine.
+    // 7. The music's intensity (runs and the overlay come with their screens).
+    if (_context.audio)
+        _context.audio->set_intensity(
+            ZVMatchCues::music_intensity(_flow.has_match() ? &_flow.state() : nullptr, 0, _overlay_open));
 
     // 8. to 13.
     const bool blocked = _overlay_open || _menu_open;
@@ -218,13 +231,21 @@ void ZVMatchController::frame(double delta) {
 }
 
 void ZVMatchController::_countdown_said(int seconds) {
-    // The voice ("count_%d", "fight") and the sounds ("ui_select", "duel_start") come with the audio engine.
+    ZVAudio* audio = _context.audio;
     if (seconds > 0) {
         char digit[16];
         std::snprintf(digit, sizeof digit, "%d", seconds);
         _hud.set_countdown(digit, 1.0f, true);
+        if (audio) {
+            audio->say(ZVFormat::sprintf("count_%d", seconds), 5, true);
+            audio->play("ui_select");
+        }
     } else {
         _hud.set_countdown(_context.text.t("ui.countdown.go"), 1.0f, true);
+        if (audio) {
+            audio->say("fight", 6, true);
+            audio->play("duel_start");
+        }
     }
 }
 
@@ -279,9 +300,17 @@ void ZVMatchController::_render(double alpha, double delta) {
         _arena.place(static_cast<int>(seat), s.mallets[i] + s.mallets[i + 2] * ahead,
                      s.mallets[i + 1] + s.mallets[i + 3] * ahead);
     }
-    // 3. The beat pulse (no music yet: 0), the feedback's heat and trail, the camera's shake.
-    _arena.set_pulse(0.0 * _options.light_pulse);
-    _camera.position = _camera_home;
+    // 3. The beat pulse, the feedback's heat and trail, the camera's shake.
+    _arena.set_pulse((_context.audio ? _context.audio->beat_pulse() : 0.0) * _options.light_pulse);
+    _feedback.heat = s.rally_heat();
+    // A puck put back at the serve point leaves no streak behind it.
+    if (!s.serve_event)
+        _feedback.push_trail(
+            {static_cast<float>(px), static_cast<float>(TRAIL_HEIGHT), static_cast<float>(-py)});
+    _feedback.update(delta);
+    // Captures keep a steady camera: the shake comes from an unseeded generator.
+    const ZVVec3 shake = _feedback.shake_offset(delta);
+    _camera.position = _context.capturing ? _camera_home : _camera_home + shake;
     // 4. Banner, HUD, hue.
     _banner.age(delta);
     if (_flow.finished() && _banner.text.empty()) {
@@ -316,7 +345,7 @@ void ZVMatchController::_refresh_hud() {
     ZVHudUpdate u = _hud.refresh(f);
     if (u.super_to_name) {
         flash(ZVSuper::title_of(_context.content, _context.text, static_cast<int>(*u.super_to_name)));
-        // The super vibration comes with the feedback view.
+        _feedback.super_fired();
     }
     // Laid out after this frame's refresh: the next frame shows the new places.
     if (_relayout) layout_hud();
@@ -339,79 +368,40 @@ void ZVMatchController::_draw() {
 // --- cues ----------------------------------------------------------------------------------------
 
 void ZVMatchController::_detect_events() {
-    const ZVState& before = _flow.previous();
-    const ZVState& s = _flow.state();
-    const double half = s.tuning ? s.tuning->half_h : 1.1;
-    // 1. Point statistics.
-    if (s.phase == Phase::PLAY) {
-        ++_point_ticks;
-        if (s.player_count() > 0) {
-            double depth = (s.mallets[1] + half) / half;
-            _point_player_depth_sum += std::clamp(depth, 0.0, 1.0);
-            ++_point_player_depth_count;
-        }
-    }
-    // 2. Contacts: rings, sounds and notes come with the feedback view and the
-    // audio engine; the local touches count now.
-    const double dvx = s.puck_vx - before.puck_vx, dvy = s.puck_vy - before.puck_vy;
-    if (dvx * dvx + dvy * dvy > 0.35 * 0.35) {
-        const double reach = s.tuning->puck_r + s.side(0).mallet_r + 0.02;
-        for (int64_t seat = 0; seat < s.player_count(); ++seat) {
-            const size_t i = static_cast<size_t>(seat) * 4;
-            const double dx = s.mallets[i] - s.puck_x, dy = s.mallets[i + 1] - s.puck_y;
-            if (dx * dx + dy * dy <= reach * reach) {
-                if (seat == 0) ++_point_player_touches;
-                break;
-            }
-        }
-    }
-    // 3. Rewind.
-    if (s.rewind_event >= 0) flash(_context.text.t("ui.flash.rewind"));
-    // 4. Goal.
-    if (s.goal_event >= 0) {
+    ZVCueContext c;
+    c.broadcast = _hud.broadcast();
+    c.commentator_mood = _options.commentator_mood;
+    c.match_seed = _flow.match_seed();
+    for (const ZVCue& cue : _cues.detect(_flow.previous(), _flow.state(), c)) _carry_out(cue);
+}
+
+void ZVMatchController::_carry_out(const ZVCue& cue) {
+    ZVAudio* audio = _context.audio;
+    switch (cue.kind) {
+    case ZVCueKind::FLASH:
+        flash(cue.second
+                  ? ZVFormat::sprintf("%s — %s", _context.text.t(cue.name), _context.text.t(cue.second))
+                  : _context.text.t(cue.name));
+        break;
+    case ZVCueKind::GOAL_MOUTHS:
         _refresh_goal_mouths();
-        const int64_t team = s.goal_event;
-        const bool own = team == 0;
-        if (own) {
-            _opponent_score_streak = 0;
-            ++_player_score_streak;
-        } else {
-            _player_score_streak = 0;
-            ++_opponent_score_streak;
-        }
-        if (_hud.broadcast()) {
-            flash(ZVFormat::sprintf("%s — %s", _context.text.t("ui.flash.goal"),
-                                    _context.text.t(team == 0 ? "ui.broadcast.blue" : "ui.broadcast.red")));
-        } else {
-            flash(_context.text.t(own ? "ui.flash.goal" : "ui.flash.conceded"));
-        }
-        // Sounds, voice lines, vibrations and the music's punch come with audio and feedback.
-        _scores_vus = {s.score0, s.score1};
-        _source.recenter(s, 0);
+        break;
+    case ZVCueKind::RECENTER:
+        _source.recenter(_flow.state(), 0);
+        break;
+    case ZVCueKind::MATCH_END:
+        _end_of_match();
+        break;
+    case ZVCueKind::SUPER_COUNTED: // runs come later
+        break;
+    default:
+        ZVMatchCues::play(cue, audio, _feedback);
+        break;
     }
-    // 5. Serve.
-    if (s.serve_event && !before.serve_event) {
-        _point_ticks = 0;
-        _point_player_touches = 0;
-        _point_player_depth_sum = 0.0;
-        _point_player_depth_count = 0;
-    }
-    // 7. A super launched by seat 0 is counted once in a run (runs come later).
-    if (s.super_phase == Super::ARMING && before.super_phase != Super::ARMING && s.super_owner == 0)
-        _super_counted_tick = s.tick;
-    // 8. Super ready.
-    double own_charge = 0.0;
-    for (int64_t seat = 0; seat < s.player_count(); seat += 2)
-        own_charge = std::max(own_charge, s.charges[static_cast<size_t>(seat)]);
-    _super_was_ready = own_charge >= 1.0;
-    // 9. End of match.
-    if (s.phase == Phase::FINISHED && before.phase != Phase::FINISHED) _end_of_match();
 }
 
 void ZVMatchController::_end_of_match() {
     const ZVState& s = _flow.state();
-    const bool won = s.score0 > s.score1;
-    flash(_context.text.t(won ? "ui.flash.win" : "ui.flash.lose"));
     if (!_flow.recorder().finish(s, _duel_context()).empty() && _web) _web->upload().recenser();
     // Rewards of local doubles and versus, and the run's
     // next screen come with those screens. The final score stays; R plays again.
@@ -459,26 +449,21 @@ void ZVMatchController::play_again() {
 }
 
 void ZVMatchController::new_match() {
-    // 1. No lesson or tape yet; the super-ready memory.
-    _super_was_ready = false;
+    // 1. No lesson or tape yet; the cues' memory.
+    _cues.reset();
+    _feedback.clear_trail();
     // 2. to 5.
     const int64_t seed =
         _fixed_seed.value_or(ZVMatchFlow::seed_from_time(static_cast<int64_t>(std::time(nullptr))));
     _flow.new_match(seed, _tuning, _context.content.supers);
     if (_autopilot_level >= 0) _autopilot = ZVAi::make(seed ^ AUTOPILOT_SEED_MIX, 0, _autopilot_level);
     _arena.goal_scale = {1.0, 1.0};
-    _scores_vus = {0, 0};
     _build_arena();
     // 6.
     _hud.forget_powers();
     _source.recenter(_flow.state(), 0);
     if (_flow.versus) _source1.recenter(_flow.state(), 1);
     _flow.set_target(ZVInput::make(0.0, ZVMatchFlow::START_TARGET_Y));
-    _player_score_streak = _opponent_score_streak = 0;
-    _point_ticks = _point_player_touches = 0;
-    _point_player_depth_sum = 0.0;
-    _point_player_depth_count = 0;
-    _super_counted_tick = -1;
     if (_again_hint) {
         _banner = ZVFlashBanner{};
         _again_hint = false;
@@ -487,7 +472,8 @@ void ZVMatchController::new_match() {
     _refresh_hud();
     fit_camera();
     _render(0.0, 0.0);
-    // 7. "duel_start" comes with the audio engine.
+    // 7.
+    if (_context.audio) _context.audio->play("duel_start");
 }
 
 void ZVMatchController::set_level(int64_t level) {
@@ -568,8 +554,8 @@ void ZVMatchController::_on_key(const ZVInputEvent& event) {
         break;
     }
     case static_cast<int>(ZVKey::F1):
-        // The audio engine's report replaces this text once it exists.
-        flash(_context.text.t("ui.flash.audio.none"), ZVFlashBanner::LONG_HOLD);
+        flash(_context.audio ? _context.audio->report() : _context.text.t("ui.flash.audio.none"),
+              ZVFlashBanner::LONG_HOLD);
         break;
     case 'b':
         set_broadcast(!_hud.broadcast());

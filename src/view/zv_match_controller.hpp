@@ -28,8 +28,10 @@
 #include "run/zv_skin.hpp"
 #include "view/zv_arena.hpp"
 #include "view/zv_camera.hpp"
+#include "view/zv_feedback.hpp"
 #include "view/zv_hud.hpp"
 #include "view/zv_input_source.hpp"
+#include "view/zv_match_cues.hpp"
 #include "view/zv_match_flow.hpp"
 #include "view/zv_scene.hpp"
 #include "view/zv_screen.hpp"
@@ -96,6 +98,8 @@ public:
     const ZVOptions& options() const { return _options; }
     const ZVArena& arena() const { return _arena; }
     const ZVScene& scene() const { return _scene; }
+    const ZVFeedback& feedback() const { return _feedback; }
+    const ZVMatchCues& cues() const { return _cues; }
     bool mouse_free() const { return _mouse_free; }
     bool focused() const { return _focused; }
     double fps_smoothed() const { return _fps_smoothed; }
@@ -118,6 +122,7 @@ private:
     void _refresh_hud();
     void _draw();
     void _detect_events();
+    void _carry_out(const ZVCue& cue);
     void _end_of_match();
     void _refresh_goal_mouths();
     void _build_arena();
@@ -167,13 +172,8 @@ private:
     bool _quit = false;
     bool _relayout = false;
 
-    // Kept by the cues between steps.
-    bool _super_was_ready = false;
-    std::array<int64_t, 2> _scores_vus{0, 0};
-    int64_t _player_score_streak = 0, _opponent_score_streak = 0;
-    int64_t _point_ticks = 0, _point_player_touches = 0;
-    double _point_player_depth_sum = 0.0;
-    int64_t _point_player_depth_count = 0;
-    int64_t _super_counted_tick = -1;
+    // Rings, trail, shake and vibration; the cues of each step and their memory.
+    ZVFeedback _feedback{&_context.platform, _context.audio};
+    ZVMatchCues _cues;
     bool _again_hint = false;
 };

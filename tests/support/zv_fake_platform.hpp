@@ -43,8 +43,20 @@ public:
     bool mouse_captured() const override { return !captures.empty() && captures.back(); }
     double action_strength(ZVAction) const override { return 0.0; }
     int pad_count() const override { return 0; }
-    void rumble(int, double, double, double) override {}
-    void vibrate(int) override {}
+    // Rumble and vibration calls, kept only when asked (keeping them allocates).
+    struct Rumble {
+        int pad;
+        double weak, strong, seconds;
+    };
+    bool record_vibration = false;
+    std::vector<Rumble> rumbles;
+    std::vector<int> vibrations; // milliseconds
+    void rumble(int pad, double weak, double strong, double seconds) override {
+        if (record_vibration) rumbles.push_back({pad, weak, strong, seconds});
+    }
+    void vibrate(int milliseconds) override {
+        if (record_vibration) vibrations.push_back(milliseconds);
+    }
     double now() const override { return clock; }
     ZVPlatformFacts facts() const override { return reported; }
     bool start_audio_driver() override { return false; }

@@ -227,19 +227,28 @@ double mean_difference(const Image& a, const Image& b) {
 
 // The centre of the pixels in the player's mallet colour over the near half of
 // the table, inside its rails; (-1, -1) when there are none.
+// The player's mallet: the centre of its colour in the lower middle of the
+// picture, narrowed twice to the pixels near that centre, so that the puck's
+// blue trail passing close by does not pull it away.
 std::pair<double, double> own_mallet(const Image& image) {
     const Rgb mallet = hex(0x1d8fb0);
-    double sx = 0.0, sy = 0.0;
-    int n = 0;
-    for (int y = image.height / 2; y < image.height * 93 / 100; ++y)
-        for (int x = image.width * 36 / 100; x < image.width * 64 / 100; ++x)
-            if (distance(image.at(x, y), mallet) < 70.0) {
-                sx += x;
-                sy += y;
-                ++n;
-            }
-    if (n < 20) return {-1.0, -1.0};
-    return {sx / n, sy / n};
+    double cx = -1.0, cy = -1.0;
+    for (double radius : {1.0e9, 40.0, 20.0}) {
+        double sx = 0.0, sy = 0.0;
+        int n = 0;
+        for (int y = image.height / 2; y < image.height * 93 / 100; ++y)
+            for (int x = image.width * 36 / 100; x < image.width * 64 / 100; ++x)
+                if (distance(image.at(x, y), mallet) < 70.0 &&
+                    (radius > 1.0e8 || std::hypot(x - cx, y - cy) < radius)) {
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+        if (n < 20) return {-1.0, -1.0};
+        cx = sx / n;
+        cy = sy / n;
+    }
+    return {cx, cy};
 }
 
 std::string script_file(const ZVTempDir& dir, const std::string& text) {
