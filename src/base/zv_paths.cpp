@@ -67,3 +67,23 @@ std::string ZVPaths::user_file(std::string_view name) {
         return std::string();
     }
 }
+
+std::string ZVPaths::asset_root(const std::string& data_dir) {
+    try {
+        std::error_code ec;
+        if (fs::exists(joined(data_dir, "assets"), ec)) return data_dir;
+        const std::string tree = joined(data_dir, "../..");
+        if (fs::exists(joined(tree, "assets/audio"), ec)) return tree;
+        return data_dir;
+    } catch (...) {
+        return data_dir;
+    }
+}
+
+std::string ZVPaths::asset_file(std::string_view name) {
+    try {
+        return joined(asset_root(data_dir()), name);
+    } catch (...) {
+        return std::string();
+    }
+}

@@ -14,4 +14,10 @@ public:
     // data_dir() / name and user_dir() / name.
     static std::string data_file(std::string_view name);
     static std::string user_file(std::string_view name);
+    // Where the samples and images under assets/ are found for a data folder:
+    // installed, beside the data files; in the source tree, two levels above
+    // src/data. The data folder itself when neither holds them.
+    static std::string asset_root(const std::string& data_dir);
+    // asset_root(data_dir()) / name, name starting with "assets/".
+    static std::string asset_file(std::string_view name);
 };

@@ -58,13 +58,13 @@ bool looks_like_font(const std::string& path) {
 } // namespace
 
 std::string ZVSelfCheck::effect_path(std::string_view name) {
-    return ZVPaths::data_file(ZVFormat::sprintf("assets/audio/sfx/%s.wav", name));
+    return ZVPaths::asset_file(ZVFormat::sprintf("assets/audio/sfx/%s.wav", name));
 }
 std::string ZVSelfCheck::voice_path(std::string_view language, std::string_view name) {
-    return ZVPaths::data_file(ZVFormat::sprintf("assets/audio/voice/%s/%s.ogg", language, name));
+    return ZVPaths::asset_file(ZVFormat::sprintf("assets/audio/voice/%s/%s.ogg", language, name));
 }
 std::string ZVSelfCheck::music_path(std::string_view name) {
-    return ZVPaths::data_file(ZVFormat::sprintf("assets/audio/music/%s.ogg", name));
+    return ZVPaths::asset_file(ZVFormat::sprintf("assets/audio/music/%s.ogg", name));
 }
 
 // --- content checks ---

@@ -8,6 +8,7 @@
 #include "base/zv_files.hpp"
 #include "base/zv_format.hpp"
 #include "base/zv_log.hpp"
+#include "base/zv_paths.hpp"
 #include "run/zv_options.hpp"
 
 namespace {
@@ -45,14 +46,7 @@ ZVAudio::ZVAudio(std::string data_dir, std::string user_dir)
     : _data_dir(std::move(data_dir)), _asset_dir(asset_root(_data_dir)), _user_dir(std::move(user_dir)),
       _uniform(clock_uniform()) {}
 
-std::string ZVAudio::asset_root(const std::string& data_dir) {
-    // Installed, the samples sit beside the data files; in the source tree
-    // src/data and assets are two levels apart.
-    if (ZVFiles::exists(data_dir + "/assets")) return data_dir;
-    const std::string tree = data_dir + "/../..";
-    if (ZVFiles::exists(tree + "/assets/audio")) return tree;
-    return data_dir;
-}
+std::string ZVAudio::asset_root(const std::string& data_dir) { return ZVPaths::asset_root(data_dir); }
 
 std::string ZVAudio::_path(const char* pattern, std::string_view a) const {
     return _asset_dir + "/" + ZVFormat::sprintf(pattern, std::string(a));
