@@ -8,7 +8,7 @@
 #include "run/zv_recorder.hpp"
 #include "sim/zv_sim.hpp"
 #include "view_core/zv_local_modes.hpp"
-#include "view_core/zv_run_case.hpp"
+#include "support/zv_run_case.hpp"
 
 namespace {
 constexpr double STEP = 1.0 / 60.0;

@@ -3,7 +3,7 @@
 
 #include "run/zv_training.hpp"
 #include "view_core/zv_mode_lines.hpp"
-#include "view_core/zv_run_case.hpp"
+#include "support/zv_run_case.hpp"
 
 namespace {
 class ModeLines : public ZVRunCase {};

@@ -2,7 +2,7 @@
 // up report by report; the reveal and the announcement follow them.
 #include <gtest/gtest.h>
 
-#include "view_core/zv_run_case.hpp"
+#include "support/zv_run_case.hpp"
 #include "view_core/zv_run_record.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "view_core/zv_run_case.hpp"
+#include "support/zv_run_case.hpp"
 #include "view_core/zv_saved_run.hpp"
 
 namespace {
