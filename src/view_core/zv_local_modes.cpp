@@ -126,11 +126,6 @@ void ZVTrainingSetup::apply(ZVState& s) {
     s.forget_derived();
 }
 
-void ZVTrainingSetup::tag_context(ZVJson& context, std::string_view lesson_id) {
-    context["mode"] = "solo";
-    context["lesson"] = std::string(lesson_id);
-}
-
 ZVSeatPlan ZVSeatPlan::versus() {
     ZVSeatPlan p;
     Seat lower{Driver::PLAYER, ZVAi::Style::BALANCED, 0, 0, false, false};

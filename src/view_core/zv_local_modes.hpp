@@ -17,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/zv_json.hpp"
 #include "sim/zv_ai.hpp"
 #include "sim/zv_replay.hpp"
 #include "sim/zv_state.hpp"
@@ -129,10 +128,9 @@ public:
     // The lesson's table on a new match: 30 goals to win and side 0's goal
     // almost closed. Applied before the recorder starts, so the stored replay
     // replays the match that was played.
+    // The replay context keeps the mode "solo" (the TV counts any other mode
+    // as a human match) and names the lesson (ZVEndOfMatch::context).
     static void apply(ZVState& state);
-    // The replay context of a lesson: mode "solo" (the TV counts any other
-    // mode as a human match) and the lesson's id under "lesson".
-    static void tag_context(ZVJson& context, std::string_view lesson_id);
 };
 
 // Who steers each seat of a local match.

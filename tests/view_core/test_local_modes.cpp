@@ -7,8 +7,8 @@
 
 #include "run/zv_recorder.hpp"
 #include "sim/zv_sim.hpp"
-#include "view_core/zv_local_modes.hpp"
 #include "support/zv_run_case.hpp"
+#include "view_core/zv_local_modes.hpp"
 
 namespace {
 constexpr double STEP = 1.0 / 60.0;
@@ -200,12 +200,6 @@ TEST(TrainingSetup, TheStoredReplayReplaysTheLesson) {
     ASSERT_TRUE(r.sides[0].has_value());
     EXPECT_DOUBLE_EQ(r.sides[0]->goal_half_w, 0.02);
     EXPECT_EQ(r.play(content.supers).fingerprint(), played.fingerprint());
-
-    ZVJson context = ZVJson{{"mode", "versus"}, {"act", -1}};
-    ZVTrainingSetup::tag_context(context, "touch");
-    EXPECT_EQ(context["mode"], "solo");
-    EXPECT_EQ(context["lesson"], "touch");
-    EXPECT_EQ(context["act"], -1);
 }
 
 TEST(TrainingSetup, TwentyNineGoalsDoNotEndTheLessonAThirtiethDoes) {

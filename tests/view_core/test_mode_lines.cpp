@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "run/zv_training.hpp"
-#include "view_core/zv_mode_lines.hpp"
 #include "support/zv_run_case.hpp"
+#include "view_core/zv_mode_lines.hpp"
 
 namespace {
 class ModeLines : public ZVRunCase {};
