@@ -23,7 +23,7 @@ class ZVProfile;
 class ZVRun;
 class ZVText;
 struct ZVContent;
-struct ZVPower;
+class ZVPower;
 
 enum class ZVRunScreenKind : int {
     NONE = 0, // no run: the home page

@@ -15,7 +15,7 @@
 
 class ZVRun;
 class ZVText;
-struct ZVPower;
+class ZVPower;
 
 enum class ZVMatchMode : int {
     FREE = 0,          // a duel against the computer outside any run
