@@ -279,6 +279,8 @@ TEST_F(RunFlow, WinningTheLastBossRevealsTheRankAndItemsThenTheEnd) {
     EXPECT_EQ(flow.dismiss().next, ZVRunNext::HOME);
     EXPECT_EQ(reloaded().runs_won, 1);
     EXPECT_EQ(reloaded().unlocked, 1);
+    flow.start(18, 2);
+    EXPECT_EQ(flow.run()->ascension, 1) << "the next run starts at the unlocked level";
 }
 
 TEST_F(RunFlow, AWornItemIsShownAsEquipped) {
