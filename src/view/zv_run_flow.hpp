@@ -5,9 +5,24 @@
 // rewards gathered on the way, the reveal of what it won, and the run kept in
 // the profile after every change so that it can be taken up again.
 //
-// The controller owns one and shows what it says (see ZVRunFlow's comments for
-// the calls and their order); sounds, voice lines and flashes come back as
-// cues for the controller to play.
+// The controller owns one and shows what it says; sounds, voice lines and
+// flashes come back as cues (take_cues() after every call) for it to play.
+// Its calls, in order:
+//   start-up        resume(); when true, act on screen() as after a step.
+//   home rows       start(CLOCK_SEED, 2) "play", start(CLOCK_SEED, 4) "duo",
+//                   start(ZVRun::daily_seed(), 2, true) "daily".
+//   overlay         chosen -> choose(index), dismissed -> dismiss().
+//   after each      SCREEN: screen().show(overlay), pointer freed (apply the
+//                   step's equip first); DUEL: begin_duel(options skin), set
+//                   the flow's loadouts, levels, styles and seats from it,
+//                   new match, countdown, pointer captured; HOME: home page.
+//   during a duel   run()->supers_fired and run()->best_rally as the cues
+//                   count them.
+//   end of match    ZVEndOfMatch::plan(); run_duel: duel_finished(score),
+//                   then as after a step. Every other record_rewards report
+//                   goes through reward().
+//   pause, abandon  abandon().
+//   online runs     follow(hydrated run, same run) at every RUN packet.
 //
 // Contents
 //   ZVRunCue, ZVRunNext, ZVRunStep, ZVDuelSetup   what the flow hands back

@@ -17,7 +17,6 @@
 #include "view/zv_style_preview.hpp"
 
 namespace {
-const char* const DOT = "   ·   ";
 
 std::string upper(std::string_view s, std::string_view locale) {
     icu::UnicodeString u =
