@@ -51,7 +51,7 @@ public:
         int steps = 0;
         bool render = true;   // false: a tape ended this frame, nothing is drawn
         double alpha = 0.0;   // interpolation between previous() and state()
-        bool loaded = false;  // a new tape was loaded this frame
+        bool loaded = false;  // a new tape was loaded: clear the trail, play "duel_start"
         bool rebuild = false; // the new tape's table differs: rebuild the arena and fit the camera
         bool empty = false;   // nothing to show: flash "ui.tv.empty"
     };
