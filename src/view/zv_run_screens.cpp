@@ -313,10 +313,11 @@ ZVRewardsPage ZVRunScreens::rewards_page(const ZVScreenTexts& st, ZVProfile& pro
 
     header("h_daily", text.t("ui.rewards.daily"));
     const ZVOrderedJson& stats_obj = profile.rewards["stats"];
+    const std::string day = date.empty() ? ZVProfile::today() : std::string(date);
+    const std::vector<ZVQuest> pool = ZVRewards::daily_quests(day, cfg);
     for (const ZVQuestStatus& q : quests) {
         std::string stat;
-        for (const ZVQuest& pooled :
-             ZVRewards::daily_quests(date.empty() ? ZVProfile::today() : std::string(date), cfg))
+        for (const ZVQuest& pooled : pool)
             if (pooled.id == q.id) stat = pooled.stat;
         value("q_" + q.id, ZVRewardsText::stat_label(text, stat),
               q.done ? std::string("✓") : ZVFormat::sprintf("%d / %d", q.progress, q.target),

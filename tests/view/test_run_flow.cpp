@@ -414,6 +414,17 @@ TEST_F(RunFlow, TheRewardsPageRows) {
     EXPECT_EQ(xp.value, ZVFormat::sprintf("%d / %d", info.into, info.need));
     EXPECT_FLOAT_EQ(xp.ratio,
                     static_cast<float>(static_cast<double>(info.into) / static_cast<double>(info.need)));
+    const std::vector<ZVQuestStatus> quests = profile.todays_quests(DAY);
+    ASSERT_FALSE(quests.empty());
+    for (size_t q = 0; q < quests.size(); ++q) {
+        const ZVMenuRow& row = page.rows[4 + q];
+        EXPECT_EQ(row.id, "q_" + quests[q].id);
+        EXPECT_FALSE(row.label.empty());
+        EXPECT_EQ(row.value, quests[q].done
+                                 ? std::string("✓")
+                                 : ZVFormat::sprintf("%d / %d", quests[q].progress, quests[q].target));
+    }
+    EXPECT_EQ(page.rows[4 + quests.size()].id, "r_streak");
     const ZVMenuRow& played = page.rows[static_cast<size_t>(at("a_premiers_pas"))];
     EXPECT_EQ(played.value, "1 / 10   (1 / 5)");
     for (const ZVMenuRow& r : page.rows)
