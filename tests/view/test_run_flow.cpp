@@ -316,6 +316,17 @@ TEST_F(RunFlow, BossesAndDoublesAnnounceTheirDuels) {
         }
     }
     ASSERT_TRUE(flow.run()->is_boss_duel());
+    {
+        // The boss map: one node and the shop; key 2 opens the shop.
+        ZVRunFlow boss_map(content, text, profile, hooks());
+        boss_map.follow(*flow.run(), false);
+        boss_map.run()->phase = ZVRun::Phase::CHOOSING;
+        boss_map.run()->offered_nodes = {ZVRun::NodeKind::BOSS};
+        EXPECT_EQ(boss_map.screen().options.size(), 2u);
+        EXPECT_EQ(boss_map.screen().options[0].detail, text.t("node.boss.detail"));
+        boss_map.choose(1);
+        EXPECT_EQ(boss_map.screen().kind, Kind::SHOP);
+    }
     flow.take_cues();
     d = flow.begin_duel("neon");
     cues = flow.take_cues();
