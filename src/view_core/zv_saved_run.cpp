@@ -172,8 +172,10 @@ std::optional<ZVSavedRun> ZVSavedRunStore::take(ZVProfile& profile, const ZVCont
     std::optional<ZVSavedRun> saved = from_json(profile.saved_run, content, text);
     if (saved) return saved;
     std::string aside = aside_path();
-    ZVFiles::write_atomic(aside, ZVJsonIO::dump(profile.saved_run, 2) + "\n");
-    ZVLog::warnf("Course en cours illisible, mise de côté : %s", aside);
+    if (ZVFiles::write_atomic(aside, ZVJsonIO::dump(profile.saved_run, 2) + "\n"))
+        ZVLog::warnf("Course en cours illisible, mise de côté : %s", aside);
+    else
+        ZVLog::warnf("Course en cours illisible, abandonnée (copie impossible : %s)", aside);
     forget(profile);
     return std::nullopt;
 }

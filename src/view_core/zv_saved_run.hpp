@@ -40,8 +40,8 @@ public:
     static void store(ZVProfile& profile, const ZVSavedRun& saved);
     static void forget(ZVProfile& profile);
     // The stored run, if any. One that cannot be restored is written to
-    // ASIDE_FILE, dropped from the profile (saved) with one warning, and
-    // nothing is returned.
+    // ASIDE_FILE, dropped from the profile (saved) with one warning (which
+    // says so when the copy could not be written), and nothing is returned.
     static std::optional<ZVSavedRun> take(ZVProfile& profile, const ZVContent& content, const ZVText& text);
     // Where a run is set aside: the profile's folder.
     static std::string aside_path();

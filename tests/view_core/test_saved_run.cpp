@@ -121,3 +121,18 @@ TEST_F(SavedRun, ATruncatedProfileKeepsNoRunAndStartsFresh) {
     EXPECT_TRUE(p.saved_run.is_null());
     EXPECT_FALSE(ZVSavedRunStore::take(p, content, text).has_value());
 }
+
+TEST_F(SavedRun, ARunThatCannotBeCopiedAsideIsStillDroppedAndSaysSo) {
+    ZVOrderedJson doc = ZVSavedRunStore::to_json(at_draft());
+    doc["run"]["phase"] = 40;
+    profile.saved_run = doc;
+    profile.save();
+    std::filesystem::create_directories(ZVSavedRunStore::aside_path()); // a folder where the copy goes
+    ZVProfile p = reloaded();
+    EXPECT_FALSE(ZVSavedRunStore::take(p, content, text).has_value());
+    EXPECT_TRUE(reloaded().saved_run.is_null());
+    const std::string log = warnings();
+    EXPECT_NE(log.find("Course en cours illisible, abandonnée (copie impossible : "), std::string::npos)
+        << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+}
