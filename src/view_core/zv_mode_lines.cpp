@@ -1,15 +1,11 @@
 #include "view_core/zv_mode_lines.hpp"
 
-#include <algorithm>
-
-#include "base/zv_format.hpp"
 #include "run/zv_run.hpp"
 #include "run/zv_text.hpp"
 #include "run/zv_training.hpp"
 
-std::string ZVModeLines::score(const ZVText& text, const ZVModeLinesInput& in) {
-    if (in.training) return in.training->title(text);
-    return ZVFormat::sprintf("%d — %d", in.score0, in.score1);
+std::string ZVModeLines::lesson_title(const ZVText& text, const ZVModeLinesInput& in) {
+    return in.training ? in.training->title(text) : std::string();
 }
 
 std::vector<std::string> ZVModeLines::lines(const ZVText& text, const ZVModeLinesInput& in) {
@@ -26,16 +22,14 @@ std::vector<std::string> ZVModeLines::lines(const ZVText& text, const ZVModeLine
         out.push_back(text.n("n.gold", in.run->gold));
         out.push_back(text.t("ui.hud.level", in.run->foe_name, in.run->foe_level));
     }
-    if (in.show_fps) {
-        out.push_back(text.t("ui.hud.speed", in.puck_speed, in.speed_cap));
-        out.push_back(text.t("ui.hud.rally", std::min(in.rally, in.ramp_hits), in.ramp_hits));
-        out.push_back(text.t("ui.hud.fps", static_cast<int64_t>(in.fps + 0.5)));
-        if (in.net) {
-            const double snaps = static_cast<double>(std::max<int64_t>(in.net->snapshots, 1));
-            out.push_back(text.t("ui.hud.net", 100.0 * static_cast<double>(in.net->confirmed) / snaps,
-                                 static_cast<double>(in.net->replayed) / snaps));
-        }
+    return out;
+}
+
+std::string ZVModeLines::joined(const ZVText& text, const ZVModeLinesInput& in) {
+    std::string out;
+    for (const std::string& line : lines(text, in)) {
+        if (!out.empty()) out += '\n';
+        out += line;
     }
-    if (in.mouse_free) out.push_back(text.t("ui.hud.mousefree"));
     return out;
 }

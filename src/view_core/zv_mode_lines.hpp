@@ -1,6 +1,10 @@
 #pragma once
-// The HUD's score text and information lines for the mode in play: a training
-// lesson, an online series, a run, and the measuring lines of show_fps.
+// The HUD's lines of the mode in play (ZVHudFrame::mode_lines and
+// lesson_title): a training lesson's hint and step, an online series' score,
+// or a run's progress, gold and foe. The HUD adds the measuring lines and the
+// free-pointer line itself. These build new strings: the controller makes
+// them again when the mode's values change (a run call, a lesson's step, a
+// series score), not every frame.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,33 +21,20 @@ struct ZVSeriesScore {
     int64_t target_wins = 1;
 };
 
-// The predicting client's counters behind "ui.hud.net".
-struct ZVNetFigures {
-    int64_t confirmed = 0;
-    int64_t snapshots = 0;
-    int64_t replayed = 0;
-};
-
-// What the lines are made of this frame; null or empty means absent.
+// What the lines are made of; null or empty means absent.
 struct ZVModeLinesInput {
     const ZVTraining* training = nullptr;
     std::optional<ZVSeriesScore> series;
     const ZVRun* run = nullptr;
-    int64_t score0 = 0, score1 = 0;
-    bool show_fps = false;
-    double puck_speed = 0.0, speed_cap = 0.0;
-    int64_t rally = 0, ramp_hits = 0;
-    double fps = 0.0;
-    std::optional<ZVNetFigures> net; // online only
-    bool mouse_free = false;
 };
 
 class ZVModeLines {
 public:
-    // The lesson's title during training, else "%d — %d".
-    static std::string score(const ZVText& text, const ZVModeLinesInput& in);
+    // The lesson's title during training (it replaces the score), else "".
+    static std::string lesson_title(const ZVText& text, const ZVModeLinesInput& in);
     // Training: the lesson hint and, until it is finished, "training.step";
-    // else a series' score, else a run's progress, gold and foe; then the
-    // measuring lines, then "ui.hud.mousefree" while the pointer is free.
+    // else a series' score; else a run's progress, gold and foe.
     static std::vector<std::string> lines(const ZVText& text, const ZVModeLinesInput& in);
+    // The lines joined by line breaks.
+    static std::string joined(const ZVText& text, const ZVModeLinesInput& in);
 };
