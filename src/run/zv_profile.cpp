@@ -81,6 +81,7 @@ ZVProfile ZVProfile::from_json(const ZVOrderedJson& doc, const ZVContent& conten
     p.duels_won = std::max<int64_t>(zvjson::integer(doc, "duels_won", 0), 0);
     p.best_cleared = std::clamp<int64_t>(zvjson::integer(doc, "best_cleared", -1), -1, MAX_ASCENSION);
     p.locale = zvjson::string(doc, "locale", "");
+    if (const J* run = zvjson::find(doc, "run"); run && run->is_object()) p.saved_run = *run;
 
     const J* stored = zvjson::find(doc, "rewards");
     bool usable = stored && stored->is_object() && zvjson::find(*stored, "xp");
@@ -102,9 +103,11 @@ ZVProfile ZVProfile::from_json(const ZVOrderedJson& doc, const ZVContent& conten
 }
 
 ZVOrderedJson ZVProfile::to_json() const {
-    return J{{"unlocked", unlocked},   {"runs_played", runs_played},   {"runs_won", runs_won},
-             {"duels_won", duels_won}, {"best_cleared", best_cleared}, {"locale", locale},
-             {"rewards", rewards}};
+    J doc{{"unlocked", unlocked},   {"runs_played", runs_played},   {"runs_won", runs_won},
+          {"duels_won", duels_won}, {"best_cleared", best_cleared}, {"locale", locale},
+          {"rewards", rewards}};
+    if (saved_run.is_object()) doc["run"] = saved_run;
+    return doc;
 }
 
 bool ZVProfile::save() const {

@@ -69,6 +69,9 @@ public:
     // {"xp", "stats", "daily", "streak"} and, once the rewards page was shown, "seen".
     // Whoever changes it directly calls rewards_changed().
     ZVOrderedJson rewards = fresh_rewards();
+    // The run under way when the program last saved it ("run" in the file),
+    // null when none; its reader checks it before use.
+    ZVOrderedJson saved_run;
 
     // --- file --------------------------------------------------------------------
     static std::string path();

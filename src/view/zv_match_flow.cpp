@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "sim/zv_sim.hpp"
+#include "view_core/zv_local_modes.hpp"
 
 void ZVMatchFlow::new_match(int64_t seed, const ZVTuning& tuning,
                             std::shared_ptr<const ZVSuperTable> supers) {
     _state = ZVState::create(seed, std::move(supers), &tuning, seats);
     if (!loadout.empty() || !foe_loadout.empty()) _state->apply_powers_teams({loadout, foe_loadout});
+    // The lesson's table is part of the match the replay must reproduce.
+    if (training) ZVTrainingSetup::apply(*_state);
     _match_seed = seed;
     _previous = _state->clone();
     make_bots(seed ^ BOT_SEED_MIX);

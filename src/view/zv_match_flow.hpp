@@ -62,7 +62,9 @@ public:
     // --- set-up (between matches) -----------------------------------------------
     int64_t seats = 2;
     bool versus = false;
-    bool training = false; // a lesson is under way: seat 1 stands still
+    // A lesson is under way: seat 1 stands still, and a new match gets the
+    // lesson's table (ZVTrainingSetup) before its recording starts.
+    bool training = false;
     int64_t ai_level = DEFAULT_AI_LEVEL;
     ZVAiStyle foe_style = ZVAiStyle::BALANCED;
     ZVAiStyle ally_style = ZVAiStyle::BALANCED;

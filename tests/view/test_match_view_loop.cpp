@@ -150,6 +150,23 @@ TEST_F(Flow, DuringALessonSeatOneStandsAtHome) {
     }
 }
 
+TEST_F(Flow, ALessonsReplayReplaysTheLesson) {
+    // The lesson's table (30 goals, the player's goal almost closed) is set
+    // before the recording starts, so the stored replay plays the same match.
+    flow.training = true;
+    flow.new_match(SEED, tuning, ZVSuperTable::empty());
+    EXPECT_EQ(flow.state().tuning->goals_to_win, 30);
+    EXPECT_DOUBLE_EQ(flow.state().side(0).goal_half_w, 0.02);
+    for (int i = 0; i < 40; ++i) {
+        player.aim = ZVInput::make(0.3 * ((i / 8) % 2 ? 1.0 : -1.0), -0.2);
+        frame(6 * DT);
+    }
+    const ZVReplay& replay = flow.recorder().replay();
+    ASSERT_TRUE(replay.tuning.has_value());
+    EXPECT_EQ(replay.tuning->goals_to_win, 30);
+    EXPECT_EQ(replay.play(ZVSuperTable::empty()).fingerprint(), flow.state().fingerprint());
+}
+
 TEST_F(Flow, LevelIsClampedAndTheBotsAreMadeAgainFromTheMatchGenerator) {
     struct Case {
         int64_t asked, kept;
