@@ -193,9 +193,9 @@ void ZVServerLoop::_tick() {
     _host.poll();
     int64_t took = _clock.now_ns() - before;
     _histogram.record(took);
-    for (ZVLoopCompanion* companion : _companions) companion->ticked(took);
     if (took * TICK_RATE > UNITS_PER_TICK) ++_slow_window;
     ++_ticks;
+    for (ZVLoopCompanion* companion : _companions) companion->ticked(took);
     if (_ticks % STATUS_EVERY == 0) {
         _print_line(ZVFormat::sprintf("[%s] %s", utc_text(_clock.utc_seconds()), _host.status()));
         _print_line(load_line(stats()));
