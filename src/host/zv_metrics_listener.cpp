@@ -168,6 +168,11 @@ void ZVMetricsListener::poll(int64_t now_ns, const Render& render) {
             ++i;
             continue;
         }
+        // What the client sent beyond its request would turn the close into a
+        // reset that can overtake the answer: read a little of it away first.
+        char sink[1024];
+        for (int k = 0; k < 8 && ::recv(c.fd, sink, sizeof sink, MSG_DONTWAIT) > 0; ++k) {
+        }
         ::close(c.fd);
         _connections[i] = std::move(_connections.back());
         _connections.pop_back();

@@ -226,7 +226,7 @@ bool ZVServerLoop::_drain_over() {
         _print_line("Tables terminées : arrêt");
         return true;
     }
-    if (_clock.now_ns() >= _drain_until_ns) {
+    if (_clock.now_ns() > _drain_until_ns) {
         _print_line(ZVFormat::sprintf("Délai d'arrêt écoulé : %d tables interrompues", open));
         return true;
     }
