@@ -97,7 +97,9 @@ fi
 
 # The server's package: its dependencies and the packed program's libraries.
 if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
-  if (cd "$build" && cpack -G DEB -D CPACK_COMPONENTS_ALL=server -B "$scratch/pkg" >"$scratch/cpack.log" 2>&1); then
+  # Uncompressed: only its control data and its program are read here.
+  if (cd "$build" && cpack -G DEB -D CPACK_COMPONENTS_ALL=server -D CPACK_DEBIAN_COMPRESSION_TYPE=none \
+    -B "$scratch/pkg" >"$scratch/cpack.log" 2>&1); then
     deb="$(ls "$scratch"/pkg/zelvorant-server_*.deb 2>/dev/null | head -n 1)"
     if [ -n "$deb" ]; then
       depends="$(dpkg-deb -f "$deb" Depends)"

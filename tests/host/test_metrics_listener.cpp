@@ -16,7 +16,6 @@
 #include "host/zv_metrics_listener.hpp"
 
 namespace {
-constexpr int64_t SECOND = 1'000'000'000;
 
 // A blocking client socket on the listener's port.
 class Client {
