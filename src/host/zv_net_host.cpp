@@ -113,12 +113,19 @@ std::string ZVNetHost::status() const {
 void ZVNetHost::begin_drain() {
     if (_draining) return;
     _draining = true;
+    // Sent away, not refused: no packet of theirs is counted as rejected.
+    const ZVBytes bye = ZVProtocol::encode_bye(static_cast<int64_t>(Bye::REJECTED));
+    auto send_away = [&](const Queue& queue) {
+        for (const Queue::Entry& entry : queue.entries()) {
+            _send_sure(entry.peer, bye);
+            _endpoint.disconnect_later(entry.peer);
+        }
+    };
     for (Queue* queue : {&_duel_queue, &_ranked_queue, &_ranked_doubles_queue, &_doubles_queue}) {
-        for (const Queue::Entry& entry : queue->entries()) _reject(entry.peer, Bye::REJECTED);
+        send_away(*queue);
         *queue = Queue();
     }
-    for (const auto& [code, room] : _rooms)
-        for (const Queue::Entry& entry : room.queue.entries()) _reject(entry.peer, Bye::REJECTED);
+    for (const auto& [code, room] : _rooms) send_away(room.queue);
     _rooms.clear();
 }
 

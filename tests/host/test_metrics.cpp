@@ -205,6 +205,8 @@ TEST(NetHostDrain, WaitingPlayersAndNewcomersAreSentAwayWhileOpenTablesPlayOn) {
     EXPECT_EQ(b.host.room_count(), 0);
     EXPECT_EQ(ZVHostBench::bye_of(b.ep.take(waiting)), static_cast<int64_t>(P::Bye::REJECTED));
     EXPECT_EQ(ZVHostBench::bye_of(b.ep.take(in_room)), static_cast<int64_t>(P::Bye::REJECTED));
+    EXPECT_TRUE(b.ep.was_disconnected(waiting));
+    EXPECT_EQ(b.host.rejected().refused, 0) << "sent away, not refused";
 
     // Two newcomers would make a table: they are refused instead.
     const ZVPeerId late1 = b.join();
@@ -214,6 +216,7 @@ TEST(NetHostDrain, WaitingPlayersAndNewcomersAreSentAwayWhileOpenTablesPlayOn) {
     EXPECT_EQ(ZVHostBench::bye_of(b.ep.take(late2)), static_cast<int64_t>(P::Bye::REJECTED));
     EXPECT_EQ(b.host.duels().size(), 1u);
     EXPECT_EQ(b.host.duels_started(), 1);
+    EXPECT_EQ(b.host.rejected().refused, 2);
 
     // A player of the open table who lost its link still takes its seat back.
     b.ep.drop(c);
