@@ -15,7 +15,7 @@
 #include "net/zv_protocol.hpp"
 #include "run/zv_recorder.hpp"
 
-// --- options --------------------------------------------------------------------------------
+// --- options -------------------------------------------------------------------------------------
 
 namespace {
 bool is_option(const std::string& arg, std::string_view name) {
@@ -68,7 +68,7 @@ ZVServerOptions ZVServerOptions::parse(std::span<const std::string> args) {
     return options;
 }
 
-// --- stop signal ----------------------------------------------------------------------------
+// --- stop signal ---------------------------------------------------------------------------------
 
 namespace {
 // Drains asked (SIGTERM), and an immediate stop (SIGINT, request()).
@@ -124,7 +124,7 @@ void ZVStopSignal::clear() {
     immediate_flag = 0;
 }
 
-// --- loop -----------------------------------------------------------------------------------
+// --- loop ----------------------------------------------------------------------------------------
 
 ZVServerLoop::ZVServerLoop(ZVServedHost& host, int64_t udp_port, int64_t web_port, ZVHostClock& clock)
     : _host(host), _udp_port(udp_port), _web_port(web_port), _clock(clock),
