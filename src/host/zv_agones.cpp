@@ -1,5 +1,6 @@
 #include "host/zv_agones.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -10,6 +11,9 @@
 
 namespace {
 bool answered_ok(const ZVHttpResponse& r) { return r.ok() && r.status >= 200 && r.status < 300; }
+// What the sidecar's gateway answers for a service it does not have: the
+// feature gate is off.
+bool feature_missing(const ZVHttpResponse& r) { return r.ok() && (r.status == 404 || r.status == 501); }
 } // namespace
 
 ZVAgones::ZVAgones(const ZVMeteredEndpoint& peers, std::string base_url)
@@ -101,7 +105,8 @@ void ZVAgones::_next() {
         _call(ZVHttpMethod::POST, "/alpha/player/disconnect",
               ZVFormat::sprintf("{\"playerID\":\"%s\"}", player_id(gone)),
               [this, gone, later](const ZVHttpResponse& r) {
-                  if (answered_ok(r))
+                  // A player the sidecar no longer knows is gone all the same.
+                  if (answered_ok(r) || (r.ok() && !feature_missing(r)))
                       _reported.erase(gone);
                   else if (r.ok())
                       _players_refused(r);
@@ -110,15 +115,20 @@ void ZVAgones::_next() {
               });
         return;
     }
+    // Peers the sidecar would not take (at capacity) are not offered again
+    // while they stay.
+    std::erase_if(_unreported, [&](ZVPeerId peer) { return !now.contains(peer); });
     for (ZVPeerId fresh : now) {
-        if (_reported.contains(fresh)) continue;
+        if (_reported.contains(fresh) || _unreported.contains(fresh)) continue;
         _call(ZVHttpMethod::POST, "/alpha/player/connect",
               ZVFormat::sprintf("{\"playerID\":\"%s\"}", player_id(fresh)),
               [this, fresh, later](const ZVHttpResponse& r) {
                   if (answered_ok(r))
                       _reported.insert(fresh);
-                  else if (r.ok())
+                  else if (feature_missing(r))
                       _players_refused(r);
+                  else if (r.ok())
+                      _unreported.insert(fresh);
                   else
                       later();
               });

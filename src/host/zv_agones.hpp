@@ -10,9 +10,10 @@
 //   POST /alpha/player/connect {"playerID":"peer-N"} and
 //   POST /alpha/player/disconnect {"playerID":"peer-N"} when it leaves
 //   POST /shutdown {}                     once the loop has ended (after a drain)
-// Player tracking is an alpha feature of the SDK: a sidecar that refuses it
-// (any answer but 2xx) turns it off for the process, with one log line, and
-// the lifecycle goes on without it.
+// Player tracking is an alpha feature of the SDK: a sidecar without it (404 or
+// 501, or a capacity it will not set) turns it off for the process, with one
+// log line, and the lifecycle goes on without it. A peer the sidecar will not
+// take (beyond its capacity) is not offered again while it stays.
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -74,4 +75,5 @@ private:
     int64_t _health_at = 0;
     int64_t _players_at = 0;
     std::set<ZVPeerId> _reported;
+    std::set<ZVPeerId> _unreported;
 };

@@ -160,6 +160,33 @@ TEST_F(AgonesTest, ASidecarThatRefusesPlayerTrackingLeavesTheLifecycleGoing) {
     EXPECT_TRUE(agones.reported().empty());
 }
 
+TEST_F(AgonesTest, APlayerBeyondTheSidecarsCapacityIsOfferedOnceAndTrackingGoesOn) {
+    sidecar.route("/alpha/player/connect", ZVHttpStub::Reply{500, "{\"message\":\"at capacity\"}", {}});
+    inner.connect();
+    inner.connect();
+    pump_events();
+    ZVAgones agones(peers, sidecar.base());
+    agones.started(loop, options);
+    tick_until(agones, 4);
+    ticks(agones, 50);
+    std::vector<Call> got = calls();
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(got[2].body, "{\"playerID\":\"peer-1\"}");
+    EXPECT_EQ(got[3].body, "{\"playerID\":\"peer-2\"}");
+    EXPECT_TRUE(agones.tracking_players());
+    EXPECT_TRUE(agones.reported().empty());
+    // Once there is room, a newcomer is reported.
+    sidecar.route("/alpha/player/connect", ZVHttpStub::Reply{200, "{\"bool\":true}", {}});
+    const ZVPeerId third = inner.connect();
+    pump_events();
+    tick_until(agones, [&] { return agones.reported().size() == 1; });
+    EXPECT_EQ(agones.reported(), (std::set<ZVPeerId>{third}));
+    ticks(agones, 20);
+    int64_t connects = 0;
+    for (const Call& c : calls()) connects += c.path == "/alpha/player/connect" ? 1 : 0;
+    EXPECT_EQ(connects, 3) << "the two refused are not offered again";
+}
+
 TEST_F(AgonesTest, NoSidecarListeningNeverBlocksTheTicksNorTheEnd) {
     ZVAgones agones(peers, "http://127.0.0.1:" + std::to_string(ZVHttpStub::closed_port()));
     agones.started(loop, options);
