@@ -29,7 +29,7 @@ ko() {
 
 python3 "$here/agones_standin.py" "$scratch/port" "$scratch/calls" &
 sidecar_pid=$!
-for _ in $(seq 1 100); do
+for _ in $(seq 1 400); do
   [ -s "$scratch/port" ] && break
   sleep 0.05
 done
@@ -44,8 +44,9 @@ mkdir -p "$scratch/user"
 AGONES_SDK_HTTP_PORT="$(cat "$scratch/port")" ZV_USER_DIR="$scratch/user" \
   "$server" --port "$udp_port" --agones --drain 30 >"$scratch/host.out" 2>"$scratch/host.err" &
 host_pid=$!
-for _ in $(seq 1 100); do
+for _ in $(seq 1 400); do
   grep -q "^POST /ready" "$scratch/calls" && break
+  kill -0 "$host_pid" 2>/dev/null || break
   sleep 0.05
 done
 if grep -q "^POST /ready" "$scratch/calls"; then ok; else ko "no Ready: $(cat "$scratch/host.out" "$scratch/host.err")"; fi
@@ -54,7 +55,7 @@ if "$loadbots" --host 127.0.0.1 --port "$udp_port" --native 2 --matches 1 --seco
   ko "loadbots: $(tail -3 "$scratch/bots.out")"
 fi
 # Time for a health call or two and for the players to be reported gone.
-for _ in $(seq 1 100); do
+for _ in $(seq 1 400); do
   [ "$(grep -c '^POST /alpha/player/disconnect' "$scratch/calls")" -ge 2 ] &&
     [ "$(grep -c '^POST /health' "$scratch/calls")" -ge 1 ] && break
   sleep 0.05

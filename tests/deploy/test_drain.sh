@@ -39,11 +39,13 @@ start_host() {
   ZV_DATA_DIR="$2" ZV_USER_DIR="$scratch/$1" "$server" --port "$port" --metrics "127.0.0.1:$metrics" --drain 60 \
     >"$scratch/$1.out" 2>"$scratch/$1.err" &
   host_pid=$!
-  for _ in $(seq 1 100); do
+  # A loaded machine (the other suites run beside this one) can take seconds.
+  for _ in $(seq 1 400); do
     grep -q "Métriques sur" "$scratch/$1.out" && return 0
+    kill -0 "$host_pid" 2>/dev/null || break
     sleep 0.05
   done
-  ko "host $1 did not start"
+  ko "host $1 did not start: $(cat "$scratch/$1.out" "$scratch/$1.err")"
   return 1
 }
 # wait_table: until the host has a table open (read from its metrics).

@@ -61,7 +61,7 @@ if [ -x "$server" ]; then
   ZV_DATA_DIR="$prefix/share/zelvorant" ZV_USER_DIR="$scratch/user" \
     "$server" --port "$port" >"$scratch/host.out" 2>"$scratch/host.err" &
   host_pid=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 400); do
     grep -q "serveur dédié sur le port $port" "$scratch/host.out" && break
     kill -0 "$host_pid" 2>/dev/null || break
     sleep 0.05
@@ -72,7 +72,7 @@ if [ -x "$server" ]; then
   if grep -q "introuvable" "$scratch/host.err"; then ko "installed host misses data: $(cat "$scratch/host.err")"; else ok; fi
   kill -TERM "$host_pid" 2>/dev/null
   status=124
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 400); do
     if ! kill -0 "$host_pid" 2>/dev/null; then
       wait "$host_pid"
       status=$?

@@ -54,8 +54,10 @@ mkdir -p "$scratch/user"
 ZV_USER_DIR="$scratch/user" "$server" --port "$udp_port" --web "$web_port" --metrics "127.0.0.1:$metrics_port" \
   >"$scratch/host.out" 2>"$scratch/host.err" &
 host_pid=$!
-for _ in $(seq 1 100); do
+# A loaded machine (the other suites run beside this one) can take seconds.
+for _ in $(seq 1 400); do
   grep -q "Métriques sur" "$scratch/host.out" && break
+  kill -0 "$host_pid" 2>/dev/null || break
   sleep 0.05
 done
 if ! grep -q "Métriques sur http://127.0.0.1:$metrics_port/metrics" "$scratch/host.out"; then
@@ -107,6 +109,9 @@ run_bots() {
     ko "loadbots $* ended with $status: $out"
     return
   fi
+  # A link lost on a starved machine changes what the host counted: say so.
+  lost="$(sed -n 's/^pertes de lien : \([0-9]*\).*/\1/p' <<<"$out")"
+  [ "${lost:-0}" -eq 0 ] || echo "note: loadbots $* lost $lost link(s)"
   tables=$((tables + $(sed -n 's/^tables finies : \([0-9]*\).*/\1/p' <<<"$out")))
   resumes=$((resumes + $(sed -n 's/.*reprises : \([0-9]*\).*/\1/p' <<<"$out")))
   forfeits=$((forfeits + $(sed -n 's/.*gagnés par forfait : \([0-9]*\).*/\1/p' <<<"$out")))
@@ -143,7 +148,7 @@ if [ "$(query 'zelvorant_draining')" = "0" ]; then ok; else ko "draining before 
 # SIGTERM with no table open: the host drains at once and ends with 0.
 kill -TERM "$host_pid"
 status=124
-for _ in $(seq 1 100); do
+for _ in $(seq 1 400); do
   if ! kill -0 "$host_pid" 2>/dev/null; then
     wait "$host_pid"
     status=$?
