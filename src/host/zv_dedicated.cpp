@@ -1,7 +1,9 @@
 #include "host/zv_dedicated.hpp"
 
+#include "host/zv_agones.hpp"
 #include "host/zv_host_service.hpp"
 #include "host/zv_ladder_server.hpp"
+#include "host/zv_metrics_server.hpp"
 #include "host/zv_server_loop.hpp"
 #include "run/zv_content.hpp"
 #include "run/zv_text.hpp"
@@ -12,5 +14,8 @@ int zv_run_dedicated_host(const std::vector<std::string>& args, std::string_view
     ZVHostService service;
     service.host().set_content(content);
     service.host().set_ladder_factory(ZVLadderServer::factory(text));
-    return ZVServerLoop::serve(args, service);
+    ZVMetricsServer metrics(service);
+    ZVAgones agones(service.metered());
+    ZVLoopCompanion* const companions[] = {&metrics, &agones};
+    return ZVServerLoop::serve(args, service, companions);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/zv_metrics_endpoint.hpp"
 #include "host/zv_net_host.hpp"
 #include "host/zv_server_loop.hpp"
 #include "net/zv_host_clock.hpp"
@@ -21,6 +22,9 @@ public:
 
     ZVNetHost& host() { return _host; }
     ZVMergedEndpoint& endpoint() { return _endpoint; }
+    // The host's traffic and connected peers.
+    const ZVMeteredEndpoint& metered() const { return _metered; }
+    const ZVNetHost& host() const { return _host; }
 
     void configure_replays(bool record, int64_t keep) override { _host.configure_replays(record, keep); }
     // Opens the UDP endpoint, then starts the host (defaults loaded, tables
@@ -32,10 +36,13 @@ public:
     std::string status() const override { return _host.status(); }
     void finish_replays() override { _host.finish_replays(); }
     void stop() override { _endpoint.close(); }
+    void begin_drain() override { _host.begin_drain(); }
+    int64_t open_tables() const override { return static_cast<int64_t>(_host.duels().size()); }
 
 private:
     ZVHostClock& _clock;
     std::string _bind_address;
     ZVMergedEndpoint _endpoint;
-    ZVNetHost _host{_endpoint};
+    ZVMeteredEndpoint _metered{_endpoint};
+    ZVNetHost _host{_metered};
 };

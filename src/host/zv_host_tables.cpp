@@ -373,7 +373,9 @@ void ZVNetHost::_store_replays() {
         pending.recorder.set_sync(ZVFiles::Sync::NO_SYNC);
         const std::string base =
             pending.recorder.finish(pending.state, pending.context, ZVRecorder::KIND_ONLINE, _now_unix);
-        if (!base.empty()) ZVRecorder::prune(_keep_replays, ZVRecorder::KIND_ONLINE);
+        if (base.empty()) continue;
+        ++_replays_written;
+        ZVRecorder::prune(_keep_replays, ZVRecorder::KIND_ONLINE);
     }
     _pending_replays.clear();
 }

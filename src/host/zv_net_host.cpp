@@ -110,7 +110,32 @@ std::string ZVNetHost::status() const {
                              _duels_finished, _ladders_started, _reconnections, _forfeits);
 }
 
+void ZVNetHost::begin_drain() {
+    if (_draining) return;
+    _draining = true;
+    // Sent away, not refused: no packet of theirs is counted as rejected.
+    const ZVBytes bye = ZVProtocol::encode_bye(static_cast<int64_t>(Bye::REJECTED));
+    auto send_away = [&](const Queue& queue) {
+        for (const Queue::Entry& entry : queue.entries()) {
+            _send_sure(entry.peer, bye);
+            _endpoint.disconnect_later(entry.peer);
+        }
+    };
+    for (Queue* queue : {&_duel_queue, &_ranked_queue, &_ranked_doubles_queue, &_doubles_queue}) {
+        send_away(*queue);
+        *queue = Queue();
+    }
+    for (const auto& [code, room] : _rooms) send_away(room.queue);
+    _rooms.clear();
+}
+
 // --- inspection ----------------------------------------------------------------------------------
+
+int64_t ZVNetHost::room_waiting() const {
+    int64_t n = 0;
+    for (const auto& [code, room] : _rooms) n += room.queue.size();
+    return n;
+}
 
 const ZVNetHost::Queue* ZVNetHost::room_queue(std::string_view code) const {
     auto it = _rooms.find(code);
@@ -150,7 +175,10 @@ void ZVNetHost::_deliver(ZVPeerId peer, std::span<const uint8_t> packet) {
         // damaged copy must not cost a seated player its seat.
         if (_seat_map.contains(peer) || _waiting(peer)) return;
         const std::optional<ZVJoinPacket> join = ZVProtocol::decode_join(packet);
-        if (!join) return;
+        if (!join) {
+            ++_rejected.undecodable;
+            return;
+        }
         if (join->compat != ZVProtocol::COMPAT) {
             _reject(peer, Bye::OUTDATED);
             return;
@@ -161,7 +189,10 @@ void ZVNetHost::_deliver(ZVPeerId peer, std::span<const uint8_t> packet) {
     // Everything else counts only from a seated peer, and only for the seat
     // the host gave that peer: nothing in a packet names a seat.
     SeatRef* ref = _seat_ref(peer);
-    if (!ref) return;
+    if (!ref) {
+        ++_rejected.unseated;
+        return;
+    }
     Duel& duel = *ref->duel;
     const int64_t seat = ref->seat;
     const size_t s = static_cast<size_t>(seat);
@@ -175,17 +206,26 @@ void ZVNetHost::_deliver(ZVPeerId peer, std::span<const uint8_t> packet) {
         duel.silence[s] = 0;
     } else if (kind == static_cast<int64_t>(Kind::PICK)) {
         const std::optional<ZVPickPacket> pick = ZVProtocol::decode_pick(packet);
-        if (!pick) return;
+        if (!pick) {
+            ++_rejected.undecodable;
+            return;
+        }
         duel.silence[s] = 0;
         if (duel.ranked())
             duel.ladder->pick(seat, pick->what, pick->index);
         else if (duel.is_series() && duel.drafting() &&
                  pick->what == static_cast<int64_t>(ZVProtocol::Pick::DRAFT))
             _draft_pick(duel, seat, pick->index);
+    } else {
+        ++_rejected.undecodable;
     }
 }
 
 void ZVNetHost::_reject(ZVPeerId peer, Bye reason) {
+    if (reason == Bye::OUTDATED)
+        ++_rejected.outdated;
+    else
+        ++_rejected.refused;
     _send_sure(peer, ZVProtocol::encode_bye(static_cast<int64_t>(reason)));
     _endpoint.disconnect_later(peer);
 }
@@ -211,6 +251,10 @@ void ZVNetHost::_join(ZVPeerId peer, const ZVJoinPacket& join) {
     if (!join.token.empty() && _resume(peer, join.token)) return;
     if (join.lobby == static_cast<int64_t>(Lobby::WATCH)) {
         _watch(peer, join.room);
+        return;
+    }
+    if (_draining) {
+        _reject(peer, Bye::REJECTED);
         return;
     }
     if (!join.room.empty()) {
@@ -323,6 +367,7 @@ void ZVNetHost::_maintain_queues() {
 }
 
 void ZVNetHost::_try_pair() {
+    if (_draining) return;
     _pair_queue(_duel_queue, 2, false);
     _pair_queue(_ranked_queue, 2, true);
     _pair_queue(_ranked_doubles_queue, 4, true);

@@ -45,6 +45,15 @@ public:
     using Duel = ZVHostDuel;
     using SeriesPhase = ZVHostDuel::SeriesPhase;
 
+    // Packets the host refused, by reason (those with a bad header never
+    // reach it: the transports count them).
+    struct Rejected {
+        int64_t undecodable = 0; // a JOIN or PICK that does not decode, or an unknown kind
+        int64_t outdated = 0;    // a JOIN of another compatibility level
+        int64_t refused = 0;     // a JOIN answered BYE REJECTED
+        int64_t unseated = 0;    // INPUT, PING or PICK from a peer without a seat
+    };
+
     // --- constants ---------------------------------------------------------
     static constexpr int64_t DEFAULT_PORT = ZVPorts::GAME_UDP;
     static constexpr int64_t MAX_PEERS = ZVHostEndpoint::MAX_PEERS;
@@ -97,6 +106,12 @@ public:
     // Open tables, the plain duel and ranked queues, and the counts of
     // finished tables, ladders, reconnections and forfeits, on one line.
     std::string status() const;
+    // Draining before a stop: no table is paired any more, waiting players
+    // are sent BYE REJECTED (so their clients look elsewhere) and so is every
+    // newcomer; resumes and watchers are still served, so that the tables
+    // already open can finish.
+    void begin_drain();
+    bool draining() const { return _draining; }
     // Writes the replays of the matches still being recorded (shutting down).
     void finish_replays();
 
@@ -109,6 +124,8 @@ public:
     // The room's queue, or null when no such room waits.
     const Queue* room_queue(std::string_view code) const;
     int64_t room_count() const { return static_cast<int64_t>(_rooms.size()); }
+    // Players waiting in every room.
+    int64_t room_waiting() const;
     const std::vector<std::unique_ptr<Duel>>& duels() const { return _duels; }
     // The table and seat of a seated peer.
     const Duel* table_of(ZVPeerId peer, int64_t* seat = nullptr) const;
@@ -118,6 +135,9 @@ public:
     int64_t duels_finished() const { return _duels_finished; }
     int64_t reconnections() const { return _reconnections; }
     int64_t forfeits() const { return _forfeits; }
+    const Rejected& rejected() const { return _rejected; }
+    // Replays of plain tables and series stored.
+    int64_t replays_written() const { return _replays_written; }
     bool record_replays() const { return _record_replays; }
     int64_t keep_replays() const { return _keep_replays; }
 
@@ -227,6 +247,9 @@ private:
     int64_t _duels_finished = 0;
     int64_t _reconnections = 0;
     int64_t _forfeits = 0;
+    int64_t _replays_written = 0;
+    Rejected _rejected;
+    bool _draining = false;
 
     // Reused every tick.
     std::vector<ZVNetEvent> _events;

@@ -1,3 +1,5 @@
+// The dedicated host's options, stop signals and loop.
+// Contents: options · stop signal · loop.
 #include "host/zv_server_loop.hpp"
 
 #include <algorithm>
@@ -13,8 +15,7 @@
 #include "net/zv_protocol.hpp"
 #include "run/zv_recorder.hpp"
 
-// ---------------------------------------------------------------------------
-// Options
+// --- options -------------------------------------------------------------------------------------
 
 namespace {
 bool is_option(const std::string& arg, std::string_view name) {
@@ -26,13 +27,16 @@ std::optional<int64_t> integer_after(std::span<const std::string> args, size_t i
     if (i + 1 >= args.size()) return std::nullopt;
     return ZVCommandLine::integer(args[i + 1]);
 }
+
+// A week: far beyond any series, and far from overflowing in nanoseconds.
+constexpr int64_t MAX_DRAIN_SECONDS = 7 * 24 * 3600;
 } // namespace
 
 ZVServerOptions ZVServerOptions::parse(std::span<const std::string> args) {
     ZVServerOptions options;
     options.udp_port = ZVProtocol::udp_port();
     options.keep_replays = ZVRecorder::KEPT_PER_KIND;
-    bool port_seen = false, web_seen = false, keep_seen = false;
+    bool port_seen = false, web_seen = false, keep_seen = false, metrics_seen = false, drain_seen = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (!port_seen && is_option(args[i], "port")) {
             port_seen = true;
@@ -43,21 +47,52 @@ ZVServerOptions ZVServerOptions::parse(std::span<const std::string> args) {
         } else if (!keep_seen && args[i] == "--garder") {
             keep_seen = true;
             if (auto n = integer_after(args, i)) options.keep_replays = std::max<int64_t>(*n, 0);
+        } else if (!metrics_seen && args[i] == "--metrics" && i + 1 < args.size()) {
+            metrics_seen = true;
+            const std::string& value = args[i + 1];
+            const size_t colon = value.rfind(':');
+            const std::optional<int64_t> port =
+                ZVCommandLine::integer(colon == std::string::npos ? value : value.substr(colon + 1));
+            if (port && *port > 0 && *port <= 65535) {
+                options.metrics_port = *port;
+                if (colon != std::string::npos && colon > 0) options.metrics_address = value.substr(0, colon);
+            }
+        } else if (args[i] == "--agones") {
+            options.agones = true;
+        } else if (!drain_seen && args[i] == "--drain") {
+            drain_seen = true;
+            if (auto n = integer_after(args, i))
+                options.drain_seconds = std::clamp<int64_t>(*n, 0, MAX_DRAIN_SECONDS);
         }
     }
     return options;
 }
 
-// ---------------------------------------------------------------------------
-// Stop signal
+// --- stop signal ---------------------------------------------------------------------------------
 
 namespace {
-volatile std::sig_atomic_t stop_flag = 0;
+// Drains asked (SIGTERM), and an immediate stop (SIGINT, request()).
+volatile std::sig_atomic_t term_count = 0;
+volatile std::sig_atomic_t immediate_flag = 0;
 struct sigaction previous_int {};
 struct sigaction previous_term {};
 bool installed = false;
 
-extern "C" void on_stop_signal(int) { stop_flag = 1; }
+extern "C" void on_stop_signal(int signal) {
+    if (signal == SIGTERM) {
+        if (term_count < 2) term_count = term_count + 1;
+        // The default comes back after the second: a third ends a shutdown
+        // that hangs.
+        if (term_count >= 2) {
+            struct sigaction fallback {};
+            fallback.sa_handler = SIG_DFL;
+            sigemptyset(&fallback.sa_mask);
+            sigaction(SIGTERM, &fallback, nullptr);
+        }
+    } else {
+        immediate_flag = 1;
+    }
+}
 } // namespace
 
 void ZVStopSignal::install() {
@@ -65,11 +100,11 @@ void ZVStopSignal::install() {
     struct sigaction action {};
     action.sa_handler = on_stop_signal;
     sigemptyset(&action.sa_mask);
-    // The default comes back after the first signal: a second Ctrl-C ends a
+    sigaction(SIGTERM, &action, &previous_term);
+    // The default comes back after the first SIGINT: a second Ctrl-C ends a
     // shutdown that hangs.
     action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, &previous_int);
-    sigaction(SIGTERM, &action, &previous_term);
     installed = true;
 }
 
@@ -80,12 +115,16 @@ void ZVStopSignal::uninstall() {
     installed = false;
 }
 
-bool ZVStopSignal::requested() { return stop_flag != 0; }
-void ZVStopSignal::request() { stop_flag = 1; }
-void ZVStopSignal::clear() { stop_flag = 0; }
+bool ZVStopSignal::requested() { return term_count > 0 || immediate_flag != 0; }
+bool ZVStopSignal::drain_requested() { return term_count > 0; }
+bool ZVStopSignal::immediate() { return immediate_flag != 0 || term_count >= 2; }
+void ZVStopSignal::request() { immediate_flag = 1; }
+void ZVStopSignal::clear() {
+    term_count = 0;
+    immediate_flag = 0;
+}
 
-// ---------------------------------------------------------------------------
-// Loop
+// --- loop ----------------------------------------------------------------------------------------
 
 ZVServerLoop::ZVServerLoop(ZVServedHost& host, int64_t udp_port, int64_t web_port, ZVHostClock& clock)
     : _host(host), _udp_port(udp_port), _web_port(web_port), _clock(clock),
@@ -156,6 +195,7 @@ void ZVServerLoop::_tick() {
     _histogram.record(took);
     if (took * TICK_RATE > UNITS_PER_TICK) ++_slow_window;
     ++_ticks;
+    for (ZVLoopCompanion* companion : _companions) companion->ticked(took);
     if (_ticks % STATUS_EVERY == 0) {
         _print_line(ZVFormat::sprintf("[%s] %s", utc_text(_clock.utc_seconds()), _host.status()));
         _print_line(load_line(stats()));
@@ -172,9 +212,39 @@ int64_t ZVServerLoop::step() {
     return frame(elapsed);
 }
 
+void ZVServerLoop::_begin_drain() {
+    _draining = true;
+    _drain_until_ns = _clock.now_ns() + _drain_ns;
+    _host.begin_drain();
+    _print_line(ZVFormat::sprintf("Arrêt demandé : plus de nouvelle table, %d en cours (%d s au plus)",
+                                  _host.open_tables(), _drain_ns / 1'000'000'000));
+}
+
+bool ZVServerLoop::_drain_over() {
+    const int64_t open = _host.open_tables();
+    if (open == 0) {
+        _print_line("Tables terminées : arrêt");
+        return true;
+    }
+    if (_clock.now_ns() > _drain_until_ns) {
+        _print_line(ZVFormat::sprintf("Délai d'arrêt écoulé : %d tables interrompues", open));
+        return true;
+    }
+    return false;
+}
+
 void ZVServerLoop::run() {
     if (!_started) return;
-    auto stopping = [this] { return _stop || ZVStopSignal::requested(); };
+    auto stopping = [this] {
+        if (_stop || ZVStopSignal::immediate()) {
+            if (_draining && _host.open_tables() > 0)
+                _print_line(
+                    ZVFormat::sprintf("Arrêt immédiat : %d tables interrompues", _host.open_tables()));
+            return true;
+        }
+        if (!_draining && (_drain_asked || ZVStopSignal::drain_requested())) _begin_drain();
+        return _draining && _drain_over();
+    };
     while (!stopping()) {
         step();
         if (stopping()) break;
@@ -223,17 +293,24 @@ std::string ZVServerLoop::utc_text(int64_t unix_seconds) {
     return text;
 }
 
-int ZVServerLoop::serve(std::span<const std::string> args, ZVServedHost& host) {
+int ZVServerLoop::serve(std::span<const std::string> args, ZVServedHost& host,
+                        std::span<ZVLoopCompanion* const> companions) {
     ZVServerOptions options = ZVServerOptions::parse(args);
     ZVServerLoop loop(host, options.udp_port, options.web_port);
     loop.set_keep_replays(options.keep_replays);
+    loop.set_drain_seconds(options.drain_seconds);
     ZVStopSignal::clear();
     ZVStopSignal::install();
     if (!loop.start()) {
         ZVStopSignal::uninstall();
         return 1;
     }
+    for (ZVLoopCompanion* companion : companions) {
+        loop.add_companion(*companion);
+        companion->started(loop, options);
+    }
     loop.run();
+    for (ZVLoopCompanion* companion : companions) companion->stopped();
     ZVStopSignal::uninstall();
     return 0;
 }

@@ -2,8 +2,9 @@
 // The dedicated host's loop: starts the game host on its ports, steps it at
 // exactly TICK_RATE ticks per second of wall time (the accumulator counts in
 // exact units, so nothing drifts), prints the host's status line and a load
-// line every STATUS_EVERY ticks, and stops the host cleanly on SIGINT or
-// SIGTERM. The clock is injected: tests drive it instead of sleeping.
+// line every STATUS_EVERY ticks, and stops the host cleanly: at once on
+// SIGINT, after draining its tables on SIGTERM. The clock is injected: tests
+// drive it instead of sleeping.
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -34,26 +35,57 @@ public:
     virtual void finish_replays() = 0;
     // Destroys the endpoint and stops the gate.
     virtual void stop() = 0;
+    // Draining before a stop: no new table is paired; those open play on.
+    virtual void begin_drain() {}
+    // Tables still open.
+    virtual int64_t open_tables() const { return 0; }
+};
+
+class ZVServerLoop;
+struct ZVServerOptions;
+
+// What runs beside the host in the dedicated loop (the metrics endpoint, the
+// fleet agent): told when the ports are open, after every tick, and once the
+// host has stopped. Nothing it does may wait.
+class ZVLoopCompanion {
+public:
+    virtual ~ZVLoopCompanion() = default;
+    virtual void started(ZVServerLoop& loop, const ZVServerOptions& options) = 0;
+    virtual void ticked(int64_t took_ns) = 0;
+    virtual void stopped() = 0;
 };
 
 struct ZVServerOptions {
+    static constexpr int64_t DEFAULT_DRAIN_SECONDS = 600;
+
     int64_t udp_port = 0; // udp_port() of the current level unless "--port N"
     int64_t web_port = 0; // 0: no gate
     int64_t keep_replays = 0;
+    // "--metrics PORT" or "--metrics ADDR:PORT": the metrics endpoint; 0: none.
+    std::string metrics_address = "127.0.0.1";
+    int64_t metrics_port = 0;
+    // "--agones": the fleet lifecycle through the SDK sidecar's REST interface.
+    bool agones = false;
+    // "--drain S": how long running tables may go on after SIGTERM.
+    int64_t drain_seconds = DEFAULT_DRAIN_SECONDS;
 
-    // "--port N", "--web [N]" (also without their dashes) and "--garder N";
-    // the first occurrence of each counts.
+    // "--port N", "--web [N]" (also without their dashes), "--garder N",
+    // "--metrics", "--agones" and "--drain"; the first occurrence of each counts.
     static ZVServerOptions parse(std::span<const std::string> args);
 };
 
-// SIGINT and SIGTERM set a flag the loop reads between ticks.
+// The signals the loop reads between ticks. SIGTERM asks for a drain (no new
+// table, the running ones finish); a second SIGTERM, SIGINT or request() asks
+// to stop at once. A signal of a kind already seen at once ends the process.
 class ZVStopSignal {
 public:
-    // A second signal of the same kind, while stopping, ends the process.
     static void install();
     // Puts back the handlers found by install().
     static void uninstall();
+    // Any stop, drained or immediate.
     static bool requested();
+    static bool drain_requested();
+    static bool immediate();
     static void request();
     static void clear();
 };
@@ -77,6 +109,10 @@ public:
 
     void set_keep_replays(int64_t keep) { _keep_replays = keep; }
     void set_print(Print print) { _print = std::move(print); }
+    // The longest a drain waits for running tables.
+    void set_drain_seconds(int64_t seconds) { _drain_ns = seconds * 1'000'000'000; }
+    // Told after every tick; it must outlive the loop's run.
+    void add_companion(ZVLoopCompanion& companion) { _companions.push_back(&companion); }
 
     // Configures and starts the host and prints the start-up lines. False
     // (after "Zelvorant : démarrage impossible sur le port %d") when the UDP
@@ -89,9 +125,13 @@ public:
     // One frame of the time elapsed on the clock since the previous one.
     int64_t step();
     // Steps and sleeps until the next tick is due, until a stop is requested
-    // (signal or request_stop()), then shuts down.
+    // (signal or request_stop()), then shuts down. A drain (SIGTERM or
+    // request_drain()) first stops pairing and keeps stepping until no table
+    // is open or the drain time has passed.
     void run();
     void request_stop() { _stop = true; }
+    void request_drain() { _drain_asked = true; }
+    bool draining() const { return _draining; }
     // Finishes the replays, then stops the host; once only.
     void shutdown();
 
@@ -107,8 +147,10 @@ public:
     static std::string utc_text(int64_t unix_seconds);
 
     // The whole dedicated host: options from the arguments, start, run until
-    // a signal. Returns the process's exit status.
-    static int serve(std::span<const std::string> args, ZVServedHost& host);
+    // a signal, the companions told along the way. Returns the process's exit
+    // status.
+    static int serve(std::span<const std::string> args, ZVServedHost& host,
+                     std::span<ZVLoopCompanion* const> companions = {});
 
 private:
     // The accumulator counts nanoseconds × TICK_RATE, so one tick is exactly
@@ -117,6 +159,9 @@ private:
 
     void _tick();
     void _print_line(const std::string& line) const;
+    void _begin_drain();
+    // True once the drain has nothing left to wait for.
+    bool _drain_over();
 
     ZVServedHost& _host;
     int64_t _udp_port;
@@ -135,4 +180,9 @@ private:
     int64_t _missed_window = 0;
     int64_t _slow_window = 0;
     ZVTickHistogram _histogram;
+    std::vector<ZVLoopCompanion*> _companions;
+    int64_t _drain_ns = ZVServerOptions::DEFAULT_DRAIN_SECONDS * 1'000'000'000;
+    int64_t _drain_until_ns = 0;
+    bool _drain_asked = false;
+    bool _draining = false;
 };

@@ -211,6 +211,10 @@ ZVHttp::Id ZVHttp::start(ZVHttpRequest request) {
         curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
         // Without this libcurl waits up to a second for "100 Continue" on large bodies.
         t->header_list = curl_slist_append(t->header_list, "Expect:");
+    } else if (r.method == ZVHttpMethod::POST) {
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+        curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, r.body.c_str());
+        t->header_list = curl_slist_append(t->header_list, "Expect:");
     }
     if (t->header_list) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->header_list);
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-enum class ZVHttpMethod : int32_t { GET = 0, PUT = 1 };
+enum class ZVHttpMethod : int32_t { GET = 0, PUT = 1, POST = 2 };
 
 enum class ZVHttpResult : int32_t {
     OK = 0,        // an answer arrived, whatever its status
@@ -52,7 +52,7 @@ struct ZVHttpRequest {
     ZVHttpMethod method = ZVHttpMethod::GET;
     std::string url;
     std::vector<std::string> headers; // "Name: value"
-    std::string body;                 // sent by PUT
+    std::string body;                 // sent by PUT and POST
     double timeout_sec = 10.0;        // whole transfer; 0 or less: none
     int64_t max_body_bytes = 0;       // 0: no limit
     bool follow_redirects = false;

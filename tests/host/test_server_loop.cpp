@@ -3,6 +3,7 @@
 // texts, options and stopping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "base/zv_files.hpp"
+#include "base/zv_format.hpp"
 #include "base/zv_log.hpp"
 #include "base/zv_system.hpp"
 #include "host/zv_server_loop.hpp"
@@ -50,6 +52,11 @@ public:
     std::string status() const override { return "2 tables · 1 en attente (0 classé) · 5 jouées"; }
     void finish_replays() override { calls.push_back("finish"); }
     void stop() override { calls.push_back("stop"); }
+    void begin_drain() override { calls.push_back("drain"); }
+    int64_t open_tables() const override { return tables; }
+
+    // Open tables, as the drain sees them.
+    int64_t tables = 0;
 };
 
 class ServerLoopTest : public ::testing::Test {
@@ -317,6 +324,122 @@ TEST_F(ServerLoopTest, SigtermAndSigintStopTheLoop) {
         EXPECT_EQ(host.calls.back(), "stop");
         ZVStopSignal::uninstall();
         ZVStopSignal::clear();
+    }
+}
+// A drain over running tables and the bound: each table ends at its own tick
+// (counted from the SIGTERM), and the loop stops once none is left or the
+// bound has passed, whichever comes first.
+struct DrainCase {
+    std::vector<int64_t> table_ends; // ticks after the signal at which each table closes
+    int64_t bound_seconds;
+    int64_t ticks_run;  // ticks stepped after the signal
+    int64_t cut_tables; // tables still open when the loop stopped
+};
+
+class ServerLoopDrain : public ServerLoopTest, public ::testing::WithParamInterface<DrainCase> {};
+
+TEST_P(ServerLoopDrain, RunningTablesFinishUpToTheBound) {
+    const DrainCase& c = GetParam();
+    auto loop = make();
+    loop->set_drain_seconds(c.bound_seconds);
+    ASSERT_TRUE(loop->start());
+    host.tables = static_cast<int64_t>(c.table_ends.size());
+    host.on_poll = [&] {
+        for (int64_t end : c.table_ends)
+            if (host.polls == end) --host.tables;
+    };
+    loop->request_drain();
+    loop->run();
+    EXPECT_EQ(loop->ticks(), c.ticks_run);
+    EXPECT_EQ(host.tables, c.cut_tables);
+    ASSERT_GE(host.calls.size(), 3u);
+    EXPECT_EQ(host.calls[host.calls.size() - 3], "drain");
+    EXPECT_EQ(host.calls[host.calls.size() - 2], "finish") << "what was being recorded is written";
+    EXPECT_EQ(host.calls.back(), "stop");
+    const std::string announced =
+        ZVFormat::sprintf("Arrêt demandé : plus de nouvelle table, %d en cours (%d s au plus)",
+                          static_cast<int64_t>(c.table_ends.size()), c.bound_seconds);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), announced), lines.end());
+    const std::string verdict =
+        c.cut_tables == 0 ? std::string("Tables terminées : arrêt")
+                          : ZVFormat::sprintf("Délai d'arrêt écoulé : %d tables interrompues", c.cut_tables);
+    EXPECT_EQ(lines.back(), verdict);
+}
+
+INSTANTIATE_TEST_SUITE_P(TablesTimesBound, ServerLoopDrain,
+                         ::testing::Values(
+                             // No table: the loop stops before any tick.
+                             DrainCase{{}, 600, 0, 0}, DrainCase{{}, 0, 0, 0},
+                             // One table that ends well within the bound.
+                             DrainCase{{300}, 10, 300, 0},
+                             // Two tables: the later one decides.
+                             DrainCase{{300, 900}, 20, 900, 0},
+                             // Ends exactly at the bound (10 s = 600 ticks): finished, not cut.
+                             DrainCase{{600}, 10, 600, 0},
+                             // Longer than the bound: cut at 5 s.
+                             DrainCase{{900}, 5, 300, 1}, DrainCase{{120, 900, 1200}, 5, 300, 2},
+                             // A bound of 0 cuts everything at once.
+                             DrainCase{{300, 900}, 0, 0, 2}));
+
+TEST_F(ServerLoopTest, ASecondSigtermDuringTheDrainStopsAtOnce) {
+    ZVStopSignal::clear();
+    ZVStopSignal::install();
+    auto loop = make();
+    ASSERT_TRUE(loop->start());
+    host.tables = 1;
+    host.on_poll = [&] {
+        if (host.polls == 120) std::raise(SIGTERM);
+    };
+    std::raise(SIGTERM);
+    EXPECT_TRUE(ZVStopSignal::drain_requested());
+    EXPECT_FALSE(ZVStopSignal::immediate());
+    loop->run();
+    EXPECT_TRUE(ZVStopSignal::immediate());
+    EXPECT_EQ(loop->ticks(), 120);
+    EXPECT_EQ(host.tables, 1);
+    EXPECT_EQ(lines.back(), "Arrêt immédiat : 1 tables interrompues");
+    EXPECT_EQ(host.calls[host.calls.size() - 2], "finish");
+    EXPECT_EQ(host.calls.back(), "stop");
+    ZVStopSignal::uninstall();
+    ZVStopSignal::clear();
+}
+
+TEST(ServerOptions, MetricsAgonesAndDrain) {
+    struct Case {
+        Args args;
+        std::string address;
+        int64_t metrics;
+        bool agones;
+        int64_t drain;
+    };
+    const int64_t D = ZVServerOptions::DEFAULT_DRAIN_SECONDS;
+    const Case cases[] = {
+        {{"--serve"}, "127.0.0.1", 0, false, D},
+        {{"--metrics", "9100"}, "127.0.0.1", 9100, false, D},
+        {{"--metrics", "0.0.0.0:9100"}, "0.0.0.0", 9100, false, D},
+        {{"--metrics", "10.1.2.3:0"}, "127.0.0.1", 0, false, D},
+        {{"--metrics", "70000"}, "127.0.0.1", 0, false, D},
+        {{"--metrics", "x"}, "127.0.0.1", 0, false, D},
+        {{"--metrics"}, "127.0.0.1", 0, false, D},
+        {{"--metrics", ":9100"}, "127.0.0.1", 9100, false, D},
+        {{"--agones"}, "127.0.0.1", 0, true, D},
+        {{"--drain", "30"}, "127.0.0.1", 0, false, 30},
+        {{"--drain", "-5"}, "127.0.0.1", 0, false, 0},
+        {{"--drain", "x"}, "127.0.0.1", 0, false, D},
+        {{"--drain", "99999999999"}, "127.0.0.1", 0, false, 7 * 24 * 3600},
+        {{"--port", "27070", "--metrics", "127.0.0.1:9101", "--agones", "--drain", "0"},
+         "127.0.0.1",
+         9101,
+         true,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "" : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        const ZVServerOptions o = ZVServerOptions::parse(c.args);
+        EXPECT_EQ(o.metrics_address, c.address);
+        EXPECT_EQ(o.metrics_port, c.metrics);
+        EXPECT_EQ(o.agones, c.agones);
+        EXPECT_EQ(o.drain_seconds, c.drain);
     }
 }
 } // namespace

@@ -103,6 +103,34 @@ TEST(Http, PutSendsTheBytesAndReportsUploadProgress) {
     EXPECT_EQ(last.send_total, 200000);
 }
 
+TEST(Http, PostSendsItsBodyAsIsEvenAnEmptyOne) {
+    ZVHttpStub stub;
+    stub.route("/ready", {200, "{}"});
+    ZVHttp http;
+    for (const std::string& body :
+         {std::string("{\"playerID\":\"peer-2\"}"), std::string("{}"), std::string()}) {
+        ZVHttpRequest r = get(stub.url("/ready"));
+        r.method = ZVHttpMethod::POST;
+        r.body = body;
+        r.headers = {"Content-Type: application/json"};
+        auto got = fetch(http, std::move(r));
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->status, 200);
+        EXPECT_EQ(got->body, "{}");
+    }
+    auto seen = stub.seen();
+    ASSERT_EQ(seen.size(), 3u);
+    for (const auto& s : seen) {
+        EXPECT_EQ(s.method, "POST");
+        EXPECT_NE(s.head.find("Content-Type: application/json"), std::string::npos);
+        EXPECT_EQ(s.head.find("Expect:"), std::string::npos) << "no wait for 100 Continue";
+    }
+    EXPECT_EQ(seen[0].body, "{\"playerID\":\"peer-2\"}");
+    EXPECT_EQ(seen[1].body, "{}");
+    EXPECT_EQ(seen[2].body, "");
+    EXPECT_NE(seen[2].head.find("Content-Length: 0"), std::string::npos);
+}
+
 TEST(Http, DownloadProgressReachesTheTotal) {
     ZVHttpStub stub;
     stub.route("/gros", {200, std::string(300000, 'z')});
