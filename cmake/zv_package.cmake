@@ -23,6 +23,8 @@ if(TARGET zelvorant)
   install(TARGETS zelvorant RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
 endif()
 install(DIRECTORY src/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zelvorant COMPONENT server)
+# The samples sit beside the data files once installed; only the game plays them.
+install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zelvorant/assets COMPONENT game)
 install(FILES ${zv_ops}/desktop/zelvorant.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         COMPONENT game)
 install(FILES ${zv_ops}/desktop/zelvorant.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
