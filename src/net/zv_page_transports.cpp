@@ -1,0 +1,149 @@
+// The transports of a build that runs in a web page. A page can neither open a
+// UDP socket nor listen on a port, so the ENet endpoints and the web gate fail
+// to open, once and quietly, and the host's network features say they are
+// unavailable. The WebSocket client and the HTTP client are the page's own
+// socket and fetch, still to be written over emscripten's websocket.h and
+// fetch.h: until then a connection or a transfer fails at once, the way an
+// unreachable server fails, and every caller already handles that.
+// Contents: ENet endpoints · web gate · WebSocket client · HTTP client.
+#include <cctype>
+
+#include "base/zv_log.hpp"
+#include "net/zv_enet_host.hpp"
+#include "net/zv_http.hpp"
+#include "net/zv_net_client.hpp"
+#include "net/zv_web_client.hpp"
+#include "net/zv_web_gate.hpp"
+
+// --- ENet endpoints ------------------------------------------------------------------------------
+
+bool ZVEnetHost::initialise() { return false; }
+
+bool ZVEnetHost::open(int64_t, std::string_view) {
+    _error = "pas de réseau UDP dans une page web";
+    return false;
+}
+
+void ZVEnetHost::close() {
+    _peers.clear();
+    _next_id = 1;
+}
+void ZVEnetHost::poll(std::vector<ZVNetEvent>&) {}
+bool ZVEnetHost::send(ZVPeerId, uint8_t, std::span<const uint8_t>) { return false; }
+void ZVEnetHost::flush() {}
+void ZVEnetHost::disconnect(ZVPeerId) {}
+void ZVEnetHost::disconnect_later(ZVPeerId) {}
+bool ZVEnetHost::alive(ZVPeerId) const { return false; }
+double ZVEnetHost::latency_ms(ZVPeerId) const { return 0.0; }
+_ENetPeer* ZVEnetHost::_find(ZVPeerId) const { return nullptr; }
+
+bool ZVNetClient::connect_to(std::string_view, int64_t) {
+    connected = false;
+    failed = true;
+    return false;
+}
+
+std::vector<ZVBytes> ZVNetClient::poll() { return {}; }
+void ZVNetClient::disconnect_from() {
+    _host = nullptr;
+    _peer = nullptr;
+    connected = false;
+}
+double ZVNetClient::round_trip_ms() const { return 0.0; }
+void ZVNetClient::_send(std::span<const uint8_t>, uint8_t) {}
+
+// --- web gate ------------------------------------------------------------------------------------
+
+struct ZVWebGate::Impl {};
+
+ZVWebGate::ZVWebGate(ZVHostClock&) : _impl(std::make_unique<Impl>()) {}
+ZVWebGate::~ZVWebGate() = default;
+
+bool ZVWebGate::start(int64_t port, std::string_view) {
+    ZVLog::warnf("Point d'accès web : port %d indisponible (%s)", port, "page web");
+    return false;
+}
+
+void ZVWebGate::stop() {}
+bool ZVWebGate::is_open() const { return false; }
+int64_t ZVWebGate::port() const { return 0; }
+std::vector<ZVNetEvent> ZVWebGate::poll() { return {}; }
+void ZVWebGate::poll(std::vector<ZVNetEvent>&) {}
+bool ZVWebGate::send(ZVPeerId, uint8_t, std::span<const uint8_t>) { return false; }
+void ZVWebGate::flush() {}
+void ZVWebGate::disconnect(ZVPeerId) {}
+void ZVWebGate::disconnect_later(ZVPeerId) {}
+bool ZVWebGate::alive(ZVPeerId) const { return false; }
+int64_t ZVWebGate::peer_count() const { return 0; }
+int64_t ZVWebGate::pending_count() const { return 0; }
+int64_t ZVWebGate::refused_count() const { return 0; }
+int64_t ZVWebGate::failed_handshakes() const { return 0; }
+int64_t ZVWebGate::dropped_packets() const { return 0; }
+
+// --- WebSocket client ----------------------------------------------------------------------------
+
+struct ZVWebClient::Impl {
+    bool gave_up = false;
+};
+
+ZVWebClient::ZVWebClient() : _impl(std::make_unique<Impl>()) {}
+ZVWebClient::~ZVWebClient() = default;
+
+std::string ZVWebClient::url_for(std::string_view address, int64_t port, bool secure_page) {
+    if (address.substr(0, 5) == "ws://" || address.substr(0, 6) == "wss://") return std::string(address);
+    std::string url = secure_page ? "wss://" : "ws://";
+    url += address;
+    url += ':';
+    url += std::to_string(port);
+    url += PATH;
+    return url;
+}
+
+bool ZVWebClient::connect_to(std::string_view address, int64_t port) {
+    ZVLog::warnf("WebSocket pas encore disponible dans la page : %s", url_for(address, port));
+    connected = false;
+    failed = true;
+    _impl->gave_up = true;
+    return false;
+}
+
+std::vector<ZVBytes> ZVWebClient::poll() { return {}; }
+void ZVWebClient::send(std::span<const uint8_t>) {}
+
+void ZVWebClient::disconnect_from() {
+    connected = false;
+    _impl->gave_up = false;
+}
+
+bool ZVWebClient::closed() const { return _impl->gave_up; }
+
+// --- HTTP client ---------------------------------------------------------------------------------
+
+struct ZVHttp::Multi {};
+struct ZVHttp::Transfer {};
+
+std::string ZVHttpResponse::header(std::string_view name) const {
+    auto same = [](std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(a[i])) !=
+                std::tolower(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    };
+    for (auto it = headers.rbegin(); it != headers.rend(); ++it)
+        if (same(it->first, name)) return it->second;
+    return {};
+}
+
+ZVHttp::ZVHttp() : _multi(std::make_unique<Multi>()) {}
+ZVHttp::~ZVHttp() = default;
+
+// Nothing starts: the callers see a transfer that could not begin.
+ZVHttp::Id ZVHttp::start(ZVHttpRequest) {
+    _next_id += 0;
+    return 0;
+}
+void ZVHttp::poll() {}
+void ZVHttp::cancel(Id) {}
+int64_t ZVHttp::active() const { return 0; }

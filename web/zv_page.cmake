@@ -1,0 +1,22 @@
+# The browser client's page, included by src/CMakeLists.txt for emscripten.
+# The program is zelvorant.js and zelvorant.wasm; the packaged data is
+# zelvorant.data, preloaded at /zelvorant/data. Everything the page needs is
+# gathered in page/ of the build folder, ready to be served as it is:
+# index.html, strings.json (the page's own messages), zelvorant.js, .wasm, .data.
+set(zv_page_dir ${CMAKE_BINARY_DIR}/page)
+set_target_properties(zelvorant PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${zv_page_dir})
+target_link_options(zelvorant PRIVATE
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=67108864
+  -sEXIT_RUNTIME=1
+  -sASYNCIFY_STACK_SIZE=65536
+  -sDISABLE_EXCEPTION_CATCHING=0
+  "SHELL:--preload-file ${ZV_SOURCE_DATADIR}@/zelvorant/data")
+# Data files added or changed relink the program, which packs them again.
+file(GLOB zv_page_data CONFIGURE_DEPENDS ${ZV_SOURCE_DATADIR}/*)
+set_property(TARGET zelvorant APPEND PROPERTY LINK_DEPENDS ${zv_page_data})
+add_custom_command(TARGET zelvorant POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/index.html ${zv_page_dir}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZV_SOURCE_DATADIR}/strings.json ${zv_page_dir}/strings.json
+  VERBATIM)
