@@ -16,7 +16,12 @@ target_link_options(zelvorant PRIVATE
 # Data files added or changed relink the program, which packs them again.
 file(GLOB zv_page_data CONFIGURE_DEPENDS ${ZV_SOURCE_DATADIR}/*)
 set_property(TARGET zelvorant APPEND PROPERTY LINK_DEPENDS ${zv_page_data})
-add_custom_command(TARGET zelvorant POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/index.html ${zv_page_dir}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZV_SOURCE_DATADIR}/strings.json ${zv_page_dir}/strings.json
+add_custom_command(
+  OUTPUT ${zv_page_dir}/index.html ${zv_page_dir}/strings.json
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${zv_page_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html ${zv_page_dir}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${ZV_SOURCE_DATADIR}/strings.json ${zv_page_dir}/strings.json
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html ${ZV_SOURCE_DATADIR}/strings.json
   VERBATIM)
+add_custom_target(zv_page ALL DEPENDS ${zv_page_dir}/index.html ${zv_page_dir}/strings.json)
+add_dependencies(zelvorant zv_page)

@@ -1,0 +1,196 @@
+// End-to-end tests of the browser client in the system's Chromium (playwright-core,
+// never a downloaded browser): the built page (ZV_PAGE_DIR, else build/web/page)
+// is served from 127.0.0.1, the splashes wait for a gesture, a duel starts and
+// the screenshots show the table. The figures (compressed sizes, time to the
+// first frame, frames per second) are printed as "mesure" lines.
+//
+//   node --test web/test/
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const http = require('node:http');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const { chromium } = require('playwright-core');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+const PAGE_DIR = process.env.ZV_PAGE_DIR || path.join(ROOT, 'build', 'web', 'page');
+const CHROMIUM = process.env.ZV_CHROMIUM || '/usr/bin/chromium';
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.json': 'application/json',
+  '.data': 'application/octet-stream',
+};
+
+// A static server of the page's folder on the loopback interface; nothing
+// outside the folder is served.
+function serve(dir) {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname).replace(/^\/+/, '') || 'index.html';
+    const file = path.resolve(dir, name);
+    if (!file.startsWith(path.resolve(dir) + path.sep)) {
+      res.writeHead(403);
+      res.end();
+      return;
+    }
+    fs.readFile(file, (err, data) => {
+      if (err) {
+        res.writeHead(404);
+        res.end();
+        return;
+      }
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      res.end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// Counts the screenshot's pixels of each named class inside a rectangle
+// (fractions of the image), decoded by the browser itself.
+async function classify(page, png, rect) {
+  return page.evaluate(async ({ b64, rect }) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const ctx = c.getContext('2d');
+    ctx.drawImage(img, 0, 0);
+    const x0 = Math.floor(rect[0] * img.width), y0 = Math.floor(rect[1] * img.height);
+    const w = Math.max(1, Math.floor((rect[2] - rect[0]) * img.width));
+    const h = Math.max(1, Math.floor((rect[3] - rect[1]) * img.height));
+    const d = ctx.getImageData(x0, y0, w, h).data;
+    const n = { red: 0, cyan: 0, white: 0, dark: 0, total: w * h, whiteX: 0, whiteY: 0 };
+    for (let i = 0; i < d.length; i += 4) {
+      const r = d[i], g = d[i + 1], b = d[i + 2];
+      if (r > 170 && g < 110 && b < 110) n.red++;
+      if (b > 170 && g > 140 && r < 130) n.cyan++;
+      if (r > 230 && g > 230 && b > 230) {
+        n.white++;
+        n.whiteX += (i / 4) % w;
+        n.whiteY += Math.floor(i / 4 / w);
+      }
+      if (r < 60 && g < 70 && b < 80) n.dark++;
+    }
+    return n;
+  }, { b64: png.toString('base64'), rect });
+}
+
+function kb(bytes) {
+  return (bytes / 1024).toFixed(0) + ' Ko';
+}
+
+async function frames(page) {
+  return page.evaluate(() => (window.Module && Module.zvFrames) || 0);
+}
+
+async function rate(page, seconds) {
+  const f0 = await frames(page), t0 = Date.now();
+  await page.waitForTimeout(seconds * 1000);
+  return ((await frames(page)) - f0) / ((Date.now() - t0) / 1000);
+}
+
+let server, browser, base;
+
+test.before(async () => {
+  assert.ok(fs.existsSync(path.join(PAGE_DIR, 'zelvorant.wasm')), `no built page in ${PAGE_DIR}: run scripts/build web`);
+  server = await serve(PAGE_DIR);
+  base = `http://127.0.0.1:${server.address().port}/`;
+  browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    // Software WebGL 2: this machine has no GPU.
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
+  });
+});
+
+test.after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+});
+
+test('the compressed page stays within its budget', () => {
+  const wasm = fs.readFileSync(path.join(PAGE_DIR, 'zelvorant.wasm'));
+  const data = fs.readFileSync(path.join(PAGE_DIR, 'zelvorant.data'));
+  const js = fs.readFileSync(path.join(PAGE_DIR, 'zelvorant.js'));
+  const gz = (b) => zlib.gzipSync(b, { level: 9 }).length;
+  const br = (b) => zlib.brotliCompressSync(b, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 9 } }).length;
+  console.log(`mesure: wasm ${kb(wasm.length)}, gzip ${kb(gz(wasm))}, brotli ${kb(br(wasm))}; ` +
+              `données ${kb(data.length)}, gzip ${kb(gz(data))}; script ${kb(js.length)}, gzip ${kb(gz(js))}`);
+  assert.ok(gz(wasm) < 8 * 1024 * 1024, 'the wasm exceeds 8 MB compressed');
+});
+
+test('the splashes wait for a click, then a duel starts on the table', async () => {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(base + 'index.html');
+  await page.waitForFunction(() => window.Module && Module.zvFirstFrame > 0, null, { timeout: 20000 });
+  const first = await page.evaluate(() => Module.zvFirstFrame);
+  console.log(`mesure: première image de l'écran d'accueil ${(first / 1000).toFixed(2)} s après la navigation`);
+  assert.ok(first < 3000, `first splash frame after ${first} ms`);
+
+  // Well past the studio splash's hold (1.3 s): it is still there, waiting.
+  await page.waitForTimeout(2500);
+  const studio = await classify(page, await page.screenshot(), [0.3, 0.2, 0.7, 0.8]);
+  assert.ok(studio.red > 2000, `no studio name on the waiting splash (${studio.red} red pixels)`);
+
+  await page.mouse.click(640, 360);
+  await page.waitForTimeout(2500);
+  const splash = await classify(page, await page.screenshot(), [0.3, 0.1, 0.7, 0.9]);
+  assert.ok(splash.cyan > 300, `no table icon on the game splash (${splash.cyan} cyan pixels)`);
+
+  await page.mouse.click(640, 360);
+  await page.waitForTimeout(2500);
+  const a = await classify(page, await page.screenshot(), [0.25, 0, 0.75, 1]);
+  assert.ok(a.cyan > 15000, `no table rails in the match (${a.cyan} cyan pixels)`);
+  assert.ok(a.dark > 0.4 * a.total, 'the table surface is missing');
+  assert.ok(a.white > 50, 'no puck on the table');
+  const fps = await rate(page, 3);
+  const b = await classify(page, await page.screenshot(), [0.25, 0, 0.75, 1]);
+  const moved = Math.hypot(a.whiteX / a.white - b.whiteX / Math.max(b.white, 1),
+                           a.whiteY / a.white - b.whiteY / Math.max(b.white, 1));
+  console.log(`mesure: ${fps.toFixed(1)} images par seconde en match à 1280 × 720`);
+  assert.ok(moved > 2 || b.white == 0, 'the puck did not move: no match is running');
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
+test('the determinism gate in the page plays the reference matches', async () => {
+  const reference = JSON.parse(fs.readFileSync(path.join(ROOT, 'src', 'data', 'gate.json'), 'utf8'));
+  const page = await browser.newPage({ viewport: { width: 960, height: 540 } });
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  await page.goto(base + 'index.html?gate');
+  const want = reference.seeds.map((seed, i) =>
+    `graine ${String(seed).padEnd(8)} ${reference.fingerprints[i].toString(16).padStart(16, '0')}`);
+  for (let t = 0; t < 100 && lines.filter((l) => /graine/.test(l)).length < want.length; ++t)
+    await page.waitForTimeout(200);
+  const got = lines.filter((l) => /graine/.test(l)).map((l) => l.trim());
+  assert.deepStrictEqual(got, want);
+  await page.close();
+});
+
+test('a phone in portrait plays through touch', async () => {
+  const context = await browser.newContext({
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true,
+  });
+  const page = await context.newPage();
+  await page.goto(base + 'index.html');
+  await page.waitForFunction(() => window.Module && Module.zvFirstFrame > 0, null, { timeout: 20000 });
+  await page.waitForTimeout(1000);
+  await page.touchscreen.tap(195, 422);
+  await page.waitForTimeout(1500);
+  await page.touchscreen.tap(195, 422);
+  await page.waitForTimeout(2500);
+  const shot = await classify(page, await page.screenshot(), [0, 0, 1, 1]);
+  assert.ok(shot.cyan > 5000, `no table in portrait (${shot.cyan} cyan pixels)`);
+  const fps = await rate(page, 3);
+  console.log(`mesure: ${fps.toFixed(1)} images par seconde en match à 390 × 844`);
+  await context.close();
+});
