@@ -27,11 +27,15 @@ constexpr const char* CANVAS = "#canvas";
 
 // Resolves at the page's next animation frame: the frame just drawn is shown
 // meanwhile, and every event that arrived is delivered to the callbacks. The
-// page counts the frames and notes when the first one came (its tests read both).
+// page counts the frames, notes when the first one came and adds up the
+// milliseconds the program worked between frames (its tests read them).
 EM_ASYNC_JS(void, zv_page_next_frame, (), {
+    var now = performance.now();
     Module['zvFrames'] = (Module['zvFrames'] || 0) + 1;
-    if (!Module['zvFirstFrame']) Module['zvFirstFrame'] = performance.now();
+    if (!Module['zvFirstFrame']) Module['zvFirstFrame'] = now;
+    if (Module['zvResumed']) Module['zvBusy'] = (Module['zvBusy'] || 0) + now - Module['zvResumed'];
     await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
+    Module['zvResumed'] = performance.now();
 });
 
 EM_JS(int, zv_page_touch_points, (), { return (navigator.maxTouchPoints | 0); });

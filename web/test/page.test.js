@@ -89,10 +89,19 @@ async function frames(page) {
   return page.evaluate(() => (window.Module && Module.zvFrames) || 0);
 }
 
+// Frames per second over some seconds, and the program's own milliseconds of
+// work per frame (the rest is the browser's compositing and rasterising).
 async function rate(page, seconds) {
-  const f0 = await frames(page), t0 = Date.now();
+  const counters = () => page.evaluate(() => [Module.zvFrames || 0, Module.zvBusy || 0]);
+  const [f0, b0] = await counters(), t0 = Date.now();
   await page.waitForTimeout(seconds * 1000);
-  return ((await frames(page)) - f0) / ((Date.now() - t0) / 1000);
+  const [f1, b1] = await counters();
+  return { fps: (f1 - f0) / ((Date.now() - t0) / 1000), busy: f1 > f0 ? (b1 - b0) / (f1 - f0) : 0 };
+}
+
+function said(r, size) {
+  return `mesure: ${r.fps.toFixed(1)} images par seconde en match à ${size}, ` +
+         `dont ${r.busy.toFixed(2)} ms de travail du programme par image`;
 }
 
 let server, browser, base;
@@ -151,11 +160,11 @@ test('the splashes wait for a click, then a duel starts on the table', async () 
   assert.ok(a.cyan > 15000, `no table rails in the match (${a.cyan} cyan pixels)`);
   assert.ok(a.dark > 0.4 * a.total, 'the table surface is missing');
   assert.ok(a.white > 50, 'no puck on the table');
-  const fps = await rate(page, 3);
+  const measured = await rate(page, 3);
   const b = await classify(page, await page.screenshot(), [0.25, 0, 0.75, 1]);
   const moved = Math.hypot(a.whiteX / a.white - b.whiteX / Math.max(b.white, 1),
                            a.whiteY / a.white - b.whiteY / Math.max(b.white, 1));
-  console.log(`mesure: ${fps.toFixed(1)} images par seconde en match à 1280 × 720`);
+  console.log(said(measured, '1280 × 720'));
   assert.ok(moved > 2 || b.white == 0, 'the puck did not move: no match is running');
   assert.deepStrictEqual(errors, []);
   await page.close();
@@ -190,7 +199,21 @@ test('a phone in portrait plays through touch', async () => {
   await page.waitForTimeout(2500);
   const shot = await classify(page, await page.screenshot(), [0, 0, 1, 1]);
   assert.ok(shot.cyan > 5000, `no table in portrait (${shot.cyan} cyan pixels)`);
-  const fps = await rate(page, 3);
-  console.log(`mesure: ${fps.toFixed(1)} images par seconde en match à 390 × 844`);
+  console.log(said(await rate(page, 3), '390 × 844'));
   await context.close();
+});
+
+test('a browser without WebGL 2 is told so instead of a blank page', async () => {
+  const strings = JSON.parse(fs.readFileSync(path.join(ROOT, 'src', 'data', 'strings.json'), 'utf8'));
+  const bare = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--disable-3d-apis'] });
+  try {
+    const page = await bare.newPage({ locale: 'fr-FR' });
+    await page.goto(base + 'index.html');
+    const box = page.locator('#message');
+    await box.waitFor({ state: 'visible', timeout: 10000 });
+    await page.waitForFunction(() => document.getElementById('message').textContent.length > 20);
+    assert.strictEqual(await box.textContent(), strings.fr['ui.web.no_webgl2']);
+  } finally {
+    await bare.close();
+  }
 });
