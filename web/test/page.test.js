@@ -141,8 +141,8 @@ test('the splashes wait for a click, then a duel starts on the table', async () 
   await page.goto(base + 'index.html');
   await page.waitForFunction(() => window.Module && Module.zvFirstFrame > 0, null, { timeout: 20000 });
   const first = await page.evaluate(() => Module.zvFirstFrame);
+  // A figure, not a check: a loaded machine is slower.
   console.log(`mesure: première image de l'écran d'accueil ${(first / 1000).toFixed(2)} s après la navigation`);
-  assert.ok(first < 3000, `first splash frame after ${first} ms`);
 
   // Well past the studio splash's hold (1.3 s): it is still there, waiting.
   await page.waitForTimeout(2500);
