@@ -12,10 +12,13 @@ target_link_options(zelvorant PRIVATE
   -sEXIT_RUNTIME=1
   -sASYNCIFY_STACK_SIZE=65536
   -sDISABLE_EXCEPTION_CATCHING=0
-  "SHELL:--preload-file ${ZV_SOURCE_DATADIR}@/zelvorant/data")
+  "SHELL:--preload-file ${ZV_SOURCE_DATADIR}@/zelvorant/data"
+  # The user folder in IndexedDB (web/page_pre.js).
+  -lidbfs.js
+  "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/page_pre.js")
 # Data files added or changed relink the program, which packs them again.
 file(GLOB zv_page_data CONFIGURE_DEPENDS ${ZV_SOURCE_DATADIR}/*)
-set_property(TARGET zelvorant APPEND PROPERTY LINK_DEPENDS ${zv_page_data})
+set_property(TARGET zelvorant APPEND PROPERTY LINK_DEPENDS ${zv_page_data} ${PROJECT_SOURCE_DIR}/web/page_pre.js)
 add_custom_command(
   OUTPUT ${zv_page_dir}/index.html ${zv_page_dir}/strings.json
   COMMAND ${CMAKE_COMMAND} -E make_directory ${zv_page_dir}

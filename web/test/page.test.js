@@ -185,6 +185,57 @@ test('the determinism gate in the page plays the reference matches', async () =>
   await page.close();
 });
 
+// The stored record of a file of the user folder (IndexedDB through IDBFS), or
+// with text given, that record's contents replaced.
+async function stored(page, file, text) {
+  return page.evaluate(({ file, text }) => new Promise((resolve) => {
+    const open = indexedDB.open('/zelvorant/user');
+    open.onerror = () => resolve(null);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) return resolve(null);
+      const store = db.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
+      const key = '/zelvorant/user/' + file;
+      const get = store.get(key);
+      get.onsuccess = () => {
+        const record = get.result;
+        if (!record) return resolve(null);
+        if (text === undefined) return resolve(new TextDecoder().decode(record.contents));
+        record.contents = new TextEncoder().encode(text);
+        record.timestamp = new Date();
+        store.put(record, key).onsuccess = () => resolve(text);
+      };
+      get.onerror = () => resolve(null);
+    };
+  }), { file, text });
+}
+
+test('options saved in the page are there after a reload', async () => {
+  const strings = JSON.parse(fs.readFileSync(path.join(ROOT, 'src', 'data', 'strings.json'), 'utf8'));
+  const context = await browser.newContext({ locale: 'en-US' });
+  const page = await context.newPage();
+  // Straight into the game, which writes the options it starts with.
+  await page.goto(base + 'index.html?sans-intro');
+  let saved = null;
+  for (let t = 0; t < 50 && !saved; ++t) {
+    await page.waitForTimeout(200);
+    saved = await stored(page, 'options.json');
+  }
+  assert.ok(saved, 'the options written at start never reached IndexedDB');
+  const options = JSON.parse(saved);
+  assert.strictEqual(options.locale, 'en');
+  // The player picked French meanwhile: the next visit reads it back.
+  options.locale = 'fr';
+  await stored(page, 'options.json', JSON.stringify(options));
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  await page.goto(base + 'index.html?gate');
+  const verdict = strings.fr['ui.gate.same'];
+  for (let t = 0; t < 100 && !lines.includes(verdict); ++t) await page.waitForTimeout(200);
+  assert.ok(lines.includes(verdict), `no French verdict after the reload: ${lines.join(' | ')}`);
+  await context.close();
+});
+
 test('a phone in portrait plays through touch', async () => {
   const context = await browser.newContext({
     viewport: { width: 390, height: 844 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true,
