@@ -1,18 +1,17 @@
 // The transports of a build that runs in a web page. A page can neither open a
 // UDP socket nor listen on a port, so the ENet endpoints and the web gate fail
 // to open, once and quietly, and the host's network features say they are
-// unavailable. The WebSocket client and the HTTP client are the page's own
-// socket and fetch, still to be written over emscripten's websocket.h and
-// fetch.h: until then a connection or a transfer fails at once, the way an
-// unreachable server fails, and every caller already handles that.
-// Contents: ENet endpoints · web gate · WebSocket client · HTTP client.
+// unavailable. The WebSocket client is the page's socket
+// (zv_page_web_client.cpp). The HTTP client is to be the page's fetch, still
+// to be written over emscripten's fetch.h: until then a transfer fails at once,
+// the way an unreachable server fails, and every caller already handles that.
+// Contents: ENet endpoints · web gate · HTTP client.
 #include <cctype>
 
 #include "base/zv_log.hpp"
 #include "net/zv_enet_host.hpp"
 #include "net/zv_http.hpp"
 #include "net/zv_net_client.hpp"
-#include "net/zv_web_client.hpp"
 #include "net/zv_web_gate.hpp"
 
 // --- ENet endpoints ------------------------------------------------------------------------------
@@ -79,43 +78,6 @@ int64_t ZVWebGate::pending_count() const { return 0; }
 int64_t ZVWebGate::refused_count() const { return 0; }
 int64_t ZVWebGate::failed_handshakes() const { return 0; }
 int64_t ZVWebGate::dropped_packets() const { return 0; }
-
-// --- WebSocket client ----------------------------------------------------------------------------
-
-struct ZVWebClient::Impl {
-    bool gave_up = false;
-};
-
-ZVWebClient::ZVWebClient() : _impl(std::make_unique<Impl>()) {}
-ZVWebClient::~ZVWebClient() = default;
-
-std::string ZVWebClient::url_for(std::string_view address, int64_t port, bool secure_page) {
-    if (address.substr(0, 5) == "ws://" || address.substr(0, 6) == "wss://") return std::string(address);
-    std::string url = secure_page ? "wss://" : "ws://";
-    url += address;
-    url += ':';
-    url += std::to_string(port);
-    url += PATH;
-    return url;
-}
-
-bool ZVWebClient::connect_to(std::string_view address, int64_t port) {
-    ZVLog::warnf("WebSocket pas encore disponible dans la page : %s", url_for(address, port));
-    connected = false;
-    failed = true;
-    _impl->gave_up = true;
-    return false;
-}
-
-std::vector<ZVBytes> ZVWebClient::poll() { return {}; }
-void ZVWebClient::send(std::span<const uint8_t>) {}
-
-void ZVWebClient::disconnect_from() {
-    connected = false;
-    _impl->gave_up = false;
-}
-
-bool ZVWebClient::closed() const { return _impl->gave_up; }
 
 // --- HTTP client ---------------------------------------------------------------------------------
 

@@ -25,13 +25,29 @@ const TYPES = {
   '.data': 'application/octet-stream',
 };
 
-// A static server of the page's folder on the loopback interface; nothing
-// outside the folder is served.
+const PROBE_DIR = path.join(path.dirname(PAGE_DIR), 'probe');
+const PROBE_PAGE = '<!doctype html><meta charset="utf-8"><script>var Module = { arguments: ' +
+  '[new URLSearchParams(location.search).get("ws")], print: function (t) { console.log(t); }, ' +
+  'onExit: function (s) { window.zvExit = s; } };</script><script src="zv_web_client_probe.js"></script>';
+
+// A static server of the page's folder on the loopback interface (nothing
+// outside the folder is served; probe/ serves the WebSocket probe), which
+// also echoes every binary WebSocket message it is sent.
 function serve(dir) {
   const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname).replace(/^\/+/, '') || 'index.html';
-    const file = path.resolve(dir, name);
-    if (!file.startsWith(path.resolve(dir) + path.sep)) {
+    let name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname).replace(/^\/+/, '') || 'index.html';
+    if (name === 'probe/index.html') {
+      res.writeHead(200, { 'Content-Type': TYPES['.html'] });
+      res.end(PROBE_PAGE);
+      return;
+    }
+    let folder = dir;
+    if (name.startsWith('probe/')) {
+      folder = PROBE_DIR;
+      name = name.slice(6);
+    }
+    const file = path.resolve(folder, name);
+    if (!file.startsWith(path.resolve(folder) + path.sep)) {
       res.writeHead(403);
       res.end();
       return;
@@ -46,7 +62,45 @@ function serve(dir) {
       res.end(data);
     });
   });
+  server.on('upgrade', echo);
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// The server side of a WebSocket (RFC 6455), as small as an echo allows:
+// binary messages come back as they came, a close is answered.
+function echo(req, socket) {
+  const key = req.headers['sec-websocket-key'];
+  const accept = require('node:crypto').createHash('sha1')
+    .update(key + '258EAFA5-E914-47DA-95CA-C5AB0DC85B11').digest('base64');
+  socket.write('HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n' +
+               `Sec-WebSocket-Accept: ${accept}\r\n\r\n`);
+  let pending = Buffer.alloc(0);
+  const frame = (opcode, payload) => {
+    const n = payload.length;
+    const head = n < 126 ? Buffer.from([0x80 | opcode, n])
+      : n < 65536 ? Buffer.from([0x80 | opcode, 126, n >> 8, n & 255])
+      : Buffer.concat([Buffer.from([0x80 | opcode, 127]), (() => { const b = Buffer.alloc(8); b.writeBigUInt64BE(BigInt(n)); return b; })()]);
+    socket.write(Buffer.concat([head, payload]));
+  };
+  socket.on('data', (chunk) => {
+    pending = Buffer.concat([pending, chunk]);
+    for (;;) {
+      if (pending.length < 2) return;
+      const opcode = pending[0] & 15, masked = (pending[1] & 128) !== 0;
+      let n = pending[1] & 127, at = 2;
+      if (n === 126) { if (pending.length < 4) return; n = pending.readUInt16BE(2); at = 4; }
+      else if (n === 127) { if (pending.length < 10) return; n = Number(pending.readBigUInt64BE(2)); at = 10; }
+      const mask = masked ? pending.subarray(at, at + 4) : null;
+      at += masked ? 4 : 0;
+      if (pending.length < at + n) return;
+      const payload = Buffer.from(pending.subarray(at, at + n));
+      if (mask) for (let i = 0; i < n; ++i) payload[i] ^= mask[i & 3];
+      pending = pending.subarray(at + n);
+      if (opcode === 2) frame(2, payload);
+      else if (opcode === 8) { frame(8, payload.subarray(0, 2)); socket.end(); return; }
+    }
+  });
+  socket.on('error', () => {});
 }
 
 // Counts the screenshot's pixels of each named class inside a rectangle
@@ -234,6 +288,20 @@ test('options saved in the page are there after a reload', async () => {
   for (let t = 0; t < 100 && !lines.includes(verdict); ++t) await page.waitForTimeout(200);
   assert.ok(lines.includes(verdict), `no French verdict after the reload: ${lines.join(' | ')}`);
   await context.close();
+});
+
+test("the page's WebSocket client sends and receives binary messages of every frame length", async () => {
+  assert.ok(fs.existsSync(path.join(PROBE_DIR, 'zv_web_client_probe.wasm')), 'no WebSocket probe: run scripts/build web');
+  const page = await browser.newPage();
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  const ws = `ws://127.0.0.1:${server.address().port}/duel`;
+  await page.goto(base + 'probe/index.html?ws=' + encodeURIComponent(ws));
+  await page.waitForFunction(() => window.zvExit !== undefined, null, { timeout: 20000 });
+  assert.strictEqual(await page.evaluate(() => window.zvExit), 0, lines.join(' | '));
+  assert.deepStrictEqual(lines.filter((l) => /reçu/.test(l)),
+                         ['sonde : reçu 2 octets', 'sonde : reçu 300 octets', 'sonde : reçu 70000 octets']);
+  await page.close();
 });
 
 test('a phone in portrait plays through touch', async () => {
