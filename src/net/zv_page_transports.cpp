@@ -2,15 +2,10 @@
 // UDP socket nor listen on a port, so the ENet endpoints and the web gate fail
 // to open, once and quietly, and the host's network features say they are
 // unavailable. The WebSocket client is the page's socket
-// (zv_page_web_client.cpp). The HTTP client is to be the page's fetch, still
-// to be written over emscripten's fetch.h: until then a transfer fails at once,
-// the way an unreachable server fails, and every caller already handles that.
-// Contents: ENet endpoints · web gate · HTTP client.
-#include <cctype>
-
+// (zv_page_web_client.cpp), the HTTP client its fetch (zv_page_http.cpp).
+// Contents: ENet endpoints · web gate.
 #include "base/zv_log.hpp"
 #include "net/zv_enet_host.hpp"
-#include "net/zv_http.hpp"
 #include "net/zv_net_client.hpp"
 #include "net/zv_web_gate.hpp"
 
@@ -78,34 +73,3 @@ int64_t ZVWebGate::pending_count() const { return 0; }
 int64_t ZVWebGate::refused_count() const { return 0; }
 int64_t ZVWebGate::failed_handshakes() const { return 0; }
 int64_t ZVWebGate::dropped_packets() const { return 0; }
-
-// --- HTTP client ---------------------------------------------------------------------------------
-
-struct ZVHttp::Multi {};
-struct ZVHttp::Transfer {};
-
-std::string ZVHttpResponse::header(std::string_view name) const {
-    auto same = [](std::string_view a, std::string_view b) {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(a[i])) !=
-                std::tolower(static_cast<unsigned char>(b[i])))
-                return false;
-        return true;
-    };
-    for (auto it = headers.rbegin(); it != headers.rend(); ++it)
-        if (same(it->first, name)) return it->second;
-    return {};
-}
-
-ZVHttp::ZVHttp() : _multi(std::make_unique<Multi>()) {}
-ZVHttp::~ZVHttp() = default;
-
-// Nothing starts: the callers see a transfer that could not begin.
-ZVHttp::Id ZVHttp::start(ZVHttpRequest) {
-    _next_id += 0;
-    return 0;
-}
-void ZVHttp::poll() {}
-void ZVHttp::cancel(Id) {}
-int64_t ZVHttp::active() const { return 0; }

@@ -27,7 +27,7 @@ const TYPES = {
 
 const PROBE_DIR = path.join(path.dirname(PAGE_DIR), 'probe');
 const PROBE_PAGE = '<!doctype html><meta charset="utf-8"><script>var Module = { arguments: ' +
-  '[new URLSearchParams(location.search).get("ws")], print: function (t) { console.log(t); }, ' +
+  '[new URLSearchParams(location.search).get("ws"), new URLSearchParams(location.search).get("http")], print: function (t) { console.log(t); }, ' +
   'onExit: function (s) { window.zvExit = s; } };</script><script src="zv_web_client_probe.js"></script>';
 
 // A static server of the page's folder on the loopback interface (nothing
@@ -41,6 +41,7 @@ function serve(dir) {
       res.end(PROBE_PAGE);
       return;
     }
+    if (name.startsWith('http/')) return answer(name.slice(5), req, res);
     let folder = dir;
     if (name.startsWith('probe/')) {
       folder = PROBE_DIR;
@@ -63,7 +64,31 @@ function serve(dir) {
     });
   });
   server.on('upgrade', echo);
+  server.on('connection', (socket) => sockets.add(socket));
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+const sockets = new Set();
+
+// The answers the probe's HTTP requests expect.
+function answer(name, req, res) {
+  const cors = { 'Access-Control-Allow-Origin': '*', 'Access-Control-Expose-Headers': 'X-Zv' };
+  if (name === 'answer') {
+    res.writeHead(201, { ...cors, 'X-Zv': req.headers['x-zv-sonde'] || '?' });
+    res.end('bonjour');
+  } else if (name === 'echo') {
+    const parts = [];
+    req.on('data', (c) => parts.push(c));
+    req.on('end', () => {
+      res.writeHead(200, { ...cors, 'X-Zv': req.method });
+      res.end(Buffer.concat(parts));
+    });
+  } else if (name === 'slow') {
+    setTimeout(() => { res.writeHead(200, cors); res.end('trop tard'); }, 2000);
+  } else {
+    res.writeHead(404, cors);
+    res.end('absent');
+  }
 }
 
 // The server side of a WebSocket (RFC 6455), as small as an echo allows:
@@ -174,7 +199,10 @@ test.before(async () => {
 
 test.after(async () => {
   if (browser) await browser.close();
-  if (server) server.close();
+  if (server) {
+    for (const socket of sockets) socket.destroy();
+    server.close();
+  }
 });
 
 test('the compressed page stays within its budget', () => {
@@ -296,11 +324,31 @@ test("the page's WebSocket client sends and receives binary messages of every fr
   const lines = [];
   page.on('console', (m) => lines.push(m.text()));
   const ws = `ws://127.0.0.1:${server.address().port}/duel`;
-  await page.goto(base + 'probe/index.html?ws=' + encodeURIComponent(ws));
+  await page.goto(base + 'probe/index.html?ws=' + encodeURIComponent(ws) + '&http=' +
+                  encodeURIComponent(base.replace(/\/$/, '')));
   await page.waitForFunction(() => window.zvExit !== undefined, null, { timeout: 20000 });
   assert.strictEqual(await page.evaluate(() => window.zvExit), 0, lines.join(' | '));
   assert.deepStrictEqual(lines.filter((l) => /reçu/.test(l)),
                          ['sonde : reçu 2 octets', 'sonde : reçu 300 octets', 'sonde : reçu 70000 octets']);
+  await page.close();
+});
+
+test("the page's HTTP client gets answers of every status, sends bodies and gives up in time", async () => {
+  const page = await browser.newPage();
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  const ws = `ws://127.0.0.1:${server.address().port}/duel`;
+  await page.goto(base + 'probe/index.html?ws=' + encodeURIComponent(ws) + '&http=' +
+                  encodeURIComponent(base.replace(/\/$/, '')));
+  await page.waitForFunction(() => window.zvExit !== undefined, null, { timeout: 20000 });
+  const http = lines.filter((l) => /^http/.test(l)).sort();
+  assert.deepStrictEqual(http, [
+    'http : 0 sans réponse, 0 en cours',
+    'http absent : résultat 0, statut 404, corps « absent », X-Zv «  »',
+    'http get : résultat 0, statut 201, corps « bonjour », X-Zv « get »',
+    'http lent : résultat 1, statut 0, corps «  », X-Zv «  »',
+    'http put : résultat 0, statut 200, corps « corps envoyé », X-Zv « PUT »',
+  ]);
   await page.close();
 });
 

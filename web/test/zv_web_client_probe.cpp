@@ -1,14 +1,18 @@
-// A probe of the page's WebSocket client for the page's tests: connects to the
-// address given as its first argument, sends three binary messages of 2, 300
-// and 70 000 bytes once the socket is open (the three lengths of a WebSocket
-// frame), prints what comes back, then closes. Exit status 0 when all three
-// came back whole.
+// A probe of the page's WebSocket and HTTP clients for the page's tests. It
+// connects to the WebSocket address given as its first argument, sends three
+// binary messages of 2, 300 and 70 000 bytes once the socket is open (the
+// three lengths of a WebSocket frame) and prints what comes back; then it makes
+// the HTTP requests the tests' server answers under the address given second
+// and prints each answer. Exit status 0 when the three messages came back
+// whole.
 #include <emscripten.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "net/zv_http.hpp"
 #include "net/zv_web_client.hpp"
 
 namespace {
@@ -44,5 +48,41 @@ int main(int argc, char** argv) {
     }
     client.disconnect_from();
     std::printf("sonde : %zu messages revenus entiers sur %zu\n", whole, sent.size());
+
+    if (argc >= 3) {
+        const std::string base = argv[2];
+        ZVHttp http;
+        int pending = 0;
+        auto ask = [&](const char* name, ZVHttpMethod method, const char* path, double timeout) {
+            ZVHttpRequest r;
+            r.method = method;
+            r.url = base + path;
+            r.headers = {"X-Zv-Sonde: " + std::string(name)};
+            r.body = method == ZVHttpMethod::PUT ? "corps envoyé" : "";
+            r.timeout_sec = timeout;
+            r.on_done = [&pending, name](const ZVHttpResponse& a) {
+                std::printf("http %s : résultat %d, statut %lld, corps « %s », X-Zv « %s »\n", name,
+                            static_cast<int>(a.result), static_cast<long long>(a.status), a.body.c_str(),
+                            a.header("x-zv").c_str());
+                --pending;
+            };
+            if (http.start(r) != 0) ++pending;
+        };
+        ask("get", ZVHttpMethod::GET, "/http/answer", 10.0);
+        ask("absent", ZVHttpMethod::GET, "/http/missing", 10.0);
+        ask("put", ZVHttpMethod::PUT, "/http/echo", 10.0);
+        ask("lent", ZVHttpMethod::GET, "/http/slow", 0.3);
+        // Cancelled at once: its callback never comes, and its end frees it.
+        ZVHttpRequest gone;
+        gone.url = base + "/http/answer";
+        gone.on_done = [](const ZVHttpResponse&) { std::puts("http annulée : rappelée à tort"); };
+        http.cancel(http.start(gone));
+        for (int frame = 0; frame < 600 && pending > 0; ++frame) {
+            http.poll();
+            emscripten_sleep(16);
+        }
+        std::printf("http : %d sans réponse, %lld en cours\n", pending,
+                    static_cast<long long>(http.active()));
+    }
     return whole == sent.size() ? 0 : 1;
 }
