@@ -40,6 +40,8 @@ EM_ASYNC_JS(void, zv_page_next_frame, (), {
 
 EM_JS(int, zv_page_touch_points, (), { return (navigator.maxTouchPoints | 0); });
 
+EM_JS(int, zv_page_has_audio, (), { return (window.AudioContext || window.webkitAudioContext) ? 1 : 0; });
+
 EM_JS(int, zv_page_coarse_pointer, (),
       { return (typeof matchMedia == 'function' && matchMedia('(pointer: coarse)').matches) ? 1 : 0; });
 
@@ -246,8 +248,8 @@ public:
 
     double now() const override { return ZVClock::now(); }
     ZVPlatformFacts facts() const override { return _facts; }
-    // The page's audio output is not there yet: nothing to start.
-    bool start_audio_driver() override { return false; }
+    // Web Audio needs no driver of its own: true when the page has it.
+    bool start_audio_driver() override { return zv_page_has_audio() != 0; }
 
 private:
     static constexpr int MAX_PADS = 8;

@@ -27,7 +27,7 @@ const TYPES = {
 
 const PROBE_DIR = path.join(path.dirname(PAGE_DIR), 'probe');
 const PROBE_PAGE = '<!doctype html><meta charset="utf-8"><script>var Module = { arguments: ' +
-  '[new URLSearchParams(location.search).get("ws"), new URLSearchParams(location.search).get("http")], print: function (t) { console.log(t); }, ' +
+  '["ws", "http"].map(function (k) { return new URLSearchParams(location.search).get(k); }).filter(Boolean), print: function (t) { console.log(t); }, ' +
   'onExit: function (s) { window.zvExit = s; } };</script><script src="zv_web_client_probe.js"></script>';
 
 // A static server of the page's folder on the loopback interface (nothing
@@ -193,7 +193,9 @@ test.before(async () => {
     executablePath: CHROMIUM,
     headless: true,
     // Software WebGL 2: this machine has no GPU.
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
+    // Sound without a gesture: the probe's audio output plays at once.
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+           '--autoplay-policy=no-user-gesture-required'],
   });
 });
 
@@ -349,6 +351,23 @@ test("the page's HTTP client gets answers of every status, sends bodies and give
     'http lent : résultat 1, statut 0, corps «  », X-Zv «  »',
     'http put : résultat 0, statut 200, corps « corps envoyé », X-Zv « PUT »',
   ]);
+  await page.close();
+});
+
+test("the page's audio output pulls the render function at the device's pace, and stops", async () => {
+  const page = await browser.newPage();
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  const ws = `ws://127.0.0.1:${server.address().port}/duel`;
+  await page.goto(base + 'probe/index.html?ws=' + encodeURIComponent(ws));
+  await page.waitForFunction(() => window.zvExit !== undefined, null, { timeout: 30000 });
+  const audio = lines.filter((l) => /^audio/.test(l));
+  const first = /^audio : webaudio à (\d+) Hz, (\d+) images tirées$/.exec(audio[0] || '');
+  assert.ok(first, audio.join(' | '));
+  const rate = Number(first[1]), pulled = Number(first[2]);
+  // About a second of frames (the page's timers are loose), then none.
+  assert.ok(pulled > 0.5 * rate && pulled < 2 * rate, `${pulled} frames in about a second at ${rate} Hz`);
+  assert.strictEqual(audio[1], "audio : 0 images tirées après l'arrêt");
   await page.close();
 });
 

@@ -3,10 +3,12 @@
 // binary messages of 2, 300 and 70 000 bytes once the socket is open (the
 // three lengths of a WebSocket frame) and prints what comes back; then it makes
 // the HTTP requests the tests' server answers under the address given second
-// and prints each answer. Exit status 0 when the three messages came back
-// whole.
+// and prints each answer; last it plays a second of a tone through the page's
+// audio output and prints how many frames the page pulled, before and after
+// the output stopped. Exit status 0 when the three messages came back whole.
 #include <emscripten.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "net/zv_http.hpp"
 #include "net/zv_web_client.hpp"
+#include "platform/zv_audio_output.hpp"
 
 namespace {
 ZVBytes message(size_t size) {
@@ -83,6 +86,28 @@ int main(int argc, char** argv) {
         }
         std::printf("http : %d sans réponse, %lld en cours\n", pending,
                     static_cast<long long>(http.active()));
+    }
+
+    int64_t pulled = 0;
+    auto tone = [](void* user, float* out, int frames) {
+        int64_t& done = *static_cast<int64_t*>(user);
+        for (int i = 0; i < frames; ++i)
+            out[2 * i] = out[2 * i + 1] =
+                0.1f * static_cast<float>(std::sin(0.0576 * static_cast<double>(done + i)));
+        done += frames;
+    };
+    std::unique_ptr<ZVAudioOutput> audio = ZVAudioOutput::create();
+    if (audio->start(tone, &pulled)) {
+        for (int frame = 0; frame < 60; ++frame) emscripten_sleep(16);
+        const ZVAudioOutputInfo info = audio->info();
+        std::printf("audio : %s à %d Hz, %lld images tirées\n", info.driver.c_str(), info.rate,
+                    static_cast<long long>(pulled));
+        audio->stop();
+        const int64_t at_stop = pulled;
+        for (int frame = 0; frame < 20; ++frame) emscripten_sleep(16);
+        std::printf("audio : %lld images tirées après l'arrêt\n", static_cast<long long>(pulled - at_stop));
+    } else {
+        std::puts("audio : pas de sortie");
     }
     return whole == sent.size() ? 0 : 1;
 }
