@@ -30,10 +30,10 @@ add_custom_target(zv_page ALL DEPENDS ${zv_page_dir}/index.html ${zv_page_dir}/s
 add_dependencies(zelvorant zv_page)
 
 # The page tests' probe of the WebSocket and HTTP clients and of the audio
-# output (web/test/zv_web_client_probe.cpp), beside the page in probe/.
-add_executable(zv_web_client_probe ${PROJECT_SOURCE_DIR}/web/test/zv_web_client_probe.cpp)
-target_compile_options(zv_web_client_probe PRIVATE ${ZV_WARNINGS})
-target_link_libraries(zv_web_client_probe PRIVATE zv_net zv_platform)
-set_target_properties(zv_web_client_probe PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probe)
-target_link_options(zv_web_client_probe PRIVATE -sENVIRONMENT=web -sASYNCIFY=1 -sALLOW_MEMORY_GROWTH=1
+# output (web/test/zv_page_probe.cpp), beside the page in probe/.
+add_executable(zv_page_probe ${PROJECT_SOURCE_DIR}/web/test/zv_page_probe.cpp)
+target_compile_options(zv_page_probe PRIVATE ${ZV_WARNINGS})
+target_link_libraries(zv_page_probe PRIVATE zv_net zv_platform)
+set_target_properties(zv_page_probe PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probe)
+target_link_options(zv_page_probe PRIVATE -sENVIRONMENT=web -sASYNCIFY=1 -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=1 -sDISABLE_EXCEPTION_CATCHING=0)

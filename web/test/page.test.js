@@ -28,7 +28,7 @@ const TYPES = {
 const PROBE_DIR = path.join(path.dirname(PAGE_DIR), 'probe');
 const PROBE_PAGE = '<!doctype html><meta charset="utf-8"><script>var Module = { arguments: ' +
   '["ws", "http"].map(function (k) { return new URLSearchParams(location.search).get(k); }).filter(Boolean), print: function (t) { console.log(t); }, ' +
-  'onExit: function (s) { window.zvExit = s; } };</script><script src="zv_web_client_probe.js"></script>';
+  'onExit: function (s) { window.zvExit = s; } };</script><script src="zv_page_probe.js"></script>';
 
 // A static server of the page's folder on the loopback interface (nothing
 // outside the folder is served; probe/ serves the WebSocket probe), which
@@ -321,7 +321,7 @@ test('options saved in the page are there after a reload', async () => {
 });
 
 test("the page's WebSocket client sends and receives binary messages of every frame length", async () => {
-  assert.ok(fs.existsSync(path.join(PROBE_DIR, 'zv_web_client_probe.wasm')), 'no WebSocket probe: run scripts/build web');
+  assert.ok(fs.existsSync(path.join(PROBE_DIR, 'zv_page_probe.wasm')), 'no WebSocket probe: run scripts/build web');
   const page = await browser.newPage();
   const lines = [];
   page.on('console', (m) => lines.push(m.text()));
