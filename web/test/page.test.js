@@ -144,11 +144,15 @@ async function classify(page, png, rect) {
     const w = Math.max(1, Math.floor((rect[2] - rect[0]) * img.width));
     const h = Math.max(1, Math.floor((rect[3] - rect[1]) * img.height));
     const d = ctx.getImageData(x0, y0, w, h).data;
-    const n = { red: 0, cyan: 0, white: 0, dark: 0, total: w * h, whiteX: 0, whiteY: 0 };
+    const n = { red: 0, cyan: 0, white: 0, dark: 0, total: w * h, whiteX: 0, whiteY: 0, cyanX: 0, cyanY: 0 };
     for (let i = 0; i < d.length; i += 4) {
       const r = d[i], g = d[i + 1], b = d[i + 2];
       if (r > 170 && g < 110 && b < 110) n.red++;
-      if (b > 170 && g > 140 && r < 130) n.cyan++;
+      if (b > 170 && g > 140 && r < 130) {
+        n.cyan++;
+        n.cyanX += (i / 4) % w;
+        n.cyanY += Math.floor(i / 4 / w);
+      }
       if (r > 230 && g > 230 && b > 230) {
         n.white++;
         n.whiteX += (i / 4) % w;
@@ -369,6 +373,30 @@ test("the page's audio output pulls the render function at the device's pace, an
   assert.ok(pulled > 0.5 * rate && pulled < 2 * rate, `${pulled} frames in about a second at ${rate} Hz`);
   assert.strictEqual(audio[1], "audio : 0 images tirées après l'arrêt");
   await page.close();
+});
+
+// Where the player's mallet is: the cyan inside the near half of the table,
+// away from the rails and the centre circle.
+async function mallet(page) {
+  const n = await classify(page, await page.screenshot(), [0.36, 0.55, 0.64, 0.93]);
+  return n.cyan > 50 ? [n.cyanX / n.cyan, n.cyanY / n.cyan] : null;
+}
+
+test('?autopilot lets the computer play the player\'s seat; without it the mallet waits for input', async () => {
+  const still = async (query) => {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+    await page.goto(base + 'index.html?sans-intro' + query);
+    await page.waitForFunction(() => window.Module && Module.zvFirstFrame > 0, null, { timeout: 20000 });
+    await page.waitForTimeout(1500);
+    const a = await mallet(page);
+    await page.waitForTimeout(2000);
+    const b = await mallet(page);
+    await page.close();
+    assert.ok(a && b, 'no mallet on the near half of the table');
+    return Math.hypot(a[0] - b[0], a[1] - b[1]);
+  };
+  assert.ok((await still('')) < 1, 'the mallet moved without input');
+  assert.ok((await still('&autopilot')) > 3, 'the autopilot did not move the mallet');
 });
 
 test('a phone in portrait plays through touch', async () => {
