@@ -253,6 +253,18 @@ test('the splashes wait for a click, then a duel starts on the table', async () 
   const moved = Math.hypot(a.whiteX / a.white - b.whiteX / Math.max(b.white, 1),
                            a.whiteY / a.white - b.whiteY / Math.max(b.white, 1));
   console.log(said(measured, '1280 × 720'));
+  // The native client on the same machine, for comparison, when the caller names it.
+  const native = process.env.ZV_NATIVE_CLIENT;
+  if (native && fs.existsSync(native)) {
+    const user = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'zv-native-'));
+    const run = require('node:child_process').spawnSync(native, ['--sans-intro', '--frames', '300', '--size', '1280x720'], {
+      env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', ZV_USER_DIR: user, ZV_DATA_DIR: path.join(ROOT, 'src', 'data') },
+      encoding: 'utf8', timeout: 60000,
+    });
+    fs.rmSync(user, { recursive: true, force: true });
+    const m = /([0-9.]+) images par seconde/.exec(run.stdout || '');
+    if (m) console.log(`mesure: client natif ${m[1]} images par seconde à 1280 × 720 (sans attente de l'écran)`);
+  }
   assert.ok(moved > 2 || b.white == 0, 'the puck did not move: no match is running');
   assert.deepStrictEqual(errors, []);
   await page.close();
@@ -387,6 +399,10 @@ test('?autopilot lets the computer play the player\'s seat; without it the malle
     const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
     await page.goto(base + 'index.html?sans-intro' + query);
     await page.waitForFunction(() => window.Module && Module.zvFirstFrame > 0, null, { timeout: 20000 });
+    if (!query) {
+      const first = await page.evaluate(() => Module.zvFirstFrame);
+      console.log(`mesure: première image du match ${(first / 1000).toFixed(2)} s après la navigation (sans écrans d'accueil)`);
+    }
     await page.waitForTimeout(1500);
     const a = await mallet(page);
     await page.waitForTimeout(2000);
