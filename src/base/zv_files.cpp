@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -34,11 +38,21 @@ mode_t mode_for(const std::string& path) {
 }
 
 // Makes the rename itself durable; a folder that cannot be synced is no failure.
+// In a web page the user folder is kept in the browser's storage, which the
+// page writes out when asked (web/page_pre.js); elsewhere, as under node,
+// nothing answers and nothing happens.
 void sync_folder(const std::string& folder) {
+#if defined(__EMSCRIPTEN__)
+    (void)folder;
+    EM_ASM({
+        if (Module['zvFlushUserFolder']) Module['zvFlushUserFolder']();
+    });
+#else
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+#endif
 }
 } // namespace
 

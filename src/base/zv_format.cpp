@@ -1,5 +1,9 @@
 #include "base/zv_format.hpp"
 
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+
 namespace {
 bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -83,4 +87,38 @@ std::string ZVFormat::hex16(uint64_t value) {
         value >>= 4;
     }
     return out;
+}
+
+std::optional<double> ZVFormat::number(std::string_view text) {
+    // The grammar first: -?(digits[.digits*] | .digits)([eE][+-]?digits)?
+    size_t i = 0, n = text.size();
+    auto digits = [&] {
+        size_t start = i;
+        while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - start;
+    };
+    if (i < n && text[i] == '-') ++i;
+    size_t whole = digits(), fraction = 0;
+    if (i < n && text[i] == '.') {
+        ++i;
+        fraction = digits();
+    }
+    if (whole == 0 && fraction == 0) return std::nullopt;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits() == 0) return std::nullopt;
+    }
+    if (i != n) return std::nullopt;
+    double value = 0.0;
+#if defined(__EMSCRIPTEN__)
+    // The page's C library keeps the C locale: its strtod reads the same digits.
+    const std::string copy(text);
+    errno = 0;
+    value = std::strtod(copy.c_str(), nullptr);
+    if (errno == ERANGE) return std::nullopt; // out of range, as from_chars says it
+#else
+    if (std::from_chars(text.data(), text.data() + n, value).ec != std::errc()) return std::nullopt;
+#endif
+    return value;
 }

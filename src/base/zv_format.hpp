@@ -11,6 +11,7 @@
 #include <fmt/printf.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,4 +34,9 @@ public:
     // 16 lower-case hexadecimal digits, zero-padded (a 32-bit value starts with
     // eight zeros).
     static std::string hex16(uint64_t value);
+    // A whole decimal number ("-12", "0.25", ".5", "3e-2"), as std::from_chars
+    // reads it; nullopt for anything else, leading or trailing spaces, "+",
+    // hexadecimal, "inf" and "nan" included. The same on every build (the
+    // browser's C++ library has no floating-point from_chars).
+    static std::optional<double> number(std::string_view text);
 };

@@ -4,7 +4,11 @@
 #include "net/zv_protocol.hpp"
 #include "net/zv_ports.hpp"
 
+#if defined(__EMSCRIPTEN__)
+#include <unistd.h> // getentropy: the page's crypto.getRandomValues
+#else
 #include <openssl/rand.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -515,9 +519,20 @@ ZVBytes ZVProtocol::encode_ping() { return Writer(Kind::PING).bytes; }
 
 // --- room codes, tokens, ports -------------------------------------------------------------------
 
+namespace {
+// Bytes from the system's secure random source; false when it gave none.
+bool secure_bytes(unsigned char* out, std::size_t n) {
+#if defined(__EMSCRIPTEN__)
+    return n <= 256 && getentropy(out, n) == 0;
+#else
+    return RAND_bytes(out, static_cast<int>(n)) == 1;
+#endif
+}
+} // namespace
+
 std::string ZVProtocol::make_room() {
     unsigned char raw[ROOM_SIZE];
-    if (RAND_bytes(raw, static_cast<int>(ROOM_SIZE)) != 1) return std::string();
+    if (!secure_bytes(raw, ROOM_SIZE)) return std::string();
     std::string room;
     for (unsigned char b : raw) room.push_back(ROOM_ALPHABET[b % ROOM_ALPHABET.size()]);
     return room;
@@ -536,7 +551,7 @@ std::string ZVProtocol::clean_room(std::string_view text) {
 
 ZVBytes ZVProtocol::new_token() {
     ZVBytes token(TOKEN_SIZE);
-    if (RAND_bytes(token.data(), static_cast<int>(TOKEN_SIZE)) != 1) return ZVBytes();
+    if (!secure_bytes(token.data(), TOKEN_SIZE)) return ZVBytes();
     return token;
 }
 

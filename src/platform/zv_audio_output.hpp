@@ -2,7 +2,9 @@
 // The audio device: a stream of interleaved stereo float at 48 kHz that the
 // device pulls through a render function, called on the device's own thread.
 // The desktop backend opens SDL2's default device, or SDL's silent "dummy"
-// driver when no device opens, so the game goes on without sound.
+// driver when no device opens, so the game goes on without sound. In a web
+// page the page's Web Audio pulls it, on the main thread between frames, and
+// sounds once the page has had a gesture.
 //
 // The render function must not block, allocate or take a lock the main thread
 // holds for longer than a hand-off: the game's mixer (src/audio) qualifies.
@@ -26,7 +28,10 @@ public:
 
     virtual ~ZVAudioOutput() = default;
 
-    // SDL2's output. Nothing is opened yet.
+    // The output of this build: SDL2's on desktops, the page's Web Audio in a
+    // browser. Nothing is opened yet.
+    static std::unique_ptr<ZVAudioOutput> create();
+    // SDL2's output (desktop builds). Nothing is opened yet.
     static std::unique_ptr<ZVAudioOutput> create_sdl();
 
     // Opens the device and starts pulling from render. False, with a French

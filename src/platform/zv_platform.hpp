@@ -1,7 +1,8 @@
 #pragma once
 // The one interface the client uses to reach the device: window, OpenGL ES 3.0
 // context, input events, game pads, clock and device facts. A desktop backend
-// (SDL2) implements it; a browser backend can follow with the same calls.
+// (SDL2) implements it, and a browser backend (emscripten: the page's canvas,
+// WebGL 2 and html5.h events) with the same calls.
 //
 // Everything runs on the main thread. Events are polled once per frame.
 #include <memory>
@@ -16,7 +17,8 @@ class ZVPlatform {
 public:
     virtual ~ZVPlatform() = default;
 
-    // The backend of this build: SDL2 on desktops. Nothing is opened yet.
+    // The backend of this build: SDL2 on desktops, the page in a browser.
+    // Nothing is opened yet.
     static std::unique_ptr<ZVPlatform> create();
 
     // Opens the window with an OpenGL ES 3.0 context made current. False, with a

@@ -94,3 +94,5 @@ private:
 } // namespace
 
 std::unique_ptr<ZVAudioOutput> ZVAudioOutput::create_sdl() { return std::make_unique<ZVSdlAudioOutput>(); }
+
+std::unique_ptr<ZVAudioOutput> ZVAudioOutput::create() { return create_sdl(); }

@@ -32,7 +32,9 @@ struct ZVRewardItem {
     std::string kind;
     std::string id;
 
-    auto operator<=>(const ZVRewardItem&) const = default;
+    // Spelled out: the browser's standard library has no <=> on strings.
+    bool operator==(const ZVRewardItem&) const = default;
+    bool operator<(const ZVRewardItem& o) const { return kind != o.kind ? kind < o.kind : id < o.id; }
 };
 
 // Where experience stands: the level, the experience into it and what the

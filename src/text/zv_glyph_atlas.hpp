@@ -16,9 +16,15 @@
 // Upload protocol: when generation() differs from the value last uploaded, for
 // each page p < page_count() upload dirty_rect(p) of pixels(p) (a new page is
 // dirty as a whole), then call mark_clean().
+#include <climits>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
+
+// The browser's C library names its memory page PAGE_SIZE, a macro.
+#ifdef PAGE_SIZE
+#undef PAGE_SIZE
+#endif
 
 struct ZVAtlasRect {
     int x = 0, y = 0, w = 0, h = 0;

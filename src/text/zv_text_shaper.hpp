@@ -15,6 +15,10 @@
 // font coverage (ZVFontChain); each run shaped by HarfBuzz; glyphs rasterised by
 // FreeType into ZVGlyphAtlas.
 //
+// In a web page the same class is zv_canvas_text_shaper.cpp: the page's Canvas
+// 2D shapes and rasterises whole lines into the same atlas (one quad per line
+// tile, its source the line's first byte); fonts() is the desktop's only.
+//
 // Coordinates are pixels, y down, origin at the top-left of the layout box.
 // Everything runs on the main thread; nothing throws.
 #include <cstdint>

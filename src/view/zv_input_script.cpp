@@ -56,9 +56,8 @@ std::optional<int64_t> integer(std::string_view w) {
 }
 
 std::optional<double> number(std::string_view w) {
-    double v = 0.0;
-    auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-    if (ec != std::errc() || end != w.data() + w.size() || !std::isfinite(v)) return std::nullopt;
+    std::optional<double> v = ZVFormat::number(w);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
     return v;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -73,4 +74,30 @@ TEST(Format, Hex16) {
     EXPECT_EQ(ZVFormat::hex16(0x0123456789ABCDEFULL), "0123456789abcdef");
     EXPECT_EQ(ZVFormat::hex16(std::numeric_limits<uint64_t>::max()), "ffffffffffffffff");
 }
+
+// Input scripts and other outside texts read their numbers through this on
+// every build, the browser's included.
+struct NumberCase {
+    const char* text;
+    std::optional<double> value;
+};
+
+class Number : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(Number, ReadsWholeDecimalNumbersOnly) {
+    const NumberCase& c = GetParam();
+    EXPECT_EQ(ZVFormat::number(c.text), c.value) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Format, Number,
+                         ::testing::Values(NumberCase{"12", 12.0}, NumberCase{"-0.25", -0.25},
+                                           NumberCase{".5", 0.5}, NumberCase{"3.", 3.0},
+                                           NumberCase{"3e-2", 0.03}, NumberCase{"1E+3", 1000.0},
+                                           NumberCase{"", std::nullopt}, NumberCase{"-", std::nullopt},
+                                           NumberCase{".", std::nullopt}, NumberCase{"+1", std::nullopt},
+                                           NumberCase{" 1", std::nullopt}, NumberCase{"1 ", std::nullopt},
+                                           NumberCase{"0x10", std::nullopt}, NumberCase{"inf", std::nullopt},
+                                           NumberCase{"nan", std::nullopt}, NumberCase{"1e", std::nullopt},
+                                           NumberCase{"1e999", std::nullopt},
+                                           NumberCase{"1,5", std::nullopt}));
 } // namespace

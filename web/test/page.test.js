@@ -1,0 +1,449 @@
+// End-to-end tests of the browser client in the system's Chromium (playwright-core,
+// never a downloaded browser): the built page (ZV_PAGE_DIR, else build/web/page)
+// is served from 127.0.0.1, the splashes wait for a gesture, a duel starts and
+// the screenshots show the table. The figures (compressed sizes, time to the
+// first frame, frames per second) are printed as "mesure" lines.
+//
+//   node --test web/test/
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const http = require('node:http');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const { chromium } = require('playwright-core');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+const PAGE_DIR = process.env.ZV_PAGE_DIR || path.join(ROOT, 'build', 'web', 'page');
+const CHROMIUM = process.env.ZV_CHROMIUM || '/usr/bin/chromium';
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.json': 'application/json',
+  '.data': 'application/octet-stream',
+};
+
+const PROBE_DIR = path.join(path.dirname(PAGE_DIR), 'probe');
+const PROBE_PAGE = '<!doctype html><meta charset="utf-8"><script>var Module = { arguments: ' +
+  '["ws", "http"].map(function (k) { return new URLSearchParams(location.search).get(k); }).filter(Boolean), print: function (t) { console.log(t); }, ' +
+  'onExit: function (s) { window.zvExit = s; } };</script><script src="zv_page_probe.js"></script>';
+
+// A static server of the page's folder on the loopback interface (nothing
+// outside the folder is served; probe/ serves the WebSocket probe), which
+// also echoes every binary WebSocket message it is sent.
+function serve(dir) {
+  const server = http.createServer((req, res) => {
+    let name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname).replace(/^\/+/, '') || 'index.html';
+    if (name === 'probe/index.html') {
+      res.writeHead(200, { 'Content-Type': TYPES['.html'] });
+      res.end(PROBE_PAGE);
+      return;
+    }
+    if (name.startsWith('http/')) return answer(name.slice(5), req, res);
+    let folder = dir;
+    if (name.startsWith('probe/')) {
+      folder = PROBE_DIR;
+      name = name.slice(6);
+    }
+    const file = path.resolve(folder, name);
+    if (!file.startsWith(path.resolve(folder) + path.sep)) {
+      res.writeHead(403);
+      res.end();
+      return;
+    }
+    fs.readFile(file, (err, data) => {
+      if (err) {
+        res.writeHead(404);
+        res.end();
+        return;
+      }
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      res.end(data);
+    });
+  });
+  server.on('upgrade', echo);
+  server.on('connection', (socket) => sockets.add(socket));
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+const sockets = new Set();
+
+// The answers the probe's HTTP requests expect.
+function answer(name, req, res) {
+  const cors = { 'Access-Control-Allow-Origin': '*', 'Access-Control-Expose-Headers': 'X-Zv' };
+  if (name === 'answer') {
+    res.writeHead(201, { ...cors, 'X-Zv': req.headers['x-zv-sonde'] || '?' });
+    res.end('bonjour');
+  } else if (name === 'echo') {
+    const parts = [];
+    req.on('data', (c) => parts.push(c));
+    req.on('end', () => {
+      res.writeHead(200, { ...cors, 'X-Zv': req.method });
+      res.end(Buffer.concat(parts));
+    });
+  } else if (name === 'slow') {
+    setTimeout(() => { res.writeHead(200, cors); res.end('trop tard'); }, 2000);
+  } else {
+    res.writeHead(404, cors);
+    res.end('absent');
+  }
+}
+
+// The server side of a WebSocket (RFC 6455), as small as an echo allows:
+// binary messages come back as they came, a close is answered.
+function echo(req, socket) {
+  const key = req.headers['sec-websocket-key'];
+  const accept = require('node:crypto').createHash('sha1')
+    .update(key + '258EAFA5-E914-47DA-95CA-C5AB0DC85B11').digest('base64');
+  socket.write('HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n' +
+               `Sec-WebSocket-Accept: ${accept}\r\n\r\n`);
+  let pending = Buffer.alloc(0);
+  const frame = (opcode, payload) => {
+    const n = payload.length;
+    const head = n < 126 ? Buffer.from([0x80 | opcode, n])
+      : n < 65536 ? Buffer.from([0x80 | opcode, 126, n >> 8, n & 255])
+      : Buffer.concat([Buffer.from([0x80 | opcode, 127]), (() => { const b = Buffer.alloc(8); b.writeBigUInt64BE(BigInt(n)); return b; })()]);
+    socket.write(Buffer.concat([head, payload]));
+  };
+  socket.on('data', (chunk) => {
+    pending = Buffer.concat([pending, chunk]);
+    for (;;) {
+      if (pending.length < 2) return;
+      const opcode = pending[0] & 15, masked = (pending[1] & 128) !== 0;
+      let n = pending[1] & 127, at = 2;
+      if (n === 126) { if (pending.length < 4) return; n = pending.readUInt16BE(2); at = 4; }
+      else if (n === 127) { if (pending.length < 10) return; n = Number(pending.readBigUInt64BE(2)); at = 10; }
+      const mask = masked ? pending.subarray(at, at + 4) : null;
+      at += masked ? 4 : 0;
+      if (pending.length < at + n) return;
+      const payload = Buffer.from(pending.subarray(at, at + n));
+      if (mask) for (let i = 0; i < n; ++i) payload[i] ^= mask[i & 3];
+      pending = pending.subarray(at + n);
+      if (opcode === 2) frame(2, payload);
+      else if (opcode === 8) { frame(8, payload.subarray(0, 2)); socket.end(); return; }
+    }
+  });
+  socket.on('error', () => {});
+}
+
+// Counts the screenshot's pixels of each named class inside a rectangle
+// (fractions of the image), decoded by the browser itself.
+async function classify(page, png, rect) {
+  return page.evaluate(async ({ b64, rect }) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const ctx = c.getContext('2d');
+    ctx.drawImage(img, 0, 0);
+    const x0 = Math.floor(rect[0] * img.width), y0 = Math.floor(rect[1] * img.height);
+    const w = Math.max(1, Math.floor((rect[2] - rect[0]) * img.width));
+    const h = Math.max(1, Math.floor((rect[3] - rect[1]) * img.height));
+    const d = ctx.getImageData(x0, y0, w, h).data;
+    const n = { red: 0, cyan: 0, white: 0, dark: 0, total: w * h, whiteX: 0, whiteY: 0, cyanX: 0, cyanY: 0 };
+    for (let i = 0; i < d.length; i += 4) {
+      const r = d[i], g = d[i + 1], b = d[i + 2];
+      if (r > 170 && g < 110 && b < 110) n.red++;
+      if (b > 170 && g > 140 && r < 130) {
+        n.cyan++;
+        n.cyanX += (i / 4) % w;
+        n.cyanY += Math.floor(i / 4 / w);
+      }
+      if (r > 230 && g > 230 && b > 230) {
+        n.white++;
+        n.whiteX += (i / 4) % w;
+        n.whiteY += Math.floor(i / 4 / w);
+      }
+      if (r < 60 && g < 70 && b < 80) n.dark++;
+    }
+    return n;
+  }, { b64: png.toString('base64'), rect });
+}
+
+function kb(bytes) {
+  return (bytes / 1024).toFixed(0) + ' Ko';
+}
+
+async function frames(page) {
+  return page.evaluate(() => (window.Module && Module.zvFrames) || 0);
+}
+
+// Frames per second over some seconds, and the program's own milliseconds of
+// work per frame (the rest is the browser's compositing and rasterising).
+async function rate(page, seconds) {
+  const counters = () => page.evaluate(() => [Module.zvFrames || 0, Module.zvBusy || 0]);
+  const [f0, b0] = await counters(), t0 = Date.now();
+  await page.waitForTimeout(seconds * 1000);
+  const [f1, b1] = await counters();
+  return { fps: (f1 - f0) / ((Date.now() - t0) / 1000), busy: f1 > f0 ? (b1 - b0) / (f1 - f0) : 0 };
+}
+
+function said(r, size) {
+  return `mesure: ${r.fps.toFixed(1)} images par seconde en match à ${size}, ` +
+         `dont ${r.busy.toFixed(2)} ms de travail du programme par image`;
+}
+
+let server, browser, base;
+
+test.before(async () => {
+  assert.ok(fs.existsSync(path.join(PAGE_DIR, 'zelvorant.wasm')), `no built page in ${PAGE_DIR}: run scripts/build web`);
+  server = await serve(PAGE_DIR);
+  base = `http://127.0.0.1:${server.address().port}/`;
+  browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    // Software WebGL 2: this machine has no GPU.
+    // Sound without a gesture: the probe's audio output plays at once.
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+           '--autoplay-policy=no-user-gesture-required'],
+  });
+});
+
+test.after(async () => {
+  if (browser) await browser.close();
+  if (server) {
+    for (const socket of sockets) socket.destroy();
+    server.close();
+  }
+});
+
+test('the compressed page stays within its budget', () => {
+  const wasm = fs.readFileSync(path.join(PAGE_DIR, 'zelvorant.wasm'));
+  const data = fs.readFileSync(path.join(PAGE_DIR, 'zelvorant.data'));
+  const js = fs.readFileSync(path.join(PAGE_DIR, 'zelvorant.js'));
+  const gz = (b) => zlib.gzipSync(b, { level: 9 }).length;
+  const br = (b) => zlib.brotliCompressSync(b, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 9 } }).length;
+  console.log(`mesure: wasm ${kb(wasm.length)}, gzip ${kb(gz(wasm))}, brotli ${kb(br(wasm))}; ` +
+              `données ${kb(data.length)}, gzip ${kb(gz(data))}; script ${kb(js.length)}, gzip ${kb(gz(js))}`);
+  assert.ok(gz(wasm) < 8 * 1024 * 1024, 'the wasm exceeds 8 MB compressed');
+});
+
+test('the splashes wait for a click, then a duel starts on the table', async () => {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(base + 'index.html');
+  await page.waitForFunction(() => window.Module && Module.zvFirstFrame > 0, null, { timeout: 20000 });
+  const first = await page.evaluate(() => Module.zvFirstFrame);
+  // A figure, not a check: a loaded machine is slower.
+  console.log(`mesure: première image de l'écran d'accueil ${(first / 1000).toFixed(2)} s après la navigation`);
+
+  // Well past the studio splash's hold (1.3 s): it is still there, waiting.
+  await page.waitForTimeout(2500);
+  const studio = await classify(page, await page.screenshot(), [0.3, 0.2, 0.7, 0.8]);
+  assert.ok(studio.red > 2000, `no studio name on the waiting splash (${studio.red} red pixels)`);
+
+  await page.mouse.click(640, 360);
+  await page.waitForTimeout(2500);
+  const splash = await classify(page, await page.screenshot(), [0.3, 0.1, 0.7, 0.9]);
+  assert.ok(splash.cyan > 300, `no table icon on the game splash (${splash.cyan} cyan pixels)`);
+
+  await page.mouse.click(640, 360);
+  await page.waitForTimeout(2500);
+  const a = await classify(page, await page.screenshot(), [0.25, 0, 0.75, 1]);
+  assert.ok(a.cyan > 15000, `no table rails in the match (${a.cyan} cyan pixels)`);
+  assert.ok(a.dark > 0.4 * a.total, 'the table surface is missing');
+  assert.ok(a.white > 50, 'no puck on the table');
+  const measured = await rate(page, 3);
+  const b = await classify(page, await page.screenshot(), [0.25, 0, 0.75, 1]);
+  const moved = Math.hypot(a.whiteX / a.white - b.whiteX / Math.max(b.white, 1),
+                           a.whiteY / a.white - b.whiteY / Math.max(b.white, 1));
+  console.log(said(measured, '1280 × 720'));
+  // The native client on the same machine, for comparison, when the caller names it.
+  const native = process.env.ZV_NATIVE_CLIENT;
+  if (native && fs.existsSync(native)) {
+    const user = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'zv-native-'));
+    const run = require('node:child_process').spawnSync(native, ['--sans-intro', '--frames', '300', '--size', '1280x720'], {
+      env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', ZV_USER_DIR: user, ZV_DATA_DIR: path.join(ROOT, 'src', 'data') },
+      encoding: 'utf8', timeout: 60000,
+    });
+    fs.rmSync(user, { recursive: true, force: true });
+    const m = /([0-9.]+) images par seconde/.exec(run.stdout || '');
+    if (m) console.log(`mesure: client natif ${m[1]} images par seconde à 1280 × 720 (sans attente de l'écran)`);
+  }
+  assert.ok(moved > 2 || b.white == 0, 'the puck did not move: no match is running');
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
+test('the determinism gate in the page plays the reference matches', async () => {
+  const reference = JSON.parse(fs.readFileSync(path.join(ROOT, 'src', 'data', 'gate.json'), 'utf8'));
+  const page = await browser.newPage({ viewport: { width: 960, height: 540 } });
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  await page.goto(base + 'index.html?gate');
+  const want = reference.seeds.map((seed, i) =>
+    `graine ${String(seed).padEnd(8)} ${reference.fingerprints[i].toString(16).padStart(16, '0')}`);
+  for (let t = 0; t < 100 && lines.filter((l) => /graine/.test(l)).length < want.length; ++t)
+    await page.waitForTimeout(200);
+  const got = lines.filter((l) => /graine/.test(l)).map((l) => l.trim());
+  assert.deepStrictEqual(got, want);
+  await page.close();
+});
+
+// The stored record of a file of the user folder (IndexedDB through IDBFS), or
+// with text given, that record's contents replaced.
+async function stored(page, file, text) {
+  return page.evaluate(({ file, text }) => new Promise((resolve) => {
+    const open = indexedDB.open('/zelvorant/user');
+    open.onerror = () => resolve(null);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) return resolve(null);
+      const store = db.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
+      const key = '/zelvorant/user/' + file;
+      const get = store.get(key);
+      get.onsuccess = () => {
+        const record = get.result;
+        if (!record) return resolve(null);
+        if (text === undefined) return resolve(new TextDecoder().decode(record.contents));
+        record.contents = new TextEncoder().encode(text);
+        record.timestamp = new Date();
+        store.put(record, key).onsuccess = () => resolve(text);
+      };
+      get.onerror = () => resolve(null);
+    };
+  }), { file, text });
+}
+
+test('options saved in the page are there after a reload', async () => {
+  const strings = JSON.parse(fs.readFileSync(path.join(ROOT, 'src', 'data', 'strings.json'), 'utf8'));
+  const context = await browser.newContext({ locale: 'en-US' });
+  const page = await context.newPage();
+  // Straight into the game, which writes the options it starts with.
+  await page.goto(base + 'index.html?sans-intro');
+  let saved = null;
+  for (let t = 0; t < 50 && !saved; ++t) {
+    await page.waitForTimeout(200);
+    saved = await stored(page, 'options.json');
+  }
+  assert.ok(saved, 'the options written at start never reached IndexedDB');
+  const options = JSON.parse(saved);
+  assert.strictEqual(options.locale, 'en');
+  // The player picked French meanwhile: the next visit reads it back.
+  options.locale = 'fr';
+  await stored(page, 'options.json', JSON.stringify(options));
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  await page.goto(base + 'index.html?gate');
+  const verdict = strings.fr['ui.gate.same'];
+  for (let t = 0; t < 100 && !lines.includes(verdict); ++t) await page.waitForTimeout(200);
+  assert.ok(lines.includes(verdict), `no French verdict after the reload: ${lines.join(' | ')}`);
+  await context.close();
+});
+
+test("the page's WebSocket client sends and receives binary messages of every frame length", async () => {
+  assert.ok(fs.existsSync(path.join(PROBE_DIR, 'zv_page_probe.wasm')), 'no WebSocket probe: run scripts/build web');
+  const page = await browser.newPage();
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  const ws = `ws://127.0.0.1:${server.address().port}/duel`;
+  await page.goto(base + 'probe/index.html?ws=' + encodeURIComponent(ws) + '&http=' +
+                  encodeURIComponent(base.replace(/\/$/, '')));
+  await page.waitForFunction(() => window.zvExit !== undefined, null, { timeout: 20000 });
+  assert.strictEqual(await page.evaluate(() => window.zvExit), 0, lines.join(' | '));
+  assert.deepStrictEqual(lines.filter((l) => /reçu/.test(l)),
+                         ['sonde : reçu 2 octets', 'sonde : reçu 300 octets', 'sonde : reçu 70000 octets']);
+  await page.close();
+});
+
+test("the page's HTTP client gets answers of every status, sends bodies and gives up in time", async () => {
+  const page = await browser.newPage();
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  const ws = `ws://127.0.0.1:${server.address().port}/duel`;
+  await page.goto(base + 'probe/index.html?ws=' + encodeURIComponent(ws) + '&http=' +
+                  encodeURIComponent(base.replace(/\/$/, '')));
+  await page.waitForFunction(() => window.zvExit !== undefined, null, { timeout: 20000 });
+  const http = lines.filter((l) => /^http/.test(l)).sort();
+  assert.deepStrictEqual(http, [
+    'http : 0 sans réponse, 0 en cours',
+    'http absent : résultat 0, statut 404, corps « absent », X-Zv «  »',
+    'http get : résultat 0, statut 201, corps « bonjour », X-Zv « get »',
+    'http lent : résultat 1, statut 0, corps «  », X-Zv «  »',
+    'http put : résultat 0, statut 200, corps « corps envoyé », X-Zv « PUT »',
+  ]);
+  await page.close();
+});
+
+test("the page's audio output pulls the render function at the device's pace, and stops", async () => {
+  const page = await browser.newPage();
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  const ws = `ws://127.0.0.1:${server.address().port}/duel`;
+  await page.goto(base + 'probe/index.html?ws=' + encodeURIComponent(ws));
+  await page.waitForFunction(() => window.zvExit !== undefined, null, { timeout: 30000 });
+  const audio = lines.filter((l) => /^audio/.test(l));
+  const first = /^audio : webaudio à (\d+) Hz, (\d+) images tirées$/.exec(audio[0] || '');
+  assert.ok(first, audio.join(' | '));
+  const rate = Number(first[1]), pulled = Number(first[2]);
+  // About a second of frames (the page's timers are loose), then none.
+  assert.ok(pulled > 0.5 * rate && pulled < 2 * rate, `${pulled} frames in about a second at ${rate} Hz`);
+  assert.strictEqual(audio[1], "audio : 0 images tirées après l'arrêt");
+  await page.close();
+});
+
+// Where the player's mallet is: the cyan inside the near half of the table,
+// away from the rails and the centre circle.
+async function mallet(page) {
+  const n = await classify(page, await page.screenshot(), [0.36, 0.55, 0.64, 0.93]);
+  return n.cyan > 50 ? [n.cyanX / n.cyan, n.cyanY / n.cyan] : null;
+}
+
+test('?autopilot lets the computer play the player\'s seat; without it the mallet waits for input', async () => {
+  const still = async (query) => {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+    await page.goto(base + 'index.html?sans-intro' + query);
+    await page.waitForFunction(() => window.Module && Module.zvFirstFrame > 0, null, { timeout: 20000 });
+    if (!query) {
+      const first = await page.evaluate(() => Module.zvFirstFrame);
+      console.log(`mesure: première image du match ${(first / 1000).toFixed(2)} s après la navigation (sans écrans d'accueil)`);
+    }
+    await page.waitForTimeout(1500);
+    const a = await mallet(page);
+    await page.waitForTimeout(2000);
+    const b = await mallet(page);
+    await page.close();
+    assert.ok(a && b, 'no mallet on the near half of the table');
+    return Math.hypot(a[0] - b[0], a[1] - b[1]);
+  };
+  assert.ok((await still('')) < 1, 'the mallet moved without input');
+  assert.ok((await still('&autopilot')) > 3, 'the autopilot did not move the mallet');
+});
+
+test('a phone in portrait plays through touch', async () => {
+  const context = await browser.newContext({
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true,
+  });
+  const page = await context.newPage();
+  await page.goto(base + 'index.html');
+  await page.waitForFunction(() => window.Module && Module.zvFirstFrame > 0, null, { timeout: 20000 });
+  await page.waitForTimeout(1000);
+  await page.touchscreen.tap(195, 422);
+  await page.waitForTimeout(1500);
+  await page.touchscreen.tap(195, 422);
+  await page.waitForTimeout(2500);
+  const shot = await classify(page, await page.screenshot(), [0, 0, 1, 1]);
+  assert.ok(shot.cyan > 5000, `no table in portrait (${shot.cyan} cyan pixels)`);
+  console.log(said(await rate(page, 3), '390 × 844'));
+  await context.close();
+});
+
+test('a browser without WebGL 2 is told so instead of a blank page', async () => {
+  const strings = JSON.parse(fs.readFileSync(path.join(ROOT, 'src', 'data', 'strings.json'), 'utf8'));
+  const bare = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--disable-3d-apis'] });
+  try {
+    const page = await bare.newPage({ locale: 'fr-FR' });
+    await page.goto(base + 'index.html');
+    const box = page.locator('#message');
+    await box.waitFor({ state: 'visible', timeout: 10000 });
+    await page.waitForFunction(() => document.getElementById('message').textContent.length > 20);
+    assert.strictEqual(await box.textContent(), strings.fr['ui.web.no_webgl2']);
+  } finally {
+    await bare.close();
+  }
+});
