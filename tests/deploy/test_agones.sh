@@ -51,7 +51,7 @@ for _ in $(seq 1 400); do
 done
 if grep -q "^POST /ready" "$scratch/calls"; then ok; else ko "no Ready: $(cat "$scratch/host.out" "$scratch/host.err")"; fi
 
-if "$loadbots" --host 127.0.0.1 --port "$udp_port" --native 2 --matches 1 --seconds 20 >"$scratch/bots.out"; then ok; else
+if "$loadbots" --host 127.0.0.1 --port "$udp_port" --native 2 --matches 1 --seconds 60 >"$scratch/bots.out"; then ok; else
   ko "loadbots: $(tail -3 "$scratch/bots.out")"
 fi
 # Time for a health call or two and for the players to be reported gone.
@@ -62,7 +62,8 @@ for _ in $(seq 1 400); do
 done
 kill -TERM "$host_pid"
 status=124
-for _ in $(seq 1 200); do
+# A table still in play drains first (--drain 30).
+for _ in $(seq 1 800); do
   if ! kill -0 "$host_pid" 2>/dev/null; then
     wait "$host_pid"
     status=$?

@@ -75,7 +75,7 @@ replays() { find "$scratch/$1/replays" -name '*.zvr' 2>/dev/null | wc -l; }
 
 # 1. One SIGTERM: the match in play ends by its goal.
 start_host one "$short_data" || exit 1
-ZV_DATA_DIR="$short_data" "$loadbots" --host 127.0.0.1 --port "$port" --native 2 --matches 1 --seconds 30 \
+ZV_DATA_DIR="$short_data" "$loadbots" --host 127.0.0.1 --port "$port" --native 2 --matches 1 --seconds 60 \
   >"$scratch/one.bots" 2>&1 &
 bots_pid=$!
 wait_table || ko "no table opened"
@@ -83,7 +83,7 @@ kill -TERM "$host_pid"
 wait "$bots_pid"
 bots_status=$?
 bots_pid=""
-wait_exit 30
+wait_exit 60
 if [ "$status" -eq 0 ]; then ok; else ko "host ended with $status after one SIGTERM"; fi
 if [ "$bots_status" -eq 0 ] && grep -q "^tables finies : 1 " "$scratch/one.bots" &&
   grep -q "gagnés par forfait : 0" "$scratch/one.bots"; then ok; else

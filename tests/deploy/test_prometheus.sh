@@ -103,7 +103,7 @@ resumes=0
 forfeits=0
 run_bots() {
   local out
-  out="$("$loadbots" --host 127.0.0.1 --port "$udp_port" --web-port "$web_port" "$@" --matches 1 --seconds 20)"
+  out="$("$loadbots" --host 127.0.0.1 --port "$udp_port" --web-port "$web_port" "$@" --matches 1 --seconds 60)"
   local status=$?
   if [ $status -ne 0 ]; then
     ko "loadbots $* ended with $status: $out"
