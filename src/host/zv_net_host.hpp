@@ -39,6 +39,18 @@
 #include "sim/zv_state.hpp"
 #include "sim/zv_tuning.hpp"
 
+// Packets the host set aside, by reason, and peers it let go: plain
+// counters since the host was made, for the status and the metrics.
+struct ZVHostStats {
+    int64_t undecodable_joins = 0; // a JOIN too damaged to read
+    int64_t outdated_joins = 0;    // another compatibility level
+    int64_t repeated_joins = 0;    // from a peer already queued, seated or watching
+    int64_t not_seated = 0;        // INPUT, PING or PICK from a peer without a seat
+    int64_t undecodable_picks = 0;
+    int64_t unexpected_kinds = 0;   // a kind no client sends
+    int64_t resumes_taken_over = 0; // a token's JOIN replaced a link still held
+};
+
 class ZVNetHost {
 public:
     using Queue = ZVHostQueue;
@@ -50,6 +62,9 @@ public:
     static constexpr int64_t MAX_PEERS = ZVHostEndpoint::MAX_PEERS;
     // A seat silent for more than this is absent (2 s).
     static constexpr int64_t TIMEOUT_TICKS = 120;
+    // A queued peer the transport has heard nothing from (keepalives
+    // included) for longer than this is not paired: its link may be dead.
+    static constexpr int64_t PAIR_SILENCE_MS = 1000;
     // Ticks of absence after which a table is forfeited (45 s).
     static constexpr int64_t FORFEIT_TICKS = 45 * 60;
     // Period of WAIT packets and queue maintenance.
@@ -118,6 +133,7 @@ public:
     int64_t duels_finished() const { return _duels_finished; }
     int64_t reconnections() const { return _reconnections; }
     int64_t forfeits() const { return _forfeits; }
+    const ZVHostStats& stats() const { return _stats; }
     bool record_replays() const { return _record_replays; }
     int64_t keep_replays() const { return _keep_replays; }
 
@@ -170,6 +186,8 @@ private:
     void _maintain_queues();
     void _try_pair();
     void _pair_queue(Queue& queue, int64_t seats, bool ranked);
+    // Alive, and heard from within PAIR_SILENCE_MS.
+    bool _link_alive(ZVPeerId peer) const;
     void _open_table(std::span<const ZVPeerId> chosen, int64_t seats, bool ranked, int64_t target_wins,
                      bool draft_bonus, const std::string& room);
     SeatRef* _seat_ref(ZVPeerId peer);
@@ -227,11 +245,13 @@ private:
     int64_t _duels_finished = 0;
     int64_t _reconnections = 0;
     int64_t _forfeits = 0;
+    ZVHostStats _stats;
 
     // Reused every tick.
     std::vector<ZVNetEvent> _events;
     std::vector<double> _rtts;
     std::vector<int64_t> _waits;
+    std::vector<size_t> _live; // queue positions of the peers pairing may choose
     const ZVBytes _wait_queued;
     const ZVBytes _wait_menus;
 };

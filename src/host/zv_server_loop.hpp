@@ -98,6 +98,7 @@ public:
     int64_t ticks() const { return _ticks; }
     double accumulator_seconds() const;
     int64_t missed_total() const { return _missed_total; }
+    int64_t late_total() const { return _late_total; }
     // Tick times and missed ticks since the last load line.
     ZVTickStats stats() const;
 
@@ -115,7 +116,9 @@ private:
     // 10^9 units.
     static constexpr int64_t UNITS_PER_TICK = 1'000'000'000;
 
-    void _tick();
+    // late_ns: how long after it fell due the tick starts; caught_up: it
+    // follows another tick of the same frame.
+    void _tick(int64_t late_ns, bool caught_up);
     void _print_line(const std::string& line) const;
 
     ZVServedHost& _host;
@@ -134,5 +137,7 @@ private:
     int64_t _missed_total = 0;
     int64_t _missed_window = 0;
     int64_t _slow_window = 0;
+    int64_t _late_window = 0;
+    int64_t _late_total = 0;
     ZVTickHistogram _histogram;
 };

@@ -10,6 +10,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -85,6 +86,16 @@ public:
                                    self->_read();
                                });
                            });
+    }
+
+    // Closes the connection when nothing (data, ping or pong) has arrived
+    // for that long, pinging the other side after half of it.
+    void keep_alive(std::chrono::nanoseconds idle) {
+        websocket::stream_base::timeout timeout;
+        timeout.handshake_timeout = websocket::stream_base::none();
+        timeout.idle_timeout = std::chrono::duration_cast<std::chrono::steady_clock::duration>(idle);
+        timeout.keep_alive_pings = true;
+        _ws.set_option(timeout);
     }
 
     // Small messages leave at once: with Nagle's algorithm a message waits

@@ -234,8 +234,8 @@ TEST_F(ServerLoopTest, TickTimesGiveMedianNinetyNinthPercentileAndMaximum) {
     EXPECT_EQ(s.slow, 5);
     EXPECT_EQ(
         ZVServerLoop::load_line(s),
-        "[charge] 1000 ticks · p50 1.010 ms · p99 5.010 ms · max 20.000 ms · 5 trop longs · 0 manqués (0 au "
-        "total)");
+        "[charge] 1000 ticks · p50 1.010 ms · p99 5.010 ms · max 20.000 ms · 5 trop longs · 0 en retard ou "
+        "rattrapés (0 au total) · 0 manqués (0 au total)");
 }
 
 TEST(TickHistogram, BucketsAndQuantiles) {

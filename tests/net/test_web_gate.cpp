@@ -318,11 +318,19 @@ TEST_F(WebGateTest, AHandshakeNotCompletedWithinFiveSecondsIsDropped) {
     EXPECT_NE(open_one(client), 0);
 }
 
-TEST_F(WebGateTest, TheSixtyFifthPeerIsRefusedUntilASlotFrees) {
+TEST_F(WebGateTest, WithSixtyFourPlayersTheNextConnectionIsRefusedUntilASlotFrees) {
     std::vector<std::unique_ptr<ZVWebClient>> clients;
-    for (int64_t i = 0; i < ZVHostEndpoint::MAX_PEERS; ++i)
-        clients.push_back(std::make_unique<ZVWebClient>());
-    std::vector<ZVPeerId> ids = open_clients(clients);
+    std::vector<ZVPeerId> ids;
+    // In batches, each player joining before the next batch dials.
+    for (int64_t batch = 0; batch < ZVHostEndpoint::MAX_PEERS / 16; ++batch) {
+        std::vector<std::unique_ptr<ZVWebClient>> some;
+        for (int64_t i = 0; i < 16; ++i) some.push_back(std::make_unique<ZVWebClient>());
+        for (ZVPeerId id : open_clients(some)) {
+            gate->admit(id);
+            ids.push_back(id);
+        }
+        for (auto& c : some) clients.push_back(std::move(c));
+    }
     ASSERT_EQ(static_cast<int64_t>(ids.size()), ZVHostEndpoint::MAX_PEERS);
     EXPECT_EQ(gate->peer_count(), ZVHostEndpoint::MAX_PEERS);
 
