@@ -41,8 +41,14 @@ Bytes packet_of_size(size_t n) {
 // ignore a closing handshake.
 class RawSocket {
 public:
-    explicit RawSocket(int64_t port) {
+    explicit RawSocket(int64_t port, const char* from = nullptr) {
         _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (from) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &local.sin_addr);
+            ::bind(_fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        }
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(static_cast<uint16_t>(port));
@@ -472,3 +478,43 @@ TEST_F(WebGateTest, ABusyPortFailsWithTheLoggedReason) {
     EXPECT_NE(log.find(line), std::string::npos) << log;
 }
 } // namespace
+
+TEST_F(WebGateTest, AnOpenConnectionThatNeverJoinsIsClosedAtItsDeadlineAPlayerStays) {
+    auto stranger = std::make_unique<ZVWebClient>();
+    auto player = std::make_unique<ZVWebClient>();
+    const ZVPeerId s = open_one(stranger);
+    const ZVPeerId p = open_one(player);
+    ASSERT_NE(s, 0);
+    ASSERT_NE(p, 0);
+    gate->admit(p);
+    EXPECT_EQ(gate->unjoined_count(), 1);
+
+    clock.advance_ns(ZVWebGate::JOIN_TIMEOUT_NS - 1);
+    poll_gate();
+    EXPECT_TRUE(gate->alive(s));
+    clock.advance_ns(1);
+    poll_gate();
+    EXPECT_FALSE(gate->alive(s));
+    EXPECT_TRUE(has_event(Type::DISCONNECT, s));
+    EXPECT_EQ(gate->stats().kicked_unjoined, 1);
+    EXPECT_TRUE(zv_pump([&] { stranger->poll(); }, [&] { return stranger->closed(); }));
+
+    clock.advance_ns(100 * ZVWebGate::JOIN_TIMEOUT_NS);
+    poll_gate();
+    EXPECT_TRUE(gate->alive(p));
+    EXPECT_FALSE(has_event(Type::DISCONNECT, p));
+}
+
+TEST_F(WebGateTest, ConnectionsFromOneAddressBeyondItsCapCloseTheirOldest) {
+    // Half-open connections from 127.0.0.2 (no handshake ever), then a
+    // client from 127.0.0.1, which they never push out.
+    std::vector<std::unique_ptr<RawSocket>> raws;
+    for (int64_t i = 0; i < ZVWebGate::UNJOINED_PER_ADDRESS + 3; ++i)
+        raws.push_back(std::make_unique<RawSocket>(gate->port(), "127.0.0.2"));
+    ASSERT_TRUE(zv_pump([&] { poll_gate(); },
+                        [&] { return gate->pending_count() == ZVWebGate::UNJOINED_PER_ADDRESS; }));
+    EXPECT_TRUE(zv_pump([&] { raws[0]->read_available(); }, [&] { return raws[0]->ended; }));
+    EXPECT_GE(gate->stats().kicked_unjoined, 3);
+    auto client = std::make_unique<ZVWebClient>();
+    EXPECT_NE(open_one(client), 0);
+}
