@@ -238,3 +238,20 @@ TEST(EnetAdmission, APeerWithoutAJoinIsClosedAtItsDeadlineAPlayerStays) {
     EXPECT_TRUE(host.alive(second));
     EXPECT_EQ(host.unjoined_count(), 0);
 }
+
+TEST(EnetClient, AHostNameIsResolvedWithoutHoldingTheCaller) {
+    ZVEnetHost host;
+    ASSERT_TRUE(host.open(0, "127.0.0.1"));
+    ZVNetClient client;
+    ASSERT_TRUE(client.connect_to("localhost", host.port()));
+    EXPECT_TRUE(client.resolving());
+    std::vector<ZVNetEvent> events;
+    ASSERT_TRUE(zv_pump(
+        [&] {
+            host.poll(events);
+            client.poll();
+        },
+        [&] { return client.connected; }));
+    EXPECT_FALSE(client.resolving());
+    EXPECT_FALSE(client.failed);
+}
