@@ -28,16 +28,18 @@ struct _ENetPeer;
 class ZVEnetHost final : public ZVHostEndpoint {
 public:
     static constexpr int64_t CHANNELS = 2;
-    static constexpr int64_t HANDSHAKE_CAPACITY = 640;
+    static constexpr int64_t HANDSHAKE_CAPACITY = 256;
     static constexpr int64_t HANDSHAKES_PER_ADDRESS = 64;
     static constexpr int64_t HANDSHAKE_TIMEOUT_NS = 2'000'000'000;
     static constexpr int64_t UNJOINED_CAPACITY = 128;
     static constexpr int64_t UNJOINED_PER_ADDRESS = 32;
     static constexpr int64_t JOIN_TIMEOUT_NS = 5'000'000'000;
-    static constexpr int64_t FREE_SLOTS = 192;
+    static constexpr int64_t FREE_SLOTS = 128;
     // ENet peer slots in all.
     static constexpr int64_t SLOTS = MAX_PEERS + UNJOINED_CAPACITY + HANDSHAKE_CAPACITY + FREE_SLOTS;
     static constexpr std::size_t MAX_BACKLOG_BYTES = 1024 * 1024;
+    // Events taken in one poll at most.
+    static constexpr int64_t MAX_EVENTS_PER_POLL = 4096;
     // Received data one peer may keep waiting (fragments being put together).
     static constexpr std::size_t MAX_WAITING_BYTES = 1024 * 1024;
 

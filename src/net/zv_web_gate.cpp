@@ -51,6 +51,7 @@ struct ZVWebGate::Impl {
     int64_t kicked_backlog = 0;
     int64_t dropped_closed = 0; // counted by connections already forgotten
     bool accept_stalled = false;
+    int64_t accepted_this_poll = 0;
 
     void accept_next() {
         acceptor.async_accept([this](error_code ec, tcp::socket socket) {
@@ -68,6 +69,12 @@ struct ZVWebGate::Impl {
                 socket.close(ignored);
             } else {
                 admit_socket(std::move(socket));
+            }
+            // A flood of connections would keep one poll accepting for ever:
+            // the rest waits in the system's backlog for the next polls.
+            if (++accepted_this_poll >= MAX_ACCEPTS_PER_POLL) {
+                accept_stalled = true;
+                return;
             }
             accept_next();
         });
@@ -129,6 +136,7 @@ struct ZVWebGate::Impl {
     void forget(const std::shared_ptr<Connection>& conn) { dropped_closed += conn->dropped; }
 
     void poll(std::vector<ZVNetEvent>& out) {
+        accepted_this_poll = 0;
         zvws::poll_context(io);
         if (accept_stalled && acceptor.is_open()) {
             accept_stalled = false;

@@ -35,6 +35,8 @@ public:
     static constexpr int64_t HANDSHAKE_TIMEOUT_NS = 5'000'000'000;
     static constexpr int64_t JOIN_TIMEOUT_NS = 5'000'000'000;
     static constexpr int64_t UNJOINED_CAPACITY = 128;
+    // Connections taken from the system's backlog in one poll at most.
+    static constexpr int64_t MAX_ACCEPTS_PER_POLL = 64;
     static constexpr int64_t UNJOINED_PER_ADDRESS = 32;
     // Silence after which an open connection is pinged is half of it.
     static constexpr int64_t IDLE_TIMEOUT_NS = 20'000'000'000;

@@ -27,12 +27,17 @@ namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
 using error_code = boost::system::error_code;
 
-// Runs every ready handler without waiting. Handlers do not throw; an
+// Handlers run by one poll at most: a peer that keeps sending (or a flood of
+// connections) must not hold the poll for ever; what is left runs next time.
+inline constexpr int64_t MAX_HANDLERS_PER_POLL = 8192;
+
+// Runs the ready handlers without waiting. Handlers do not throw; an
 // exception (allocation) ends this poll only.
 inline void poll_context(net::io_context& io) {
     try {
         if (io.stopped()) io.restart();
-        io.poll();
+        for (int64_t n = 0; n < MAX_HANDLERS_PER_POLL && io.poll_one() > 0; ++n) {
+        }
     } catch (...) {
     }
 }

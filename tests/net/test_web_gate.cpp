@@ -8,8 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +21,7 @@
 
 #include "base/zv_files.hpp"
 #include "base/zv_log.hpp"
+#include "net/zv_attack.hpp"
 #include "net/zv_host_clock.hpp"
 #include "net/zv_protocol.hpp"
 #include "net/zv_web_client.hpp"
@@ -517,4 +521,34 @@ TEST_F(WebGateTest, ConnectionsFromOneAddressBeyondItsCapCloseTheirOldest) {
     EXPECT_GE(gate->stats().kicked_unjoined, 3);
     auto client = std::make_unique<ZVWebClient>();
     EXPECT_NE(open_one(client), 0);
+}
+
+TEST_F(WebGateTest, AConnectionFloodFromAnotherThreadNeverHoldsOnePoll) {
+    // Connections opened again as soon as they are closed, as fast as a
+    // thread can: every poll still returns promptly.
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        ZVAttack::Options o;
+        o.kind = ZVAttack::Kind::HALF_OPEN;
+        o.web_port = gate->port();
+        o.count = 400;
+        o.sources = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+        ZVAttack attack(o);
+        while (!stop.load()) attack.step(0);
+    });
+    double longest_ms = 0.0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < until) {
+        const auto before = std::chrono::steady_clock::now();
+        poll_gate();
+        longest_ms = std::max(
+            longest_ms,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+        events.clear();
+    }
+    stop = true;
+    flood.join();
+    std::printf("[ porte web ] sondage le plus long sous l'afflux : %.1f ms\n", longest_ms);
+    EXPECT_LT(longest_ms, 250.0);
+    EXPECT_GT(gate->stats().kicked_unjoined, 0);
 }
