@@ -41,7 +41,7 @@ struct ZVWebGate::Impl {
     int64_t port = 0;
     std::vector<Pending> pending;
     std::map<ZVPeerId, Peer> peers;
-    ZVAdmission unjoined{{UNJOINED_CAPACITY, UNJOINED_PER_ADDRESS, JOIN_TIMEOUT_NS}};
+    ZVAdmission unjoined{{UNJOINED_CAPACITY, UNJOINED_PER_ADDRESS, JOIN_TIMEOUT_NS, true}};
     std::vector<int64_t> evict;
     ZVPeerId next_id = 1;
     int64_t joined = 0;
@@ -87,6 +87,17 @@ struct ZVWebGate::Impl {
             socket.close(ec);
             return;
         }
+        const ZVPeerId id = next_id++;
+        const int64_t now = clock.now_ns();
+        evict.clear();
+        if (!unjoined.arrive(id, remote.address().to_string(), now, evict)) {
+            // Refused before any handshake: closing costs next to nothing.
+            ++refused;
+            socket.shutdown(tcp::socket::shutdown_both, ec);
+            socket.close(ec);
+            return;
+        }
+        close_unjoined();
         socket.set_option(tcp::no_delay(true), ec);
         // A peer that vanishes without a word (cable, power) is found out by
         // the system: after 10 s of silence, three probes 5 s apart.
@@ -97,14 +108,10 @@ struct ZVWebGate::Impl {
         ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
         ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
         auto conn = std::make_shared<Connection>(std::move(socket), MAX_MESSAGE_BYTES, true);
-        conn->started_ns = clock.now_ns();
+        conn->started_ns = now;
         conn->keep_alive(std::chrono::nanoseconds(IDLE_TIMEOUT_NS));
-        const ZVPeerId id = next_id++;
         pending.push_back(Pending{id, conn});
         conn->start_accept();
-        evict.clear();
-        unjoined.arrive(id, remote.address().to_string(), conn->started_ns, evict);
-        close_unjoined();
     }
 
     // Closes the connections the admission pool let go: a handshake quietly,

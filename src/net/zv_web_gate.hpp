@@ -7,9 +7,10 @@
 // Limits: players keep their places whatever strangers do. A connection
 // that has not joined (handshake under way, or open without a valid JOIN) is
 // closed JOIN_TIMEOUT_NS after it was accepted; at most UNJOINED_CAPACITY of
-// them are kept, UNJOINED_PER_ADDRESS from one address, the oldest making
-// room for a newcomer (see ZVAdmission); beyond MAX_PEERS players the next
-// ones are closed as soon as they are accepted. A handshake that has not
+// them are kept, the oldest of the busiest address making room for a
+// newcomer (see ZVAdmission); one more from an address that holds
+// UNJOINED_PER_ADDRESS of them, or any beyond MAX_PEERS players, is closed as
+// soon as it is accepted. A handshake that has not
 // completed HANDSHAKE_TIMEOUT_NS after its connection was accepted is
 // dropped. Open connections are kept alive by TCP keepalive and WebSocket
 // pings: one from which nothing (not even a pong) arrives for IDLE_TIMEOUT_NS

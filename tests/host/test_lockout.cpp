@@ -110,7 +110,7 @@ TEST_P(HostLockout, NewcomersAreSeatedWhileTheAttackRuns) {
     if (c.kind == Kind::CONNECT_FLOOD) {
         EXPECT_GT(s.evicted_handshakes, 0);
     } else {
-        EXPECT_GT(s.kicked_unjoined, 0);
+        EXPECT_GT(s.kicked_unjoined + s.refused, 0);
     }
 }
 

@@ -31,11 +31,15 @@ TEST_P(AdmissionPool, NewcomersAreNeverRefusedTheBusiestAddressMakesRoom) {
     ZVAdmission pool(c.limits);
     std::vector<int64_t> evicted;
     int64_t t = 0;
-    for (const Arrival& a : c.arrivals) pool.arrive(a.id, a.address, t++ * SECOND, evicted);
+    std::vector<int64_t> refused;
+    for (const Arrival& a : c.arrivals)
+        if (!pool.arrive(a.id, a.address, t++ * SECOND, evicted)) refused.push_back(a.id);
     EXPECT_EQ(evicted, c.evicted) << c.name;
     EXPECT_EQ(pool.size(), c.size) << c.name;
+    EXPECT_EQ(static_cast<int64_t>(c.arrivals.size() - refused.size() - evicted.size()), c.size) << c.name;
     for (const Arrival& a : c.arrivals) {
-        bool gone = std::find(evicted.begin(), evicted.end(), a.id) != evicted.end();
+        bool gone = std::find(evicted.begin(), evicted.end(), a.id) != evicted.end() ||
+                    std::find(refused.begin(), refused.end(), a.id) != refused.end();
         EXPECT_EQ(pool.holds(a.id), !gone) << c.name << " id " << a.id;
     }
 }
@@ -48,6 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
                                {{1, "a"}, {2, "b"}, {3, "a"}, {4, "a"}, {5, "a"}},
                                {1, 3},
                                3},
+                      PoolCase{"per address, refusing: the newcomer is refused",
+                               {10, 2, 100 * SECOND, true},
+                               {{1, "a"}, {2, "b"}, {3, "a"}, {4, "a"}, {5, "b"}},
+                               {},
+                               4},
                       PoolCase{"full: the busiest address gives up its oldest",
                                {4, 4, 100 * SECOND},
                                {{1, "b"}, {2, "a"}, {3, "a"}, {4, "a"}, {5, "c"}, {6, "d"}},

@@ -509,7 +509,7 @@ TEST_F(WebGateTest, AnOpenConnectionThatNeverJoinsIsClosedAtItsDeadlineAPlayerSt
     EXPECT_FALSE(has_event(Type::DISCONNECT, p));
 }
 
-TEST_F(WebGateTest, ConnectionsFromOneAddressBeyondItsCapCloseTheirOldest) {
+TEST_F(WebGateTest, ConnectionsFromOneAddressBeyondItsCapAreRefused) {
     // Half-open connections from 127.0.0.2 (no handshake ever), then a
     // client from 127.0.0.1, which they never push out.
     std::vector<std::unique_ptr<RawSocket>> raws;
@@ -517,8 +517,10 @@ TEST_F(WebGateTest, ConnectionsFromOneAddressBeyondItsCapCloseTheirOldest) {
         raws.push_back(std::make_unique<RawSocket>(gate->port(), "127.0.0.2"));
     ASSERT_TRUE(zv_pump([&] { poll_gate(); },
                         [&] { return gate->pending_count() == ZVWebGate::UNJOINED_PER_ADDRESS; }));
-    EXPECT_TRUE(zv_pump([&] { raws[0]->read_available(); }, [&] { return raws[0]->ended; }));
-    EXPECT_GE(gate->stats().kicked_unjoined, 3);
+    EXPECT_TRUE(zv_pump([&] { raws.back()->read_available(); }, [&] { return raws.back()->ended; }));
+    raws[0]->read_available();
+    EXPECT_FALSE(raws[0]->ended) << "the first ones wait for their deadline";
+    EXPECT_EQ(gate->refused_count(), 3);
     auto client = std::make_unique<ZVWebClient>();
     EXPECT_NE(open_one(client), 0);
 }
@@ -550,5 +552,5 @@ TEST_F(WebGateTest, AConnectionFloodFromAnotherThreadNeverHoldsOnePoll) {
     flood.join();
     std::printf("[ porte web ] sondage le plus long sous l'afflux : %.1f ms\n", longest_ms);
     EXPECT_LT(longest_ms, 250.0);
-    EXPECT_GT(gate->stats().kicked_unjoined, 0);
+    EXPECT_GT(gate->refused_count(), 0);
 }
