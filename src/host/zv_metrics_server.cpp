@@ -66,11 +66,12 @@ ZVMetricsSample ZVMetricsServer::sample() const {
     ZVMergedEndpoint& endpoint = _service.endpoint();
     s.rejected[S::HEADER] =
         endpoint.native().dropped_packets() + (endpoint.web() ? endpoint.web()->dropped_packets() : 0);
-    const ZVNetHost::Rejected& rejected = host.rejected();
-    s.rejected[S::UNDECODABLE] = rejected.undecodable;
-    s.rejected[S::OUTDATED] = rejected.outdated;
-    s.rejected[S::REFUSED] = rejected.refused;
-    s.rejected[S::UNSEATED] = rejected.unseated;
+    const ZVHostStats& rejected = host.stats();
+    s.rejected[S::UNDECODABLE] =
+        rejected.undecodable_joins + rejected.undecodable_picks + rejected.unexpected_kinds;
+    s.rejected[S::OUTDATED] = rejected.outdated_joins;
+    s.rejected[S::REFUSED] = rejected.refused_joins;
+    s.rejected[S::UNSEATED] = rejected.not_seated;
     s.replays_written = host.replays_written();
     return s;
 }

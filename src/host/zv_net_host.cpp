@@ -25,6 +25,7 @@ ZVNetHost::ZVNetHost(ZVHostEndpoint& endpoint)
       _wait_menus(ZVProtocol::encode_wait(static_cast<int64_t>(ZVProtocol::Wait::IN_MENUS), 0)) {
     _events.reserve(256);
     _rtts.reserve(static_cast<size_t>(MAX_PEERS));
+    _live.reserve(static_cast<size_t>(MAX_PEERS));
     _waits.reserve(static_cast<size_t>(MAX_PEERS));
 }
 
@@ -173,16 +174,22 @@ void ZVNetHost::_deliver(ZVPeerId peer, std::span<const uint8_t> packet) {
     if (kind == static_cast<int64_t>(Kind::JOIN)) {
         // A repeated JOIN changes nothing, whatever it holds: a stale, short or
         // damaged copy must not cost a seated player its seat.
-        if (_seat_map.contains(peer) || _waiting(peer)) return;
+        if (_seat_map.contains(peer) || _waiting(peer)) {
+            ++_stats.repeated_joins;
+            return;
+        }
         const std::optional<ZVJoinPacket> join = ZVProtocol::decode_join(packet);
         if (!join) {
-            ++_rejected.undecodable;
+            ++_stats.undecodable_joins;
             return;
         }
         if (join->compat != ZVProtocol::COMPAT) {
+            ++_stats.outdated_joins;
             _reject(peer, Bye::OUTDATED);
             return;
         }
+        // A player from now on, whatever the JOIN leads to.
+        _endpoint.admit(peer);
         _join(peer, *join);
         return;
     }
@@ -190,7 +197,7 @@ void ZVNetHost::_deliver(ZVPeerId peer, std::span<const uint8_t> packet) {
     // the host gave that peer: nothing in a packet names a seat.
     SeatRef* ref = _seat_ref(peer);
     if (!ref) {
-        ++_rejected.unseated;
+        ++_stats.not_seated;
         return;
     }
     Duel& duel = *ref->duel;
@@ -207,7 +214,7 @@ void ZVNetHost::_deliver(ZVPeerId peer, std::span<const uint8_t> packet) {
     } else if (kind == static_cast<int64_t>(Kind::PICK)) {
         const std::optional<ZVPickPacket> pick = ZVProtocol::decode_pick(packet);
         if (!pick) {
-            ++_rejected.undecodable;
+            ++_stats.undecodable_picks;
             return;
         }
         duel.silence[s] = 0;
@@ -217,15 +224,12 @@ void ZVNetHost::_deliver(ZVPeerId peer, std::span<const uint8_t> packet) {
                  pick->what == static_cast<int64_t>(ZVProtocol::Pick::DRAFT))
             _draft_pick(duel, seat, pick->index);
     } else {
-        ++_rejected.undecodable;
+        ++_stats.unexpected_kinds;
     }
 }
 
 void ZVNetHost::_reject(ZVPeerId peer, Bye reason) {
-    if (reason == Bye::OUTDATED)
-        ++_rejected.outdated;
-    else
-        ++_rejected.refused;
+    if (reason != Bye::OUTDATED) ++_stats.refused_joins;
     _send_sure(peer, ZVProtocol::encode_bye(static_cast<int64_t>(reason)));
     _endpoint.disconnect_later(peer);
 }
@@ -291,12 +295,11 @@ bool ZVNetHost::_resume(ZVPeerId peer, const ZVBytes& token) {
     const int64_t seat = it->second.seat;
     const size_t s = static_cast<size_t>(seat);
     const ZVPeerId old = duel.peers[s];
-    if (old != 0 && duel.silence[s] <= TIMEOUT_TICKS) {
-        // Held by a live player.
-        _reject(peer, Bye::REJECTED);
-        return true;
-    }
+    // The token is the seat's secret: whoever holds it is that player, come
+    // back on a new link while the host may still believe the old one alive
+    // (a link that only fails one way). The new link replaces the old.
     if (old != 0) {
+        if (duel.silence[s] <= TIMEOUT_TICKS) ++_stats.resumes_taken_over;
         _seat_map.erase(old);
         _endpoint.disconnect_later(old);
     }
@@ -375,8 +378,10 @@ void ZVNetHost::_try_pair() {
     for (auto it = _rooms.begin(); it != _rooms.end();) {
         Room& room = it->second;
         room.queue.forget_ghosts(_endpoint);
-        // Friends who share a code play whatever their round-trip times.
-        while (room.queue.size() >= 2) {
+        // Friends who share a code play whatever their round-trip times, once
+        // both links are alive.
+        while (room.queue.size() >= 2 && _link_alive(room.queue.entries()[0].peer) &&
+               _link_alive(room.queue.entries()[1].peer)) {
             const std::array<ZVPeerId, 2> chosen = {room.queue.entries()[0].peer,
                                                     room.queue.entries()[1].peer};
             room.queue.erase(chosen[0]);
@@ -390,24 +395,35 @@ void ZVNetHost::_try_pair() {
     }
 }
 
+bool ZVNetHost::_link_alive(ZVPeerId peer) const {
+    return peer_alive(_endpoint, peer) && _endpoint.silent_ms(peer) <= PAIR_SILENCE_MS;
+}
+
 void ZVNetHost::_pair_queue(Queue& queue, int64_t seats, bool ranked) {
     static const std::string NO_ROOM;
     while (queue.size() >= seats) {
+        // Only peers whose link is alive are offered: a player who died a
+        // moment ago would leave its partner waiting out the forfeit.
         _rtts.clear();
         _waits.clear();
-        for (const Queue::Entry& e : queue.entries()) {
+        _live.clear();
+        for (size_t i = 0; i < queue.entries().size(); ++i) {
+            const Queue::Entry& e = queue.entries()[i];
+            if (!_link_alive(e.peer)) continue;
+            _live.push_back(i);
             _rtts.push_back(latency_ms(_endpoint, e.peer));
             _waits.push_back(_tick - e.joined);
         }
+        if (static_cast<int64_t>(_live.size()) < seats) return;
         std::array<ZVPeerId, 4> chosen{};
         if (seats == 4) {
             const std::optional<ZVPairing::Four> four = best_four(_rtts, _waits);
             if (!four) return;
-            for (size_t i = 0; i < 4; ++i) chosen[i] = queue.entries()[(*four)[i]].peer;
+            for (size_t i = 0; i < 4; ++i) chosen[i] = queue.entries()[_live[(*four)[i]]].peer;
         } else {
             const std::optional<ZVPairing::Pair> pair = best_pair(_rtts, _waits);
             if (!pair) return;
-            for (size_t i = 0; i < 2; ++i) chosen[i] = queue.entries()[(*pair)[i]].peer;
+            for (size_t i = 0; i < 2; ++i) chosen[i] = queue.entries()[_live[(*pair)[i]]].peer;
         }
         const std::span<const ZVPeerId> group(chosen.data(), static_cast<size_t>(seats));
         for (ZVPeerId p : group) queue.erase(p);

@@ -39,26 +39,33 @@
 #include "sim/zv_state.hpp"
 #include "sim/zv_tuning.hpp"
 
+// Packets the host set aside, by reason, and peers it let go: plain
+// counters since the host was made, for the status and the metrics.
+struct ZVHostStats {
+    int64_t undecodable_joins = 0; // a JOIN too damaged to read
+    int64_t outdated_joins = 0;    // another compatibility level
+    int64_t repeated_joins = 0;    // from a peer already queued, seated or watching
+    int64_t not_seated = 0;        // INPUT, PING or PICK from a peer without a seat
+    int64_t undecodable_picks = 0;
+    int64_t unexpected_kinds = 0;   // a kind no client sends
+    int64_t resumes_taken_over = 0; // a token's JOIN replaced a link still held
+    int64_t refused_joins = 0;      // a JOIN answered BYE REJECTED
+};
+
 class ZVNetHost {
 public:
     using Queue = ZVHostQueue;
     using Duel = ZVHostDuel;
     using SeriesPhase = ZVHostDuel::SeriesPhase;
 
-    // Packets the host refused, by reason (those with a bad header never
-    // reach it: the transports count them).
-    struct Rejected {
-        int64_t undecodable = 0; // a JOIN or PICK that does not decode, or an unknown kind
-        int64_t outdated = 0;    // a JOIN of another compatibility level
-        int64_t refused = 0;     // a JOIN answered BYE REJECTED
-        int64_t unseated = 0;    // INPUT, PING or PICK from a peer without a seat
-    };
-
     // --- constants ---------------------------------------------------------
     static constexpr int64_t DEFAULT_PORT = ZVPorts::GAME_UDP;
     static constexpr int64_t MAX_PEERS = ZVHostEndpoint::MAX_PEERS;
     // A seat silent for more than this is absent (2 s).
     static constexpr int64_t TIMEOUT_TICKS = 120;
+    // A queued peer the transport has heard nothing from (keepalives
+    // included) for longer than this is not paired: its link may be dead.
+    static constexpr int64_t PAIR_SILENCE_MS = 1000;
     // Ticks of absence after which a table is forfeited (45 s).
     static constexpr int64_t FORFEIT_TICKS = 45 * 60;
     // Period of WAIT packets and queue maintenance.
@@ -135,7 +142,7 @@ public:
     int64_t duels_finished() const { return _duels_finished; }
     int64_t reconnections() const { return _reconnections; }
     int64_t forfeits() const { return _forfeits; }
-    const Rejected& rejected() const { return _rejected; }
+    const ZVHostStats& stats() const { return _stats; }
     // Replays of plain tables and series stored.
     int64_t replays_written() const { return _replays_written; }
     bool record_replays() const { return _record_replays; }
@@ -190,6 +197,8 @@ private:
     void _maintain_queues();
     void _try_pair();
     void _pair_queue(Queue& queue, int64_t seats, bool ranked);
+    // Alive, and heard from within PAIR_SILENCE_MS.
+    bool _link_alive(ZVPeerId peer) const;
     void _open_table(std::span<const ZVPeerId> chosen, int64_t seats, bool ranked, int64_t target_wins,
                      bool draft_bonus, const std::string& room);
     SeatRef* _seat_ref(ZVPeerId peer);
@@ -247,14 +256,15 @@ private:
     int64_t _duels_finished = 0;
     int64_t _reconnections = 0;
     int64_t _forfeits = 0;
+    ZVHostStats _stats;
     int64_t _replays_written = 0;
-    Rejected _rejected;
     bool _draining = false;
 
     // Reused every tick.
     std::vector<ZVNetEvent> _events;
     std::vector<double> _rtts;
     std::vector<int64_t> _waits;
+    std::vector<size_t> _live; // queue positions of the peers pairing may choose
     const ZVBytes _wait_queued;
     const ZVBytes _wait_menus;
 };

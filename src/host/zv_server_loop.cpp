@@ -180,15 +180,23 @@ int64_t ZVServerLoop::frame(int64_t frame_ns) {
 
     _accumulator += kept * TICK_RATE;
     int64_t run = 0;
+    const int64_t frame_start = _clock.now_ns();
     while (_accumulator >= UNITS_PER_TICK) {
         _accumulator -= UNITS_PER_TICK;
-        _tick();
+        // The tick fell due when the accumulator reached it: what it holds
+        // beyond that is how long ago, plus the ticks run before it here.
+        const int64_t late_ns = _accumulator / TICK_RATE + (_clock.now_ns() - frame_start);
+        _tick(late_ns, run > 0);
         ++run;
     }
     return run;
 }
 
-void ZVServerLoop::_tick() {
+void ZVServerLoop::_tick(int64_t late_ns, bool caught_up) {
+    if (caught_up || late_ns * TICK_RATE > UNITS_PER_TICK) {
+        ++_late_window;
+        ++_late_total;
+    }
     int64_t before = _clock.now_ns();
     _host.poll();
     int64_t took = _clock.now_ns() - before;
@@ -201,6 +209,7 @@ void ZVServerLoop::_tick() {
         _print_line(load_line(stats()));
         _histogram.clear();
         _slow_window = 0;
+        _late_window = 0;
         _missed_window = 0;
     }
 }
@@ -274,6 +283,8 @@ ZVTickStats ZVServerLoop::stats() const {
     s.p99_ms = static_cast<double>(_histogram.quantile_ns(0.99)) / 1e6;
     s.max_ms = static_cast<double>(_histogram.max_ns()) / 1e6;
     s.slow = _slow_window;
+    s.late = _late_window;
+    s.late_total = _late_total;
     s.missed = _missed_window;
     s.missed_total = _missed_total;
     return s;
@@ -281,8 +292,9 @@ ZVTickStats ZVServerLoop::stats() const {
 
 std::string ZVServerLoop::load_line(const ZVTickStats& s) {
     return ZVFormat::sprintf("[charge] %d ticks · p50 %.3f ms · p99 %.3f ms · max %.3f ms · %d trop longs · "
-                             "%d manqués (%d au total)",
-                             s.ticks, s.p50_ms, s.p99_ms, s.max_ms, s.slow, s.missed, s.missed_total);
+                             "%d en retard ou rattrapés (%d au total) · %d manqués (%d au total)",
+                             s.ticks, s.p50_ms, s.p99_ms, s.max_ms, s.slow, s.late, s.late_total, s.missed,
+                             s.missed_total);
 }
 
 std::string ZVServerLoop::utc_text(int64_t unix_seconds) {

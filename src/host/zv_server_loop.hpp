@@ -138,6 +138,7 @@ public:
     int64_t ticks() const { return _ticks; }
     double accumulator_seconds() const;
     int64_t missed_total() const { return _missed_total; }
+    int64_t late_total() const { return _late_total; }
     // Tick times and missed ticks since the last load line.
     ZVTickStats stats() const;
 
@@ -157,7 +158,9 @@ private:
     // 10^9 units.
     static constexpr int64_t UNITS_PER_TICK = 1'000'000'000;
 
-    void _tick();
+    // late_ns: how long after it fell due the tick starts; caught_up: it
+    // follows another tick of the same frame.
+    void _tick(int64_t late_ns, bool caught_up);
     void _print_line(const std::string& line) const;
     void _begin_drain();
     // True once the drain has nothing left to wait for.
@@ -179,6 +182,8 @@ private:
     int64_t _missed_total = 0;
     int64_t _missed_window = 0;
     int64_t _slow_window = 0;
+    int64_t _late_window = 0;
+    int64_t _late_total = 0;
     ZVTickHistogram _histogram;
     std::vector<ZVLoopCompanion*> _companions;
     int64_t _drain_ns = ZVServerOptions::DEFAULT_DRAIN_SECONDS * 1'000'000'000;

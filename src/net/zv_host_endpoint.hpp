@@ -22,6 +22,16 @@ struct ZVNetEvent {
     ZVBytes bytes;       // RECEIVE only
 };
 
+// What an endpoint turned away or closed on its own, for the status and the
+// metrics. Plain counters since the endpoint opened.
+struct ZVEndpointStats {
+    int64_t dropped_packets = 0;    // not a protocol packet (header, text message)
+    int64_t refused = 0;            // closed on arrival: too many connections at once
+    int64_t evicted_handshakes = 0; // unfinished greetings closed to make room or timed out
+    int64_t kicked_unjoined = 0;    // no valid JOIN in time, or closed to make room
+    int64_t kicked_backlog = 0;     // too much data queued for a peer that does not read
+};
+
 class ZVHostEndpoint {
 public:
     // Peers an endpoint accepts at once.
@@ -52,6 +62,15 @@ public:
     virtual double latency_ms(ZVPeerId peer) const = 0;
     // Peers between their CONNECT and their DISCONNECT.
     virtual int64_t peer_count() const = 0;
+    // The peer sent a valid JOIN: from now on it is a player, bound by no
+    // deadline and never closed to make room for a connection that has not
+    // joined. Until then an endpoint may close it on its own (reporting its
+    // DISCONNECT as usual).
+    virtual void admit(ZVPeerId) {}
+    // Milliseconds since anything arrived from the peer, transport keepalives
+    // included; 0 when the transport cannot tell.
+    virtual int64_t silent_ms(ZVPeerId) const { return 0; }
+    virtual ZVEndpointStats stats() const { return {}; }
 
     bool send_fast(ZVPeerId peer, std::span<const uint8_t> packet) {
         return send(peer, CHANNEL_FAST, packet);

@@ -74,3 +74,27 @@ double ZVMergedEndpoint::latency_ms(ZVPeerId peer) const {
 int64_t ZVMergedEndpoint::peer_count() const {
     return _native.peer_count() + (_web ? _web->peer_count() : 0);
 }
+
+void ZVMergedEndpoint::admit(ZVPeerId peer) {
+    ZVPeerId local = 0;
+    if (ZVHostEndpoint* to = _route(peer, local)) to->admit(local);
+}
+
+int64_t ZVMergedEndpoint::silent_ms(ZVPeerId peer) const {
+    ZVPeerId local = 0;
+    const ZVHostEndpoint* to = _route(peer, local);
+    return to ? to->silent_ms(local) : 0;
+}
+
+ZVEndpointStats ZVMergedEndpoint::stats() const {
+    ZVEndpointStats total = _native.stats();
+    if (_web) {
+        const ZVEndpointStats web = _web->stats();
+        total.dropped_packets += web.dropped_packets;
+        total.refused += web.refused;
+        total.evicted_handshakes += web.evicted_handshakes;
+        total.kicked_unjoined += web.kicked_unjoined;
+        total.kicked_backlog += web.kicked_backlog;
+    }
+    return total;
+}

@@ -42,6 +42,10 @@ public:
     bool alive(ZVPeerId peer) const override;
     double latency_ms(ZVPeerId peer) const override;
     int64_t peer_count() const override;
+    void admit(ZVPeerId peer) override;
+    int64_t silent_ms(ZVPeerId peer) const override;
+    // Both endpoints' counters added.
+    ZVEndpointStats stats() const override;
 
 private:
     // The endpoint owning that id, and its own id there; null for 0, for a
@@ -50,6 +54,6 @@ private:
     const ZVHostEndpoint* _route(ZVPeerId peer, ZVPeerId& local) const;
 
     ZVHostClock& _clock;
-    ZVEnetHost _native;
+    ZVEnetHost _native{_clock};
     std::unique_ptr<ZVWebGate> _web;
 };

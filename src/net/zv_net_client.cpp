@@ -2,21 +2,56 @@
 
 #include <enet/enet.h>
 
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "net/zv_enet_host.hpp"
+
+// Shared by the client and its worker, which may outlive the client.
+struct ZVNetClient::Resolution {
+    std::mutex lock;
+    bool done = false;
+    bool found = false;
+    uint32_t host = 0;
+};
 
 bool ZVNetClient::connect_to(std::string_view address, int64_t port) {
     disconnect_from();
     failed = false;
-    ENetAddress target{};
     std::string name(address);
-    bool resolved = port >= 0 && port <= 65535 && !name.empty() && ZVEnetHost::initialise() &&
-                    (enet_address_set_host_ip(&target, name.c_str()) == 0 ||
-                     enet_address_set_host(&target, name.c_str()) == 0);
-    if (resolved) _host = enet_host_create(nullptr, 1, static_cast<size_t>(ZVEnetHost::CHANNELS), 0, 0);
+    ENetAddress target{};
+    if (port < 0 || port > 65535 || name.empty() || !ZVEnetHost::initialise()) {
+        failed = true;
+        return false;
+    }
+    if (enet_address_set_host_ip(&target, name.c_str()) == 0) return _dial(target.host, port);
+    auto resolution = std::make_shared<Resolution>();
+    try {
+        std::thread([resolution, name] {
+            ENetAddress found{};
+            const bool ok = enet_address_set_host(&found, name.c_str()) == 0;
+            std::lock_guard<std::mutex> hold(resolution->lock);
+            resolution->found = ok;
+            resolution->host = found.host;
+            resolution->done = true;
+        }).detach();
+    } catch (...) {
+        failed = true;
+        return false;
+    }
+    _resolution = std::move(resolution);
+    _port = port;
+    return true;
+}
+
+bool ZVNetClient::_dial(uint32_t host, int64_t port) {
+    ENetAddress target{};
+    target.host = host;
+    target.port = static_cast<enet_uint16>(port);
+    _host = enet_host_create(nullptr, 1, static_cast<size_t>(ZVEnetHost::CHANNELS), 0, 0);
     if (_host) {
-        target.port = static_cast<enet_uint16>(port);
+        _host->maximumPacketSize = ZVProtocol::MAX_PACKET_SIZE;
         _peer = enet_host_connect(_host, &target, static_cast<size_t>(ZVEnetHost::CHANNELS), 0);
     }
     if (!_peer) {
@@ -29,6 +64,19 @@ bool ZVNetClient::connect_to(std::string_view address, int64_t port) {
 
 std::vector<ZVBytes> ZVNetClient::poll() {
     std::vector<ZVBytes> out;
+    if (_resolution) {
+        bool done = false, found = false;
+        uint32_t host = 0;
+        {
+            std::lock_guard<std::mutex> hold(_resolution->lock);
+            done = _resolution->done;
+            found = _resolution->found;
+            host = _resolution->host;
+        }
+        if (!done) return out;
+        _resolution.reset();
+        if (!found || !_dial(host, _port)) failed = true;
+    }
     if (!_host) return out;
     ENetEvent event;
     while (enet_host_service(_host, &event, 0) > 0) {
@@ -70,6 +118,8 @@ void ZVNetClient::disconnect_from() {
     if (_host) enet_host_destroy(_host);
     _host = nullptr;
     _peer = nullptr;
+    // A worker still resolving finishes on its own; its answer is dropped.
+    _resolution.reset();
     connected = false;
 }
 

@@ -2,6 +2,7 @@
 // The native client transport: an ENet endpoint with one peer slot and two
 // channels towards the game host, serviced without waiting.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -23,9 +24,13 @@ public:
     ZVNetClient(const ZVNetClient&) = delete;
     ZVNetClient& operator=(const ZVNetClient&) = delete;
 
-    // An IPv4 address or a host name (resolved here, which may wait on the
-    // resolver). A port outside 0..65535 fails instead of wrapping.
+    // An IPv4 address, or a host name resolved on a worker thread so that
+    // the frame loop never waits on the resolver: the connection starts at
+    // the first poll after the answer (a name that does not resolve sets
+    // `failed` then). A port outside 0..65535 fails instead of wrapping.
     bool connect_to(std::string_view address, int64_t port);
+    // A host name is still being resolved.
+    bool resolving() const { return _resolution != nullptr; }
     // Every packet received since the last call, in arrival order; updates
     // `connected`.
     std::vector<ZVBytes> poll();
@@ -39,8 +44,14 @@ public:
     double round_trip_ms() const;
 
 private:
+    struct Resolution;
+
     void _send(std::span<const uint8_t> packet, uint8_t channel);
+    // Creates the endpoint and starts connecting; false when it cannot.
+    bool _dial(uint32_t host, int64_t port);
 
     _ENetHost* _host = nullptr;
     _ENetPeer* _peer = nullptr;
+    std::shared_ptr<Resolution> _resolution;
+    int64_t _port = 0;
 };

@@ -124,6 +124,12 @@ public:
     // Counts a decoder accepts.
     static constexpr int64_t MAX_SEATS = 64;
     static constexpr int64_t MAX_TARGETS = 64;
+    // The largest HELLO: MAX_SEATS side arrays and a tuning of 255 values each.
+    static constexpr size_t MAX_HELLO_SIZE = 28 + 255 * 8 + MAX_SEATS * 255 * 8;
+    // What a transport accepts as one packet either way: the largest HELLO,
+    // with room for the RUN texts (a few kilobytes) it also carries.
+    static constexpr size_t MAX_PACKET_SIZE = 256 * 1024;
+    static_assert(MAX_HELLO_SIZE <= MAX_PACKET_SIZE);
 
     enum class Kind : uint8_t {
         JOIN = 0,

@@ -1,7 +1,15 @@
+// The web gate's sockets: accepting, handshakes, admission of connections
+// that have not joined, open peers.
+// Contents: connections · gate.
 #include "net/zv_ws_connection.hpp" // first: Asio wants <utility> before anything else
 
 #include "net/zv_web_gate.hpp"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -11,26 +19,39 @@ using zvws::Connection;
 using zvws::error_code;
 using zvws::net::ip::tcp;
 
+// --- connections ---------------------------------------------------------------------------------
+
 struct ZVWebGate::Impl {
     explicit Impl(ZVHostClock& c) : clock(c) {}
 
     struct Peer {
         std::shared_ptr<Connection> conn;
         bool alive = true;
+        bool joined = false;
         int64_t closing_since = -1; // first poll that saw it closing
+    };
+    struct Pending {
+        ZVPeerId id = 0; // the id its CONNECT will carry
+        std::shared_ptr<Connection> conn;
     };
 
     ZVHostClock& clock;
     zvws::net::io_context io;
     tcp::acceptor acceptor{io};
     int64_t port = 0;
-    std::vector<std::shared_ptr<Connection>> pending;
+    std::vector<Pending> pending;
     std::map<ZVPeerId, Peer> peers;
+    ZVAdmission unjoined{{UNJOINED_CAPACITY, UNJOINED_PER_ADDRESS, JOIN_TIMEOUT_NS, true}};
+    std::vector<int64_t> evict;
     ZVPeerId next_id = 1;
+    int64_t joined = 0;
     int64_t refused = 0;
     int64_t failed = 0;
+    int64_t kicked_unjoined = 0;
+    int64_t kicked_backlog = 0;
     int64_t dropped_closed = 0; // counted by connections already forgotten
     bool accept_stalled = false;
+    int64_t accepted_this_poll = 0;
 
     void accept_next() {
         acceptor.async_accept([this](error_code ec, tcp::socket socket) {
@@ -41,21 +62,73 @@ struct ZVWebGate::Impl {
                 if (acceptor.is_open() && ec != zvws::net::error::operation_aborted) accept_stalled = true;
                 return;
             }
-            if (static_cast<int64_t>(pending.size() + peers.size()) >= MAX_PEERS) {
+            if (joined >= MAX_PEERS) {
                 ++refused;
                 error_code ignored;
                 socket.shutdown(tcp::socket::shutdown_both, ignored);
                 socket.close(ignored);
             } else {
-                error_code ignored;
-                socket.set_option(tcp::no_delay(true), ignored);
-                auto conn = std::make_shared<Connection>(std::move(socket), MAX_MESSAGE_BYTES, true);
-                conn->started_ns = clock.now_ns();
-                pending.push_back(conn);
-                conn->start_accept();
+                admit_socket(std::move(socket));
+            }
+            // A flood of connections would keep one poll accepting for ever:
+            // the rest waits in the system's backlog for the next polls.
+            if (++accepted_this_poll >= MAX_ACCEPTS_PER_POLL) {
+                accept_stalled = true;
+                return;
             }
             accept_next();
         });
+    }
+
+    void admit_socket(tcp::socket socket) {
+        error_code ec;
+        const tcp::endpoint remote = socket.remote_endpoint(ec);
+        if (ec) {
+            socket.close(ec);
+            return;
+        }
+        const ZVPeerId id = next_id++;
+        const int64_t now = clock.now_ns();
+        evict.clear();
+        if (!unjoined.arrive(id, remote.address().to_string(), now, evict)) {
+            // Refused before any handshake: closing costs next to nothing.
+            ++refused;
+            socket.shutdown(tcp::socket::shutdown_both, ec);
+            socket.close(ec);
+            return;
+        }
+        close_unjoined();
+        socket.set_option(tcp::no_delay(true), ec);
+        // A peer that vanishes without a word (cable, power) is found out by
+        // the system: after 10 s of silence, three probes 5 s apart.
+        socket.set_option(zvws::net::socket_base::keep_alive(true), ec);
+        const int fd = socket.native_handle();
+        const int idle = 10, interval = 5, count = 3;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+        auto conn = std::make_shared<Connection>(std::move(socket), MAX_MESSAGE_BYTES, true);
+        conn->started_ns = now;
+        conn->keep_alive(std::chrono::nanoseconds(IDLE_TIMEOUT_NS));
+        pending.push_back(Pending{id, conn});
+        conn->start_accept();
+    }
+
+    // Closes the connections the admission pool let go: a handshake quietly,
+    // an open peer with its DISCONNECT at the next poll.
+    void close_unjoined() {
+        for (int64_t id : evict) {
+            ++kicked_unjoined;
+            if (Peer* p = find(id)) {
+                p->alive = false;
+                p->conn->close_now();
+                continue;
+            }
+            for (auto& entry : pending) {
+                if (entry.id == id) entry.conn->close_now();
+            }
+        }
+        evict.clear();
     }
 
     Peer* find(ZVPeerId id) {
@@ -70,27 +143,31 @@ struct ZVWebGate::Impl {
     void forget(const std::shared_ptr<Connection>& conn) { dropped_closed += conn->dropped; }
 
     void poll(std::vector<ZVNetEvent>& out) {
+        accepted_this_poll = 0;
         zvws::poll_context(io);
         if (accept_stalled && acceptor.is_open()) {
             accept_stalled = false;
             accept_next();
         }
         int64_t now = clock.now_ns();
+        unjoined.expire(now, evict);
+        close_unjoined();
 
         for (size_t i = 0; i < pending.size();) {
-            auto& conn = pending[i];
+            auto& conn = pending[i].conn;
             bool keep = false;
             if (conn->state == Connection::State::OPEN) {
-                ZVPeerId id = next_id++;
-                peers[id] = Peer{conn, true};
+                const ZVPeerId id = pending[i].id;
+                peers[id] = Peer{conn, true, false, -1};
                 out.push_back({ZVNetEvent::Type::CONNECT, id, 0, {}});
             } else if (conn->state == Connection::State::CONNECTING &&
                        now - conn->started_ns < HANDSHAKE_TIMEOUT_NS) {
                 keep = true;
             } else {
                 conn->close_now();
-                forget(conn);
                 ++failed;
+                unjoined.leave(pending[i].id);
+                forget(conn);
             }
             if (keep) {
                 ++i;
@@ -117,6 +194,8 @@ struct ZVWebGate::Impl {
             }
             if (conn.state == Connection::State::CLOSED) {
                 it->second.alive = false;
+                unjoined.leave(it->first);
+                if (it->second.joined) --joined;
                 out.push_back({ZVNetEvent::Type::DISCONNECT, it->first, 0, {}});
                 forget(it->second.conn);
                 it = peers.erase(it);
@@ -129,7 +208,7 @@ struct ZVWebGate::Impl {
     void stop() {
         error_code ignored;
         acceptor.close(ignored);
-        for (auto& conn : pending) conn->close_now();
+        for (auto& entry : pending) entry.conn->close_now();
         for (auto& [id, peer] : peers) {
             (void)id;
             peer.alive = false;
@@ -137,6 +216,8 @@ struct ZVWebGate::Impl {
         }
         pending.clear();
         peers.clear();
+        unjoined = ZVAdmission(unjoined.limits());
+        joined = 0;
         port = 0;
         accept_stalled = false;
         // Let the aborted handlers run now, so that no connection outlives
@@ -144,6 +225,8 @@ struct ZVWebGate::Impl {
         zvws::poll_context(io);
     }
 };
+
+// --- gate ----------------------------------------------------------------------------------------
 
 ZVWebGate::ZVWebGate(ZVHostClock& clock) : _impl(std::make_unique<Impl>(clock)) {}
 
@@ -210,6 +293,7 @@ bool ZVWebGate::send(ZVPeerId peer, uint8_t, std::span<const uint8_t> packet) {
         return false;
     }
     if (p->conn->backlog_bytes() > MAX_BACKLOG_BYTES) {
+        ++_impl->kicked_backlog;
         p->alive = false;
         p->conn->close_now();
         return false;
@@ -244,12 +328,31 @@ bool ZVWebGate::alive(ZVPeerId peer) const {
 
 int64_t ZVWebGate::peer_count() const { return static_cast<int64_t>(_impl->peers.size()); }
 int64_t ZVWebGate::pending_count() const { return static_cast<int64_t>(_impl->pending.size()); }
+int64_t ZVWebGate::unjoined_count() const { return _impl->unjoined.size(); }
+
+void ZVWebGate::admit(ZVPeerId peer) {
+    Impl::Peer* p = _impl->find(peer);
+    if (!p || p->joined) return;
+    p->joined = true;
+    ++_impl->joined;
+    _impl->unjoined.leave(peer);
+}
+
+ZVEndpointStats ZVWebGate::stats() const {
+    ZVEndpointStats s;
+    s.dropped_packets = dropped_packets();
+    s.refused = _impl->refused;
+    s.evicted_handshakes = _impl->failed;
+    s.kicked_unjoined = _impl->kicked_unjoined;
+    s.kicked_backlog = _impl->kicked_backlog;
+    return s;
+}
 int64_t ZVWebGate::refused_count() const { return _impl->refused; }
 int64_t ZVWebGate::failed_handshakes() const { return _impl->failed; }
 
 int64_t ZVWebGate::dropped_packets() const {
     int64_t total = _impl->dropped_closed;
-    for (const auto& conn : _impl->pending) total += conn->dropped;
+    for (const auto& entry : _impl->pending) total += entry.conn->dropped;
     for (const auto& [id, peer] : _impl->peers) {
         (void)id;
         total += peer.conn->dropped;

@@ -4,10 +4,17 @@
 // the same operations as a native one. Polled once per host tick, never
 // waiting. Any request path is accepted (browsers dial "/duel").
 //
-// Limits: at most MAX_PEERS connections at once, handshakes included (the
-// next ones are closed as soon as they are accepted); a handshake that has not
+// Limits: players keep their places whatever strangers do. A connection
+// that has not joined (handshake under way, or open without a valid JOIN) is
+// closed JOIN_TIMEOUT_NS after it was accepted; at most UNJOINED_CAPACITY of
+// them are kept, the oldest of the busiest address making room for a
+// newcomer (see ZVAdmission); one more from an address that holds
+// UNJOINED_PER_ADDRESS of them, or any beyond MAX_PEERS players, is closed as
+// soon as it is accepted. A handshake that has not
 // completed HANDSHAKE_TIMEOUT_NS after its connection was accepted is
-// dropped; a message above MAX_MESSAGE_BYTES closes its connection; text
+// dropped. Open connections are kept alive by TCP keepalive and WebSocket
+// pings: one from which nothing (not even a pong) arrives for IDLE_TIMEOUT_NS
+// is closed. A message above MAX_MESSAGE_BYTES closes its connection; text
 // messages and binary ones whose header is not the protocol's are dropped
 // without a reply.
 #include <cstddef>
@@ -17,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "net/zv_admission.hpp"
 #include "net/zv_host_clock.hpp"
 #include "net/zv_host_endpoint.hpp"
 #include "net/zv_ports.hpp"
@@ -26,6 +34,13 @@ public:
     static constexpr int64_t DEFAULT_PORT = ZVPorts::WEB_TCP;
     static constexpr std::size_t MAX_MESSAGE_BYTES = 64 * 1024;
     static constexpr int64_t HANDSHAKE_TIMEOUT_NS = 5'000'000'000;
+    static constexpr int64_t JOIN_TIMEOUT_NS = 5'000'000'000;
+    static constexpr int64_t UNJOINED_CAPACITY = 128;
+    // Connections taken from the system's backlog in one poll at most.
+    static constexpr int64_t MAX_ACCEPTS_PER_POLL = 64;
+    static constexpr int64_t UNJOINED_PER_ADDRESS = 32;
+    // Silence after which an open connection is pinged is half of it.
+    static constexpr int64_t IDLE_TIMEOUT_NS = 20'000'000'000;
     // A closing handshake the other side leaves unanswered ends this much later.
     static constexpr int64_t CLOSE_GRACE_NS = 2'000'000'000;
     // Bytes waiting to be written to one peer beyond which it is closed: a
@@ -65,9 +80,13 @@ public:
     bool alive(ZVPeerId peer) const override;
     double latency_ms(ZVPeerId) const override { return 0.0; }
     int64_t peer_count() const override;
+    void admit(ZVPeerId peer) override;
+    ZVEndpointStats stats() const override;
 
     // Connections still in their handshake.
     int64_t pending_count() const;
+    // Connections, handshakes included, that have not joined.
+    int64_t unjoined_count() const;
     // Connections closed on arrival because the gate was full.
     int64_t refused_count() const;
     // Connections whose handshake failed or timed out.

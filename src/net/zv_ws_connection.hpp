@@ -10,6 +10,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -26,12 +27,17 @@ namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
 using error_code = boost::system::error_code;
 
-// Runs every ready handler without waiting. Handlers do not throw; an
+// Handlers run by one poll at most: a peer that keeps sending (or a flood of
+// connections) must not hold the poll for ever; what is left runs next time.
+inline constexpr int64_t MAX_HANDLERS_PER_POLL = 8192;
+
+// Runs the ready handlers without waiting. Handlers do not throw; an
 // exception (allocation) ends this poll only.
 inline void poll_context(net::io_context& io) {
     try {
         if (io.stopped()) io.restart();
-        io.poll();
+        for (int64_t n = 0; n < MAX_HANDLERS_PER_POLL && io.poll_one() > 0; ++n) {
+        }
     } catch (...) {
     }
 }
@@ -85,6 +91,16 @@ public:
                                    self->_read();
                                });
                            });
+    }
+
+    // Closes the connection when nothing (data, ping or pong) has arrived
+    // for that long, pinging the other side after half of it.
+    void keep_alive(std::chrono::nanoseconds idle) {
+        websocket::stream_base::timeout timeout;
+        timeout.handshake_timeout = websocket::stream_base::none();
+        timeout.idle_timeout = std::chrono::duration_cast<std::chrono::steady_clock::duration>(idle);
+        timeout.keep_alive_pings = true;
+        _ws.set_option(timeout);
     }
 
     // Small messages leave at once: with Nagle's algorithm a message waits

@@ -179,11 +179,11 @@ TEST(NetHostRejected, EachRefusalCountsUnderItsReason) {
     b.run();
     EXPECT_EQ(ZVHostBench::bye_of(b.ep.take(old_client)), static_cast<int64_t>(P::Bye::OUTDATED));
     EXPECT_EQ(ZVHostBench::bye_of(b.ep.take(watcher)), static_cast<int64_t>(P::Bye::REJECTED));
-    const ZVNetHost::Rejected& r = b.host.rejected();
-    EXPECT_EQ(r.outdated, 1);
-    EXPECT_EQ(r.refused, 1);
-    EXPECT_EQ(r.unseated, 2);
-    EXPECT_EQ(r.undecodable, 2);
+    const ZVHostStats& r = b.host.stats();
+    EXPECT_EQ(r.outdated_joins, 1);
+    EXPECT_EQ(r.refused_joins, 1);
+    EXPECT_EQ(r.not_seated, 2);
+    EXPECT_EQ(r.undecodable_picks + r.unexpected_kinds, 2);
 }
 
 TEST(NetHostDrain, WaitingPlayersAndNewcomersAreSentAwayWhileOpenTablesPlayOn) {
@@ -206,7 +206,7 @@ TEST(NetHostDrain, WaitingPlayersAndNewcomersAreSentAwayWhileOpenTablesPlayOn) {
     EXPECT_EQ(ZVHostBench::bye_of(b.ep.take(waiting)), static_cast<int64_t>(P::Bye::REJECTED));
     EXPECT_EQ(ZVHostBench::bye_of(b.ep.take(in_room)), static_cast<int64_t>(P::Bye::REJECTED));
     EXPECT_TRUE(b.ep.was_disconnected(waiting));
-    EXPECT_EQ(b.host.rejected().refused, 0) << "sent away, not refused";
+    EXPECT_EQ(b.host.stats().refused_joins, 0) << "sent away, not refused";
 
     // Two newcomers would make a table: they are refused instead.
     const ZVPeerId late1 = b.join();
@@ -216,7 +216,7 @@ TEST(NetHostDrain, WaitingPlayersAndNewcomersAreSentAwayWhileOpenTablesPlayOn) {
     EXPECT_EQ(ZVHostBench::bye_of(b.ep.take(late2)), static_cast<int64_t>(P::Bye::REJECTED));
     EXPECT_EQ(b.host.duels().size(), 1u);
     EXPECT_EQ(b.host.duels_started(), 1);
-    EXPECT_EQ(b.host.rejected().refused, 2);
+    EXPECT_EQ(b.host.stats().refused_joins, 2);
 
     // A player of the open table who lost its link still takes its seat back.
     b.ep.drop(c);

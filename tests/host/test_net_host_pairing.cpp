@@ -207,3 +207,47 @@ TEST(NetHostQueues, PlainDoublesSeatTheAnchorAndItsThreeClosest) {
     EXPECT_TRUE(bench.host.doubles_queue().has(peers[4]));
 }
 } // namespace
+
+namespace {
+TEST(NetHostQueues, APeerWhoseLinkHasGoneQuietIsNotPairedUntilItIsHeardAgain) {
+    struct Case {
+        const char* name;
+        P::Lobby lobby;
+        const char* room;
+    };
+    for (const Case& c : {Case{"duel", P::Lobby::DUEL, ""}, Case{"room", P::Lobby::DUEL, "QUIET2"}}) {
+        ZVHostBench bench;
+        const ZVPeerId quiet = bench.join(c.lobby, 0.0, c.room);
+        const ZVPeerId live = bench.join(c.lobby, 0.0, c.room);
+        bench.ep.set_silent(quiet, Host::PAIR_SILENCE_MS + 1);
+        bench.run_to(120);
+        EXPECT_TRUE(bench.host.duels().empty()) << c.name;
+        bench.ep.set_silent(quiet, Host::PAIR_SILENCE_MS);
+        bench.run_to(150);
+        ASSERT_EQ(bench.host.duels().size(), 1u) << c.name;
+        EXPECT_NE(bench.host.table_of(quiet), nullptr) << c.name;
+        EXPECT_NE(bench.host.table_of(live), nullptr) << c.name;
+    }
+}
+
+TEST(NetHostQueues, OnlyAValidJoinMakesAPeerAPlayerOfItsEndpoint) {
+    ZVHostBench bench;
+    const ZVPeerId player = bench.join();
+    const ZVPeerId garbage = bench.ep.connect();
+    bench.ep.receive(garbage, ZVBytes{0x31, 0x4E, 0x56, 0x5A, 0}); // a JOIN of 5 bytes
+    bench.ep.receive(garbage, P::encode_ping());
+    const ZVPeerId outdated = bench.ep.connect();
+    ZVBytes old = ZVHostBench::join_packet();
+    old[22] = 1;
+    bench.ep.receive(outdated, old);
+    bench.run();
+    EXPECT_EQ(bench.ep.admitted, (std::set<ZVPeerId>{player}));
+    bench.ep.receive(player, ZVHostBench::join_packet());
+    bench.run();
+    const ZVHostStats& s = bench.host.stats();
+    // A short JOIN decodes with the defaults, compatibility level 0 included.
+    EXPECT_EQ(s.outdated_joins, 2);
+    EXPECT_EQ(s.repeated_joins, 1);
+    EXPECT_EQ(s.not_seated, 1);
+}
+} // namespace

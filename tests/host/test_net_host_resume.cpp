@@ -1,5 +1,6 @@
-// Resume tokens: a dropped player takes its seat back with its token; a live
-// seat, a wrong or expired token, or a stranger's packets never move a seat.
+// Resume tokens: a dropped player takes its seat back with its token, even
+// while the host still believes the old link alive (a link that fails one
+// way); a wrong or expired token, or a stranger's packets never move a seat.
 #include <gtest/gtest.h>
 
 #include "host/zv_fake_endpoint.hpp"
@@ -39,15 +40,16 @@ TEST(NetHostResume, TheTableGreetsEachSeatWithItsOwnToken) {
     EXPECT_EQ(c.duel().tokens, (std::vector<ZVBytes>{c.token_a, c.token_b}));
 }
 
-// The resuming JOIN arrives `after` ticks after b's last packet.
+// The resuming JOIN arrives `after` ticks after b's last packet; up to
+// TIMEOUT_TICKS the old link still counts as present.
 struct ResumeTime {
     int64_t after;
-    bool taken;
+    bool old_link_present;
 };
 
 class NetHostResumeTime : public ::testing::TestWithParam<ResumeTime> {};
 
-TEST_P(NetHostResumeTime, ALiveSeatRefusesItsTokenASilentOneGivesItBack) {
+TEST_P(NetHostResumeTime, TheSeatsTokenReplacesTheOldLinkPresentOrSilent) {
     DuelCase c;
     c.tick_with({c.a, c.b});
     for (int64_t k = 1; k < GetParam().after; ++k) c.tick_with({c.a});
@@ -55,13 +57,8 @@ TEST_P(NetHostResumeTime, ALiveSeatRefusesItsTokenASilentOneGivesItBack) {
     c.tick_with({c.a});
     const auto sent = c.ep.take(back);
     int64_t seat = -1;
-    if (!GetParam().taken) {
-        EXPECT_EQ(Bench::bye_of(sent), static_cast<int64_t>(P::Bye::REJECTED));
-        EXPECT_TRUE(c.ep.was_disconnected(back));
-        EXPECT_EQ(c.duel().peers[1], c.b);
-        EXPECT_EQ(c.host.reconnections(), 0);
-        return;
-    }
+    EXPECT_EQ(Bench::bye_of(sent), -1);
+    EXPECT_EQ(c.host.stats().resumes_taken_over, GetParam().old_link_present ? 1 : 0);
     EXPECT_EQ(c.host.table_of(back, &seat), c.table());
     EXPECT_EQ(seat, 1);
     EXPECT_EQ(c.duel().peers[1], back);
@@ -84,8 +81,8 @@ TEST_P(NetHostResumeTime, ALiveSeatRefusesItsTokenASilentOneGivesItBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Silences, NetHostResumeTime,
-                         ::testing::Values(ResumeTime{60, false}, ResumeTime{120, false},
-                                           ResumeTime{121, true}, ResumeTime{2000, true}));
+                         ::testing::Values(ResumeTime{1, true}, ResumeTime{120, true}, ResumeTime{121, false},
+                                           ResumeTime{2000, false}));
 
 TEST(NetHostResume, ADroppedPlayerComesBackAndTheMatchGoesOn) {
     DuelCase c;

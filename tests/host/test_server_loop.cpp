@@ -188,6 +188,32 @@ TEST_F(ServerLoopTest, ExactlySixtyTicksPerSecondWhateverTheFrames) {
     }
 }
 
+TEST_F(ServerLoopTest, TicksThatStartLateOrAreCaughtUpAreCounted) {
+    struct Case {
+        const char* name;
+        int64_t frame_ns;
+        int64_t ticks;
+        int64_t late;
+    };
+    const Case cases[] = {
+        {"on time", 100, 1, 0},
+        {"16 ms after it fell due", 16 * MS, 1, 0},
+        {"two due: the first late, the second caught up", SECOND / 60 + 2 * MS, 2, 2},
+        {"ten due at once", 9 * SECOND / 60 + 100, 10, 10},
+    };
+    for (const Case& c : cases) {
+        FakeHost fresh;
+        ZVServerLoop loop(fresh, 27070, 0, clock);
+        loop.set_print([](const std::string&) {});
+        ASSERT_TRUE(loop.start());
+        loop.frame(SECOND / 60 - 1); // nothing due yet: the next tick falls due 1 ns later
+        loop.frame(c.frame_ns);
+        EXPECT_EQ(loop.ticks(), c.ticks) << c.name;
+        EXPECT_EQ(loop.late_total(), c.late) << c.name;
+        EXPECT_EQ(loop.stats().late, c.late) << c.name;
+    }
+}
+
 TEST_F(ServerLoopTest, LongFramesCatchUpToTheCapAndCountTheRestAsMissed) {
     auto loop = make();
     ASSERT_TRUE(loop->start());
@@ -241,8 +267,8 @@ TEST_F(ServerLoopTest, TickTimesGiveMedianNinetyNinthPercentileAndMaximum) {
     EXPECT_EQ(s.slow, 5);
     EXPECT_EQ(
         ZVServerLoop::load_line(s),
-        "[charge] 1000 ticks · p50 1.010 ms · p99 5.010 ms · max 20.000 ms · 5 trop longs · 0 manqués (0 au "
-        "total)");
+        "[charge] 1000 ticks · p50 1.010 ms · p99 5.010 ms · max 20.000 ms · 5 trop longs · 0 en retard ou "
+        "rattrapés (0 au total) · 0 manqués (0 au total)");
 }
 
 TEST(TickHistogram, BucketsAndQuantiles) {

@@ -41,6 +41,8 @@ public:
     // Gone without any event yet (a ghost).
     void vanish(ZVPeerId peer) { _alive.erase(peer); }
     void set_latency(ZVPeerId peer, double ms) { _latency[peer] = ms; }
+    // Nothing heard from it for that long, keepalives included.
+    void set_silent(ZVPeerId peer, int64_t ms) { _silent[peer] = ms; }
 
     // --- what the host sent -----------------------------------------------
     // Removes and returns what was sent to that peer, oldest first.
@@ -56,6 +58,8 @@ public:
     // Drops every packet not taken yet.
     void clear_outbox() { _outbox.clear(); }
     bool was_disconnected(ZVPeerId peer) const { return _disconnected.contains(peer); }
+    // The peers the host said joined.
+    std::set<ZVPeerId> admitted;
     int64_t flushes = 0;
 
     // --- ZVHostEndpoint -------------------------------------------------------
@@ -77,6 +81,11 @@ public:
         return it == _latency.end() ? 0.0 : it->second;
     }
     int64_t peer_count() const override { return static_cast<int64_t>(_alive.size()); }
+    void admit(ZVPeerId peer) override { admitted.insert(peer); }
+    int64_t silent_ms(ZVPeerId peer) const override {
+        auto it = _silent.find(peer);
+        return it == _silent.end() ? 0 : it->second;
+    }
 
 private:
     void _close(ZVPeerId peer) {
@@ -88,6 +97,7 @@ private:
     std::set<ZVPeerId> _alive;
     std::set<ZVPeerId> _disconnected;
     std::map<ZVPeerId, double> _latency;
+    std::map<ZVPeerId, int64_t> _silent;
     std::vector<ZVNetEvent> _pending;
     std::map<ZVPeerId, std::vector<Sent>> _outbox;
 };

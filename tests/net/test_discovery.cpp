@@ -134,6 +134,25 @@ TEST_F(DiscoveryCase, HostAnswersExactProbesOnly) {
     EXPECT_EQ(asker.receive(), "ZELVORANT!27060");
 }
 
+TEST_F(DiscoveryCase, OnePollReadsAtMostItsShareOfAFlood) {
+    ZVDiscovery host;
+    host.discovery_port = 0;
+    ASSERT_TRUE(host.serve(27060));
+    Peer asker;
+    const int64_t sent = 3 * ZVDiscovery::MAX_DATAGRAMS_PER_POLL;
+    for (int64_t i = 0; i < sent; ++i) asker.send(host.bound_port(), "ZELVORANT?");
+    auto answers = [&] {
+        int64_t n = 0;
+        while (asker.receive()) ++n;
+        return n;
+    };
+    host.poll();
+    EXPECT_EQ(answers(), ZVDiscovery::MAX_DATAGRAMS_PER_POLL);
+    host.poll();
+    host.poll();
+    EXPECT_EQ(answers(), sent - ZVDiscovery::MAX_DATAGRAMS_PER_POLL);
+}
+
 TEST_F(DiscoveryCase, SearcherListsRepliesOnly) {
     Peer other;
     search_towards(other.port);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "net/zv_enet_host.hpp"
+#include "net/zv_host_clock.hpp"
 #include "net/zv_net_client.hpp"
 #include "net/zv_protocol.hpp"
 #include "zv_socket_pump.hpp"
@@ -165,3 +166,92 @@ TEST(EnetEndpoint, PortsThatCannotBeOpenedFail) {
     EXPECT_TRUE(events.empty());
 }
 } // namespace
+
+TEST_F(EnetTest, APeerThatNeverAcknowledgesIsDroppedOnceItsReliableBacklogIsFull) {
+    // The client stops servicing its endpoint: nothing it receives is acknowledged.
+    const Bytes big(4096, 0x31);
+    Bytes packet = ZVProtocol::encode_ping();
+    packet.insert(packet.end(), big.begin(), big.end());
+    int64_t accepted = 0;
+    while (host.send_sure(peer, packet) && accepted < 10000) {
+        ++accepted;
+        host.flush();
+    }
+    EXPECT_GE(accepted * static_cast<int64_t>(packet.size()),
+              static_cast<int64_t>(ZVEnetHost::MAX_BACKLOG_BYTES) - static_cast<int64_t>(packet.size()));
+    EXPECT_LT(accepted, 10000);
+    EXPECT_EQ(host.stats().kicked_backlog, 1);
+    EXPECT_FALSE(host.alive(peer));
+    host.poll(events);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].type, Type::DISCONNECT);
+    EXPECT_EQ(events[0].peer, peer);
+}
+
+TEST_F(EnetTest, PacketsAreLimitedToTheLargestTheProtocolHolds) {
+    Bytes largest = ZVProtocol::encode_ping();
+    largest.resize(ZVProtocol::MAX_HELLO_SIZE, 7);
+    Bytes too_big = ZVProtocol::encode_ping();
+    too_big.resize(ZVProtocol::MAX_PACKET_SIZE + 1, 7);
+    EXPECT_FALSE(host.send_sure(peer, too_big));
+    EXPECT_TRUE(host.alive(peer));
+    ASSERT_TRUE(host.send_sure(peer, largest));
+    EXPECT_TRUE(zv_pump([&] { both(); }, [&] { return got(largest); }));
+}
+
+// Connected peers that have not joined, on a driven clock.
+TEST(EnetAdmission, APeerWithoutAJoinIsClosedAtItsDeadlineAPlayerStays) {
+    ZVDrivenClock clock;
+    ZVEnetHost host(clock);
+    ASSERT_TRUE(host.open(0, "127.0.0.1"));
+    ZVNetClient stranger, player;
+    std::vector<ZVNetEvent> events;
+    ASSERT_TRUE(stranger.connect_to("127.0.0.1", host.port()));
+    ASSERT_TRUE(player.connect_to("127.0.0.1", host.port()));
+    ASSERT_TRUE(zv_pump(
+        [&] {
+            host.poll(events);
+            stranger.poll();
+            player.poll();
+        },
+        [&] { return events.size() == 2; }));
+    const ZVPeerId first = events[0].peer, second = events[1].peer;
+    // Which client is which does not matter: the second one joins.
+    host.admit(second);
+    events.clear();
+    EXPECT_EQ(host.unjoined_count(), 1);
+
+    clock.advance_ns(ZVEnetHost::JOIN_TIMEOUT_NS - 1);
+    host.poll(events);
+    EXPECT_TRUE(host.alive(first));
+    clock.advance_ns(1);
+    host.poll(events);
+    EXPECT_FALSE(host.alive(first));
+    EXPECT_EQ(host.stats().kicked_unjoined, 1);
+    host.poll(events);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, Type::DISCONNECT);
+    EXPECT_EQ(events[0].peer, first);
+
+    clock.advance_ns(100 * ZVEnetHost::JOIN_TIMEOUT_NS);
+    host.poll(events);
+    EXPECT_TRUE(host.alive(second));
+    EXPECT_EQ(host.unjoined_count(), 0);
+}
+
+TEST(EnetClient, AHostNameIsResolvedWithoutHoldingTheCaller) {
+    ZVEnetHost host;
+    ASSERT_TRUE(host.open(0, "127.0.0.1"));
+    ZVNetClient client;
+    ASSERT_TRUE(client.connect_to("localhost", host.port()));
+    EXPECT_TRUE(client.resolving());
+    std::vector<ZVNetEvent> events;
+    ASSERT_TRUE(zv_pump(
+        [&] {
+            host.poll(events);
+            client.poll();
+        },
+        [&] { return client.connected; }));
+    EXPECT_FALSE(client.resolving());
+    EXPECT_FALSE(client.failed);
+}

@@ -8,8 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +21,7 @@
 
 #include "base/zv_files.hpp"
 #include "base/zv_log.hpp"
+#include "net/zv_attack.hpp"
 #include "net/zv_host_clock.hpp"
 #include "net/zv_protocol.hpp"
 #include "net/zv_web_client.hpp"
@@ -41,8 +45,14 @@ Bytes packet_of_size(size_t n) {
 // ignore a closing handshake.
 class RawSocket {
 public:
-    explicit RawSocket(int64_t port) {
+    explicit RawSocket(int64_t port, const char* from = nullptr) {
         _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (from) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &local.sin_addr);
+            ::bind(_fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        }
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(static_cast<uint16_t>(port));
@@ -318,11 +328,19 @@ TEST_F(WebGateTest, AHandshakeNotCompletedWithinFiveSecondsIsDropped) {
     EXPECT_NE(open_one(client), 0);
 }
 
-TEST_F(WebGateTest, TheSixtyFifthPeerIsRefusedUntilASlotFrees) {
+TEST_F(WebGateTest, WithSixtyFourPlayersTheNextConnectionIsRefusedUntilASlotFrees) {
     std::vector<std::unique_ptr<ZVWebClient>> clients;
-    for (int64_t i = 0; i < ZVHostEndpoint::MAX_PEERS; ++i)
-        clients.push_back(std::make_unique<ZVWebClient>());
-    std::vector<ZVPeerId> ids = open_clients(clients);
+    std::vector<ZVPeerId> ids;
+    // In batches, each player joining before the next batch dials.
+    for (int64_t batch = 0; batch < ZVHostEndpoint::MAX_PEERS / 16; ++batch) {
+        std::vector<std::unique_ptr<ZVWebClient>> some;
+        for (int64_t i = 0; i < 16; ++i) some.push_back(std::make_unique<ZVWebClient>());
+        for (ZVPeerId id : open_clients(some)) {
+            gate->admit(id);
+            ids.push_back(id);
+        }
+        for (auto& c : some) clients.push_back(std::move(c));
+    }
     ASSERT_EQ(static_cast<int64_t>(ids.size()), ZVHostEndpoint::MAX_PEERS);
     EXPECT_EQ(gate->peer_count(), ZVHostEndpoint::MAX_PEERS);
 
@@ -464,3 +482,75 @@ TEST_F(WebGateTest, ABusyPortFailsWithTheLoggedReason) {
     EXPECT_NE(log.find(line), std::string::npos) << log;
 }
 } // namespace
+
+TEST_F(WebGateTest, AnOpenConnectionThatNeverJoinsIsClosedAtItsDeadlineAPlayerStays) {
+    auto stranger = std::make_unique<ZVWebClient>();
+    auto player = std::make_unique<ZVWebClient>();
+    const ZVPeerId s = open_one(stranger);
+    const ZVPeerId p = open_one(player);
+    ASSERT_NE(s, 0);
+    ASSERT_NE(p, 0);
+    gate->admit(p);
+    EXPECT_EQ(gate->unjoined_count(), 1);
+
+    clock.advance_ns(ZVWebGate::JOIN_TIMEOUT_NS - 1);
+    poll_gate();
+    EXPECT_TRUE(gate->alive(s));
+    clock.advance_ns(1);
+    poll_gate();
+    EXPECT_FALSE(gate->alive(s));
+    EXPECT_TRUE(has_event(Type::DISCONNECT, s));
+    EXPECT_EQ(gate->stats().kicked_unjoined, 1);
+    EXPECT_TRUE(zv_pump([&] { stranger->poll(); }, [&] { return stranger->closed(); }));
+
+    clock.advance_ns(100 * ZVWebGate::JOIN_TIMEOUT_NS);
+    poll_gate();
+    EXPECT_TRUE(gate->alive(p));
+    EXPECT_FALSE(has_event(Type::DISCONNECT, p));
+}
+
+TEST_F(WebGateTest, ConnectionsFromOneAddressBeyondItsCapAreRefused) {
+    // Half-open connections from 127.0.0.2 (no handshake ever), then a
+    // client from 127.0.0.1, which they never push out.
+    std::vector<std::unique_ptr<RawSocket>> raws;
+    for (int64_t i = 0; i < ZVWebGate::UNJOINED_PER_ADDRESS + 3; ++i)
+        raws.push_back(std::make_unique<RawSocket>(gate->port(), "127.0.0.2"));
+    ASSERT_TRUE(zv_pump([&] { poll_gate(); },
+                        [&] { return gate->pending_count() == ZVWebGate::UNJOINED_PER_ADDRESS; }));
+    EXPECT_TRUE(zv_pump([&] { raws.back()->read_available(); }, [&] { return raws.back()->ended; }));
+    raws[0]->read_available();
+    EXPECT_FALSE(raws[0]->ended) << "the first ones wait for their deadline";
+    EXPECT_EQ(gate->refused_count(), 3);
+    auto client = std::make_unique<ZVWebClient>();
+    EXPECT_NE(open_one(client), 0);
+}
+
+TEST_F(WebGateTest, AConnectionFloodFromAnotherThreadNeverHoldsOnePoll) {
+    // Connections opened again as soon as they are closed, as fast as a
+    // thread can: every poll still returns promptly.
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        ZVAttack::Options o;
+        o.kind = ZVAttack::Kind::HALF_OPEN;
+        o.web_port = gate->port();
+        o.count = 400;
+        o.sources = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+        ZVAttack attack(o);
+        while (!stop.load()) attack.step(0);
+    });
+    double longest_ms = 0.0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < until) {
+        const auto before = std::chrono::steady_clock::now();
+        poll_gate();
+        longest_ms = std::max(
+            longest_ms,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+        events.clear();
+    }
+    stop = true;
+    flood.join();
+    std::printf("[ porte web ] sondage le plus long sous l'afflux : %.1f ms\n", longest_ms);
+    EXPECT_LT(longest_ms, 250.0);
+    EXPECT_GT(gate->refused_count(), 0);
+}
