@@ -230,3 +230,18 @@ TEST(NetHostDrain, WaitingPlayersAndNewcomersAreSentAwayWhileOpenTablesPlayOn) {
     (void)a;
 }
 } // namespace
+
+// The meter sits between the host and the transports on every dedicated host:
+// a player it did not pass on as admitted would be closed at the join
+// deadline, and a silent link would look alive to the pairing.
+TEST(MeteredEndpoint, PassesAdmissionSilenceAndTheTransportsCountersThrough) {
+    ZVFakeEndpoint inner;
+    ZVMeteredEndpoint ep(inner);
+    const ZVPeerId peer = inner.connect();
+    std::vector<ZVNetEvent> events;
+    ep.poll(events);
+    ep.admit(peer);
+    EXPECT_EQ(inner.admitted, (std::set<ZVPeerId>{peer}));
+    inner.set_silent(peer, 1500);
+    EXPECT_EQ(ep.silent_ms(peer), 1500);
+}
