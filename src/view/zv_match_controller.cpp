@@ -8,6 +8,7 @@
 
 #include "base/zv_files.hpp"
 #include "base/zv_log.hpp"
+#include "base/zv_system.hpp"
 #include "platform/zv_platform.hpp"
 #include "run/zv_content.hpp"
 #include "run/zv_rewards.hpp"
@@ -55,6 +56,8 @@ void ZVMatchController::start() {
     // 1. Data, profile and options; cosmetics the player does not own are dropped.
     _tuning = ZVTuningFile::load_default();
     _controls = ZVControls::load_default();
+    // --tout-ouvert on the command line opens every cosmetic item.
+    ZVProfile::set_args(_context.args);
     _profile = ZVProfile::load_or_new(_context.content);
     const ZVPlatformFacts facts = _context.platform.facts();
     ZVDeviceFacts device;
@@ -64,6 +67,7 @@ void ZVMatchController::start() {
     device.screen_width_px = facts.screen_width;
     device.screen_height_px = facts.screen_height;
     device.screen_dpi = facts.dpi;
+    device.browser = ZVSystem::in_browser();
     _device = device;
     _options = ZVOptions::load_or_new(_controls);
     _options.drop_unowned(
@@ -97,12 +101,15 @@ void ZVMatchController::start() {
     _hud.on_pause = [this] { _pause_match(); };
     _hud.set_hint(hint("ui.hud.hints"));
 
-    // 5. to 8.: audio, voice packs, regions, menus, uploader, updater and the
-    // chosen ascension come with their screens.
+    // 5. and 7.: audio, voice packs, regions, uploader and updater come with
+    // their screens. 6.: the menu's events are drained each frame and after
+    // each event (_drain_menu).
+    // 8. The chosen ascension.
+    _chosen_ascension = std::clamp<int64_t>(_profile.unlocked, 0, ZVProfile::MAX_ASCENSION);
 
     // 9. The command line (--ranked, --online, --tv-bench, --tv) starts those
-    // modes once they exist; until the home page does, a free duel begins.
-    play_again();
+    // modes once they exist; otherwise the home page.
+    _show_start();
 }
 
 // --- options and display -------------------------------------------------------------------------
@@ -178,8 +185,10 @@ void ZVMatchController::frame(double delta) {
     if (!_started) return;
     _elapsed += std::max(delta, 0.0);
     // 1. The bench comes with the TV.
-    // 2. HUD visibility and the smoothed frame rate.
-    _hud.set_visible(!_overlay_open && !_menu_open);
+    // 2. HUD visibility and the smoothed frame rate; the menu's pad repeats.
+    _menu.update(delta);
+    _drain_menu();
+    _hud.set_visible(!_overlay_open && !_menu.is_open());
     _fps_smoothed += FPS_SMOOTHING * (1.0 / std::max(delta, 0.0001) - _fps_smoothed);
     // 3. to 5.: LAN, online and TV steps come with their screens.
     // 6. Hot reload.
@@ -187,11 +196,13 @@ void ZVMatchController::frame(double delta) {
     // 7. The music's intensity comes with the audio engine.
 
     // 8. to 13.
-    const bool blocked = _overlay_open || _menu_open;
+    const bool blocked = _overlay_open || _menu.is_open();
     ZVMatchFlow::Frame f = _flow.update(delta, _focused, blocked, *this);
     switch (f.kind) {
     case ZVMatchFlow::Frame::Kind::IDLE:
-        // Nothing advances; the last picture is drawn again.
+        // Nothing advances; the last picture is drawn again, with the flash aged.
+        _banner.age(delta);
+        _hud.set_banner(_banner.text, static_cast<float>(_banner.opacity));
         _draw();
         return;
     case ZVMatchFlow::Frame::Kind::COUNTDOWN:
@@ -274,10 +285,10 @@ void ZVMatchController::_render(double alpha, double delta) {
     _camera.position = _camera_home;
     // 4. Banner, HUD, hue.
     _banner.age(delta);
-    if (_flow.finished() && _banner.text.empty()) {
-        // The final score stays; the banner says how to play again.
-        _banner.show(_context.text.t("ui.hud.again"), 1.0e9);
-        _again_hint = true;
+    if (_flow.finished() && _free_duel && !_menu.is_open()) {
+        // The result's flash first, then the end panel over the final score.
+        _end_timer -= std::max(delta, 0.0);
+        if (_end_timer <= 0.0) _show_end();
     }
     _refresh_hud();
     _arena.set_hue_shift(std::fmod(HUE_DEGREES_PER_SECOND * _clock_seconds(), 360.0));
@@ -323,6 +334,11 @@ void ZVMatchController::_draw() {
                   static_cast<float>(w.height), _scene.environment.background);
     r.draw_scene(_scene, _camera);
     _hud.draw(r.ui());
+    if (_menu.is_open()) {
+        _menu.set_toast(_banner.text, static_cast<float>(_banner.opacity));
+        ZVUiContext ctx{&r.ui(), &_context.shaper};
+        _menu.draw(ctx);
+    }
     r.end_frame();
 }
 
@@ -404,7 +420,8 @@ void ZVMatchController::_end_of_match() {
     flash(_context.text.t(won ? "ui.flash.win" : "ui.flash.lose"));
     _flow.recorder().finish(s, _duel_context());
     // The uploader's survey, rewards of local doubles and versus, and the run's
-    // next screen come with those screens. The final score stays; R plays again.
+    // next screen come with those screens. The free duel ends on its panel.
+    _end_timer = END_PANEL_DELAY;
 }
 
 ZVJson ZVMatchController::_duel_context() const {
@@ -496,6 +513,7 @@ void ZVMatchController::on_event(const ZVInputEvent& event) {
     case ZVEventKind::WINDOW_RESIZED:
         fit_gui_scale();
         fit_camera();
+        _layout_menu();
         return;
     case ZVEventKind::FOCUS_LOST:
         focus_lost();
@@ -510,9 +528,18 @@ void ZVMatchController::on_event(const ZVInputEvent& event) {
         break;
     }
 
+    // An open menu comes first: what it takes goes no further.
+    if (_menu_event(event)) return;
+    // The pad's Start pauses an active match.
+    if (event.kind == ZVEventKind::PAD_BUTTON && event.pressed &&
+        event.button == static_cast<int>(ZVPadButton::START) && active_match() && !_menu.is_open()) {
+        _pause_match();
+        return;
+    }
     // The pause button takes pointer events in the GUI's space.
-    if (event.kind == ZVEventKind::MOUSE_BUTTON || event.kind == ZVEventKind::MOUSE_MOTION ||
-        event.kind == ZVEventKind::TOUCH_DOWN || event.kind == ZVEventKind::TOUCH_UP) {
+    if (!_menu.is_open() &&
+        (event.kind == ZVEventKind::MOUSE_BUTTON || event.kind == ZVEventKind::MOUSE_MOTION ||
+         event.kind == ZVEventKind::TOUCH_DOWN || event.kind == ZVEventKind::TOUCH_UP)) {
         ZVInputEvent gui = event;
         const float s = gui_scale();
         gui.x /= s;
@@ -520,11 +547,13 @@ void ZVMatchController::on_event(const ZVInputEvent& event) {
         if (_hud.handle(gui)) return;
     }
     // 1. A press while the pointer is free takes it back.
-    if (ZVInputSource::is_press(event) && _mouse_free && !_overlay_open) {
+    if (ZVInputSource::is_press(event) && _mouse_free && !_overlay_open && !_menu.is_open() &&
+        _flow.has_match()) {
         capture_mouse(true);
         return;
     }
-    // 2. Typing a room code comes with the online screens.
+    // 2. Typing a room code on the home page.
+    if (_type_room_key(event)) return;
     // 3. Keys.
     if (event.kind == ZVEventKind::KEY && event.pressed && !event.repeat) _on_key(event);
 }
@@ -532,31 +561,17 @@ void ZVMatchController::on_event(const ZVInputEvent& event) {
 void ZVMatchController::_on_key(const ZVInputEvent& event) {
     switch (static_cast<int>(event.key)) {
     case static_cast<int>(ZVKey::ESCAPE):
-        if (active_match() && !_menu_open)
+        if (active_match() && !_menu.is_open())
             _pause_match();
-        else
+        else if (_flow.has_match() && !_menu.is_open())
             capture_mouse(_mouse_free);
         break;
-    case 'p': {
-        _options.portrait = !_options.portrait;
-        _options.save();
-        if (!_context.capturing) _context.platform.set_portrait(_options.portrait);
-        fit_gui_scale();
-        fit_camera();
-        flash(_context.text.t(_options.portrait ? "ui.flash.portrait" : "ui.flash.landscape"));
+    case 'p':
+        _toggle_portrait();
         break;
-    }
-    case 'l': {
-        const std::string code = _context.text.next_locale(1);
-        _options.locale = code;
-        _options.save();
-        _context.shaper.set_language(code);
-        _hud.texts_changed();
-        _hud.set_hint(hint("ui.hud.hints"));
-        flash(_context.text.t("ui.flash.language", ZVText::locale_name(code)));
-        layout_hud();
+    case 'l':
+        _cycle_language();
         break;
-    }
     case static_cast<int>(ZVKey::F1):
         // The audio engine's report replaces this text once it exists.
         flash(_context.text.t("ui.flash.audio.none"), ZVFlashBanner::LONG_HOLD);
@@ -565,11 +580,11 @@ void ZVMatchController::_on_key(const ZVInputEvent& event) {
         set_broadcast(!_hud.broadcast());
         break;
     case 'r':
-        // Online, R leaves the session; with the home page it goes back there.
-        play_again();
+        // Online, R leaves the session (with the online screens); otherwise home.
+        _show_start();
         break;
     case 't':
-        reload_tuning(false);
+        if (_flow.has_match()) reload_tuning(false);
         break;
     case '[':
         set_level(_flow.ai_level - 1);
@@ -597,24 +612,17 @@ void ZVMatchController::focus_lost() {
 
 void ZVMatchController::focus_gained() { _focused = true; }
 
-void ZVMatchController::back_requested() {
-    // With the menus: close or step back through them. Online: leave the session.
-    if (active_match()) {
-        _pause_match();
-        return;
-    }
-    // The free duel stands for the home page: back from it ends the program.
-    _quit = true;
-}
+void ZVMatchController::back_requested() { _go_back(); }
 
 bool ZVMatchController::active_match() const {
-    // A run, versus or a lesson; the free duel of this build is none of them.
-    return _flow.has_match() && (_flow.versus || _flow.training);
+    // A run, versus or a lesson; until the run screens exist the free duel counts too.
+    return _flow.has_match() && !_flow.finished() && (_flow.versus || _flow.training || _free_duel);
 }
 
 void ZVMatchController::_pause_match() {
     if (!active_match()) return;
-    // The home page as the pause menu comes with the menus.
+    // The home page is the pause menu; the open menu stops the loop.
+    _goto("home");
     capture_mouse(false);
 }
 

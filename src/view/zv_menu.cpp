@@ -26,7 +26,7 @@ enum KeyGroup : int {
     KEY_ESCAPE = 5
 };
 
-int key_group(ZVKey key) {
+int key_group(ZVKey key, bool typing) {
     switch (key) {
     case ZVKey::UP:
         return KEY_UP;
@@ -44,6 +44,7 @@ int key_group(ZVKey key) {
     default:
         break;
     }
+    if (typing) return -1;
     switch (static_cast<int>(key)) {
     case 'w':
         return KEY_UP;
@@ -65,7 +66,9 @@ int key_group(ZVKey key) {
 void ZVMenu::show_page(std::string_view title, std::string_view subtitle, std::span<const ZVMenuRow> rows,
                        std::string_view footer, std::string_view back_label) {
     bool opening = !_open;
-    std::string previous(selected_id());
+    std::string previous(_keep_selection && !opening ? selected_id() : std::string_view(_preferred));
+    _keep_selection = true;
+    _preferred.clear();
     _title.assign(title);
     _subtitle.assign(subtitle);
     _footer.assign(footer);
@@ -93,6 +96,16 @@ void ZVMenu::show_page(std::string_view title, std::string_view subtitle, std::s
 void ZVMenu::close() {
     _open = false;
     reset_input();
+}
+
+void ZVMenu::reset_selection(std::string_view id) {
+    _keep_selection = false;
+    _preferred.assign(id);
+}
+
+void ZVMenu::set_toast(std::string_view text, float alpha) {
+    if (_toast != text) _toast.assign(text);
+    _toast_opacity = std::clamp(alpha, 0.0f, 1.0f);
 }
 
 void ZVMenu::reset_input() {
@@ -216,6 +229,7 @@ void ZVMenu::arrange(ZVUiContext& ctx, float at_x, float at_y, float w, float h)
     width = w;
     height = h;
     _metrics = ZVMenuLayout::metrics(w, ui_scale);
+    _metrics.page_width = std::min(_metrics.page_width, max_page_width * ui_scale);
     const ZVMenuMetrics& m = _metrics;
     _page_x = at_x + (w - m.page_width) * 0.5f;
     float back_h = BACK_HEIGHT * ui_scale;
@@ -241,8 +255,15 @@ void ZVMenu::paint(ZVUiContext& ctx) {
     if (!_open) return;
     ZVDraw2D& d = *ctx.draw;
     const ZVMenuMetrics& m = _metrics;
-    d.rect(x, y, width, height, ZVRgba::hex(0x05080b).with_alpha(0.72f));
-    d.rect(_page_x, _list_box.y, m.page_width, _list_box.h, ZVRgba::hex(0x0e1820).with_alpha(0.85f));
+    d.rect(x, y, width, height, ZVRgba::hex(0x05080b).with_alpha(backdrop));
+    {
+        // The panel behind the rows is only as tall as they are.
+        const float content = static_cast<float>(_rows.size()) * m.row_height;
+        const float from = std::max(_list_box.y, _column_top - _scroll);
+        const float bottom = std::min(_list_box.y + _list_box.h, _column_top - _scroll + content);
+        if (bottom > from)
+            d.rect(_page_x, from, m.page_width, bottom - from, ZVRgba::hex(0x0e1820).with_alpha(0.85f));
+    }
     ZVTextShaper* t = ctx.text;
     const ZVRgba ink = ZVRgba::hex(0xe8eef3);
     const ZVRgba faint = ZVRgba::hex(0x8fa3b1);
@@ -257,7 +278,7 @@ void ZVMenu::paint(ZVUiContext& ctx) {
             d.rect(b.x, b.y, b.w, b.h, ZVRgba::hex(0x1f3a4a));
             d.rect(b.x, b.y, 3.0f * ui_scale, b.h, accent);
         }
-        if (r.slider()) {
+        if (r.ratio >= 0.0f && r.kind != ZVMenuRowKind::HEADER) {
             float ratio = std::clamp(r.ratio, 0.0f, 1.0f);
             float bar = SLIDER_BAR * ui_scale;
             d.rect(b.x + m.side, b.y + b.h - bar - 2.0f, b.w - 2.0f * m.side, bar, ZVRgba::hex(0x24394a));
@@ -297,6 +318,19 @@ void ZVMenu::paint(ZVUiContext& ctx) {
         const ZVTextLayout& back = t->layout(_back_text, m.footer_px * 1.2f);
         d.text(back, _back_box.x + 10.0f, _back_box.y + (_back_box.h - back.height) * 0.5f, ink);
     }
+    if (!_toast.empty() && _toast_opacity > 0.0f) {
+        // Over the lower part of the list, on a plate of its own.
+        const ZVTextLayout& toast = t->layout(_toast, m.subtitle_px * 1.25f);
+        const float pad = 14.0f * m.scale;
+        const float w = std::min(toast.width + 2.0f * pad, width - 16.0f);
+        const float h = toast.height + pad;
+        const float tx = x + (width - w) * 0.5f;
+        const float ty = _list_box.y + _list_box.h - h - 10.0f;
+        d.rect(tx, ty, w, h, ZVRgba::hex(0x16303c).with_alpha(0.95f * _toast_opacity));
+        d.rect(tx, ty, w, 2.0f, accent.with_alpha(_toast_opacity));
+        d.text(toast, tx + (w - toast.width) * 0.5f, ty + (h - toast.height) * 0.5f,
+               ink.with_alpha(_toast_opacity));
+    }
 }
 
 // --- input ---------------------------------------------------------------------------------------
@@ -330,7 +364,8 @@ bool ZVMenu::on_event(const ZVInputEvent& e) {
 
 bool ZVMenu::on_key(const ZVInputEvent& e) {
     if (e.key == ZVKey::BACK) return true; // the platform also raises BACK_REQUEST
-    int group = key_group(e.key);
+    const bool typing = _selected >= 0 && _rows[static_cast<size_t>(_selected)].typing;
+    int group = key_group(e.key, typing);
     if (group < 0) return false;
     bool& armed = _keys_armed[static_cast<size_t>(group)];
     if (!e.pressed) {

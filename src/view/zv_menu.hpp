@@ -11,7 +11,7 @@
 //   ZVMenu                     the widget
 //
 // Showing a page copies its rows; navigating, drawing and routing events do
-// not allocate.
+// not allocate. A ratio on an action row is a bar that only shows a fraction.
 #include <array>
 #include <string>
 #include <string_view>
@@ -30,6 +30,9 @@ struct ZVMenuRow {
     float ratio = -1.0f; // >= 0: a slider bar filled to this fraction (clamped to 0..1)
     bool dim = false;    // faded and not selectable
     bool badge = false;  // a red dot after the label
+    // Takes typed characters while selected: only the arrow keys navigate, and
+    // letters (W, A, S, D included) go on to the owner.
+    bool typing = false;
 
     bool selectable() const { return kind != ZVMenuRowKind::HEADER && !dim; }
     bool slider() const { return kind == ZVMenuRowKind::VALUE && ratio >= 0.0f; }
@@ -70,11 +73,21 @@ public:
     float ui_scale = 1.0f;
     // Off while a picker above the menu owns the keyboard.
     bool keyboard_enabled = true;
+    // How much the page darkens what is behind it, and the widest it grows
+    // (a small panel over the table uses less of both).
+    float backdrop = 0.72f;
+    float max_page_width = WIDTH;
+    // A short message drawn in front of the page (the controller's flash) at
+    // that opacity; empty: none.
+    void set_toast(std::string_view text, float alpha);
 
     // Shows (or redraws) a page. The selection stays on the row with the same
     // id when it is still selectable, else goes to the first selectable row.
     void show_page(std::string_view title, std::string_view subtitle, std::span<const ZVMenuRow> rows,
                    std::string_view footer, std::string_view back_label = {});
+    // The next page shown starts on the row of that id when it is selectable,
+    // else on its first selectable row (another page, not a redraw).
+    void reset_selection(std::string_view id = {});
     // A closed page draws nothing and takes no event, but keeps following the
     // pad's stick, so a stick already pushed when a page opens acts only once
     // it has come back to rest.
@@ -131,6 +144,10 @@ private:
     std::vector<ZVMenuRow> _rows;
     std::vector<uint8_t> _selectable; // 1 per selectable row
     std::string _title, _subtitle, _footer, _back_text;
+    std::string _toast;
+    std::string _preferred;
+    bool _keep_selection = true;
+    float _toast_opacity = 0.0f;
     int _selected = -1;
 
     std::array<ZVMenuEvent, EVENT_CAPACITY> _events{};

@@ -124,6 +124,22 @@ Capture capture(const std::string& args, const std::string& env = "") {
     return out;
 }
 
+// The program starts on the home page, whose first row is "play": a script
+// that presses Enter first reaches the free duel, then goes on with more.
+const std::string PLAY = "0 key Return tap\n";
+
+std::string play_script(const ZVTempDir& dir, const std::string& more = "", const char* name = "play.txt") {
+    const std::string file = dir.file(name);
+    std::ofstream(file, std::ios::trunc) << PLAY << more;
+    return file;
+}
+
+// A match: the duel started from the home page.
+Capture match_capture(const std::string& args) {
+    ZVTempDir dir;
+    return capture("--input-script '" + play_script(dir) + "' " + args);
+}
+
 // The four corners, as 12-pixel squares, all in the background colour.
 void expect_corners(const Image& image, Rgb background, double tolerance) {
     const int s = 12, w = image.width, h = image.height;
@@ -208,12 +224,14 @@ TEST(Captures, GameSplashAtFrame120OfANormalStart) {
     EXPECT_NEAR(double(sum_x) / double(count), shot.image.width / 2.0, 12.0);
 }
 
-TEST(Captures, MatchInProgress) { expect_match(capture("--sans-intro --frames 400"), 1280, 720); }
+TEST(Captures, MatchInProgress) { expect_match(match_capture("--sans-intro --frames 400"), 1280, 720); }
 
-TEST(Captures, BroadcastLayout) { expect_match(capture("--sans-intro --diffusion --frames 400"), 1280, 720); }
+TEST(Captures, BroadcastLayout) {
+    expect_match(match_capture("--sans-intro --diffusion --frames 400"), 1280, 720);
+}
 
 TEST(Captures, PortraitWindow) {
-    expect_match(capture("--size 720x1280 --sans-intro --frames 240"), 720, 1280);
+    expect_match(match_capture("--size 720x1280 --sans-intro --frames 240"), 720, 1280);
 }
 
 // Mean distance per pixel between two pictures of one size.
@@ -248,14 +266,19 @@ std::string script_file(const ZVTempDir& dir, const std::string& text) {
     return file;
 }
 
+std::string play_args(const ZVTempDir& dir, const std::string& args, const char* name) {
+    return args + " --input-script '" + play_script(dir, "", name) + "'";
+}
+
 // A scripted press of B goes through the platform's queue like a real one:
 // the picture is the one the broadcast switch gives, not the normal layout.
 TEST(Captures, ScriptedKeyTogglesTheBroadcastLayout) {
     ZVTempDir dir;
-    const std::string script = script_file(dir, "# B at the first frame\n0 key b tap\n");
+    const std::string script = script_file(dir, PLAY + "# B at the second frame\n1 key b tap\n");
     Capture pressed = capture("--size 640x360 --sans-intro --frames 30 --input-script '" + script + "'");
-    Capture broadcast = capture("--size 640x360 --sans-intro --frames 30 --diffusion");
-    Capture normal = capture("--size 640x360 --sans-intro --frames 30");
+    Capture broadcast =
+        capture(play_args(dir, "--size 640x360 --sans-intro --frames 30 --diffusion", "b.txt"));
+    Capture normal = capture(play_args(dir, "--size 640x360 --sans-intro --frames 30", "n.txt"));
     for (const Capture* c : {&pressed, &broadcast, &normal}) {
         ASSERT_EQ(c->status, 0) << c->output;
         ASSERT_TRUE(c->loaded) << c->output;
@@ -281,7 +304,7 @@ TEST(Captures, AMalformedScriptLineIsReportedAndTheRestDelivered) {
 
 // The computer player in the player's seat scores against the opponent.
 TEST(Captures, AutopilotScores) {
-    Capture shot = capture("--size 640x360 --sans-intro --graine 4 --autopilot 6 --frames 900");
+    Capture shot = match_capture("--size 640x360 --sans-intro --graine 4 --autopilot 6 --frames 900");
     ASSERT_EQ(shot.status, 0) << shot.output;
     long long own = -1, foe = -1;
     const size_t at = shot.output.find("score ");
@@ -292,8 +315,8 @@ TEST(Captures, AutopilotScores) {
 
 // Mid-match the player's mallet is not where the idle player's stays.
 TEST(Captures, AutopilotMovesTheMalletFromHome) {
-    Capture piloted = capture("--size 640x360 --sans-intro --graine 4 --autopilot 6 --frames 260");
-    Capture idle = capture("--size 640x360 --sans-intro --graine 4 --frames 260");
+    Capture piloted = match_capture("--size 640x360 --sans-intro --graine 4 --autopilot 6 --frames 260");
+    Capture idle = match_capture("--size 640x360 --sans-intro --graine 4 --frames 260");
     ASSERT_TRUE(piloted.loaded && idle.loaded) << piloted.output << idle.output;
     const auto [px, py] = own_mallet(piloted.image);
     const auto [ix, iy] = own_mallet(idle.image);
@@ -321,8 +344,8 @@ TEST_P(ScriptedSteering, MovesThePlayersMallet) {
     const SteerCase& c = GetParam();
     ZVTempDir dir;
     const std::string steer = dir.file("steer.txt"), base = dir.file("base.txt");
-    std::ofstream(steer, std::ios::trunc) << c.script;
-    std::ofstream(base, std::ios::trunc) << c.baseline;
+    std::ofstream(steer, std::ios::trunc) << PLAY << c.script;
+    std::ofstream(base, std::ios::trunc) << PLAY << c.baseline;
     const std::string args = "--size 640x360 --sans-intro --frames 240 --input-script ";
     Capture steered = capture(args + "'" + steer + "'");
     Capture still = capture(args + "'" + base + "'");
@@ -351,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SteerCase{"PadStickRight", "200 pad-axis leftx 1\n212 pad-axis leftx 0\n", "", 1, 0},
                     SteerCase{"PadStickLeft", "200 pad-axis leftx -1\n212 pad-axis leftx 0\n", "", -1, 0},
                     SteerCase{"PadStickUp", "200 pad-axis lefty -1\n212 pad-axis lefty 0\n", "", 0, -1},
-                    SteerCase{"MouseRight", "0 move 10 10\n200 move 70 10\n", "0 move 10 10\n", 1, 0},
+                    SteerCase{"MouseRight", "1 move 10 10\n200 move 70 10\n", "1 move 10 10\n", 1, 0},
                     // The finger's point, the touch offset (90 pixels) below it.
                     SteerCase{"Touch", "200 touch 0 down 370 200\n", "", 1, 1, 370.0, 290.0}),
     [](const testing::TestParamInfo<SteerCase>& param) { return std::string(param.param.name); });
