@@ -333,13 +333,17 @@ void ZVMatchController::_draw() {
     r.begin_frame(w.drawable_width, w.drawable_height, static_cast<float>(w.width),
                   static_cast<float>(w.height), _scene.environment.background);
     r.draw_scene(_scene, _camera);
-    _hud.draw(r.ui());
-    if (_menu.is_open()) {
-        _menu.set_toast(_banner.text, static_cast<float>(_banner.opacity));
-        ZVUiContext ctx{&r.ui(), &_context.shaper};
-        _menu.draw(ctx);
-    }
+    draw_2d(r.ui());
     r.end_frame();
+}
+
+void ZVMatchController::draw_2d(ZVDraw2D& draw) {
+    _hud.draw(draw);
+    if (!_menu.is_open()) return;
+    // The flash shows in front of the page.
+    _menu.set_toast(_banner.text, static_cast<float>(_banner.opacity));
+    ZVUiContext ctx{&draw, &_context.shaper};
+    _menu.draw(ctx);
 }
 
 // --- cues ----------------------------------------------------------------------------------------

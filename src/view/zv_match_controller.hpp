@@ -85,6 +85,8 @@ public:
     void fit_camera();
     void fit_gui_scale();
     void layout_hud();
+    // The 2D layer: the HUD, then the open page (the renderer's, or a test's batch).
+    void draw_2d(ZVDraw2D& draw);
 
     // --- reading, for tests and tools ------------------------------------------------
     ZVMatchFlow& flow() { return _flow; }

@@ -33,8 +33,9 @@ void ZVMatchController::_show_start() {
 }
 
 void ZVMatchController::_goto(std::string_view page, std::string_view select) {
-    _page.assign(page);
+    // select may view _page itself.
     _menu.reset_selection(select);
+    _page.assign(page);
     _show_page();
 }
 
