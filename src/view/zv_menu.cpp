@@ -66,6 +66,7 @@ int key_group(ZVKey key, bool typing) {
 void ZVMenu::show_page(std::string_view title, std::string_view subtitle, std::span<const ZVMenuRow> rows,
                        std::string_view footer, std::string_view back_label) {
     bool opening = !_open;
+    const bool another_page = !_keep_selection;
     std::string previous(_keep_selection && !opening ? selected_id() : std::string_view(_preferred));
     _keep_selection = true;
     _preferred.clear();
@@ -86,7 +87,8 @@ void ZVMenu::show_page(std::string_view title, std::string_view subtitle, std::s
             if (_selectable[i] != 0 && _rows[i].id == previous) _selected = static_cast<int>(i);
     if (_selected < 0) _selected = ZVMenuLayout::first_selectable(_selectable);
     _open = true;
-    if (opening) {
+    // Another page starts at its top, and a press that began on the last one chooses nothing here.
+    if (opening || another_page) {
         _scroll = 0.0f;
         reset_input();
     }
@@ -265,9 +267,9 @@ void ZVMenu::paint(ZVUiContext& ctx) {
             d.rect(_page_x, from, m.page_width, bottom - from, ZVRgba::hex(0x0e1820).with_alpha(0.85f));
     }
     ZVTextShaper* t = ctx.text;
-    const ZVRgba ink = ZVRgba::hex(0xe8eef3);
-    const ZVRgba faint = ZVRgba::hex(0x8fa3b1);
-    const ZVRgba accent = ZVRgba::hex(0x2fa8c4);
+    const ZVRgba ink = ZVRgba::hex(INK);
+    const ZVRgba faint = ZVRgba::hex(FAINT);
+    const ZVRgba accent = ZVRgba::hex(ACCENT);
     float row_px = 20.0f * m.scale * ui_scale;
 
     for (int i = 0; i < static_cast<int>(_rows.size()); ++i) {
@@ -275,13 +277,13 @@ void ZVMenu::paint(ZVUiContext& ctx) {
         if (b.y + b.h <= _list_box.y || b.y >= _list_box.y + _list_box.h) continue;
         const ZVMenuRow& r = _rows[static_cast<size_t>(i)];
         if (i == _selected) {
-            d.rect(b.x, b.y, b.w, b.h, ZVRgba::hex(0x1f3a4a));
+            d.rect(b.x, b.y, b.w, b.h, ZVRgba::hex(SELECTED));
             d.rect(b.x, b.y, 3.0f * ui_scale, b.h, accent);
         }
         if (r.ratio >= 0.0f && r.kind != ZVMenuRowKind::HEADER) {
             float ratio = std::clamp(r.ratio, 0.0f, 1.0f);
             float bar = SLIDER_BAR * ui_scale;
-            d.rect(b.x + m.side, b.y + b.h - bar - 2.0f, b.w - 2.0f * m.side, bar, ZVRgba::hex(0x24394a));
+            d.rect(b.x + m.side, b.y + b.h - bar - 2.0f, b.w - 2.0f * m.side, bar, ZVRgba::hex(TRACK));
             d.rect(b.x + m.side, b.y + b.h - bar - 2.0f, (b.w - 2.0f * m.side) * ratio, bar, accent);
         }
         if (!t) continue;
@@ -297,8 +299,14 @@ void ZVMenu::paint(ZVUiContext& ctx) {
                    ZVRgba::hex(0xe04646));
         }
         if (!r.value.empty()) {
-            const ZVTextLayout& v = t->layout(r.value, px);
-            d.text(v, b.x + b.w - m.side - v.width, ty, r.dim ? c : faint);
+            const ZVTextLayout* v = &t->layout(r.value, px);
+            // A value that would run into its label is drawn smaller, never over it.
+            const float room = b.w - 2.0f * m.side - l.width - 16.0f * m.scale;
+            if (v->width > room && room > 0.0f) {
+                const float fit = std::max(std::floor(px * room / v->width), std::floor(px * 0.6f));
+                v = &t->layout(r.value, fit);
+            }
+            d.text(*v, b.x + b.w - m.side - v->width, b.y + (b.h - v->height) * 0.5f, r.dim ? c : faint);
         }
     }
     if (!t) return;
@@ -314,7 +322,7 @@ void ZVMenu::paint(ZVUiContext& ctx) {
         d.text(foot, x + (width - foot.width) * 0.5f, y + height - FOOTER_GAP - foot.height, faint);
     }
     if (back_visible()) {
-        d.rect(_back_box.x, _back_box.y, _back_box.w, _back_box.h, ZVRgba::hex(0x1b2a36));
+        d.rect(_back_box.x, _back_box.y, _back_box.w, _back_box.h, ZVRgba::hex(BACK));
         const ZVTextLayout& back = t->layout(_back_text, m.footer_px * 1.2f);
         d.text(back, _back_box.x + 10.0f, _back_box.y + (_back_box.h - back.height) * 0.5f, ink);
     }

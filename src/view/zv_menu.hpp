@@ -13,6 +13,7 @@
 // Showing a page copies its rows; navigating, drawing and routing events do
 // not allocate. A ratio on an action row is a bar that only shows a fraction.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,13 @@ public:
     static constexpr float WIDTH = ZVMenuLayout::WIDTH;
     static constexpr float SIDE = ZVMenuLayout::SIDE;
     static constexpr int EVENT_CAPACITY = 32;
+    // Colours of the page (0xRRGGBB).
+    static constexpr uint32_t INK = 0xe8eef3;      // labels, title
+    static constexpr uint32_t FAINT = 0x8fa3b1;    // values, subtitle, footer
+    static constexpr uint32_t ACCENT = 0x2fa8c4;   // headers, slider fill, selection mark
+    static constexpr uint32_t SELECTED = 0x1f3a4a; // the selected row
+    static constexpr uint32_t TRACK = 0x24394a;    // a slider's empty part
+    static constexpr uint32_t BACK = 0x1b2a36;     // the back button
     // Game-pad repeat: a held direction acts again after the delay, then at the interval.
     static constexpr double PAD_REPEAT_DELAY = 0.40;
     static constexpr double PAD_REPEAT_INTERVAL = 0.12;

@@ -18,6 +18,7 @@
 #include "run/zv_skin.hpp"
 #include "support/zv_temp_dir.hpp"
 #include "view/zv_gate_screen.hpp"
+#include "view/zv_menu.hpp"
 #include "view/zv_splash.hpp"
 #include "view/zv_studio_splash.hpp"
 
@@ -431,6 +432,116 @@ TEST(Captures, GateScreenThatDiverges) {
     EXPECT_EQ(shot.status, 1) << shot.output;
     ASSERT_TRUE(shot.loaded) << shot.output;
     EXPECT_GT(shot.image.count_near(hex(ZVGateRun::DIFF_COLOR), 40.0), 150);
+}
+
+// --- the pages ----------------------------------------------------------------------------
+
+// Pixels of a colour along one line of the picture, from x0 to x1.
+int run_near(const Image& image, int y, int x0, int x1, Rgb colour, double tolerance) {
+    int n = 0;
+    for (int x = x0; x < x1; ++x)
+        if (distance(image.at(x, y), colour) <= tolerance) ++n;
+    return n;
+}
+
+// The line of a band of the picture that holds the most pixels of a colour.
+int best_line(const Image& image, int y0, int y1, int x0, int x1, Rgb colour, double tolerance) {
+    int best = y0, most = -1;
+    for (int y = y0; y < y1; ++y) {
+        const int n = run_near(image, y, x0, x1, colour, tolerance);
+        if (n > most) {
+            most = n;
+            best = y;
+        }
+    }
+    return best;
+}
+
+// What every menu page shows: dark corners, the selected row's colour and its
+// accent mark at the top of the column, labels in the ink colour.
+void expect_page(const Capture& shot, int width, int height, int first_row_y) {
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    ASSERT_TRUE(shot.loaded) << shot.output;
+    const Image& im = shot.image;
+    EXPECT_EQ(im.width, width);
+    EXPECT_EQ(im.height, height);
+    const Rgb corner = im.at(0, 0);
+    EXPECT_LT(corner.r + corner.g + corner.b, 60) << text_of(corner);
+    expect_corners(im, corner, 3.0);
+    const int cx = width / 2;
+    EXPECT_LT(distance(im.median(cx, first_row_y, 4), hex(ZVMenu::SELECTED)), 6.0)
+        << text_of(im.median(cx, first_row_y, 4));
+    EXPECT_GT(run_near(im, first_row_y, 0, width, hex(ZVMenu::ACCENT), 20.0), 0);
+    EXPECT_GT(im.count_near(hex(ZVMenu::INK), 40.0), 3000);
+}
+
+TEST(Captures, HomePage) {
+    Capture shot = capture("--sans-intro --frames 20");
+    expect_page(shot, 1280, 720, 170);
+    // The rewards row's progress bar, the values in grey, the footer's hint.
+    EXPECT_GT(shot.image.count_near(hex(ZVMenu::FAINT), 30.0), 800);
+    EXPECT_GT(run_near(shot.image, 700, 0, 1280, hex(ZVMenu::FAINT), 60.0), 20);
+}
+
+TEST(Captures, PortraitHomePage) {
+    Capture shot = capture("--size 720x1280 --sans-intro --frames 20");
+    // The interface is scaled up for a tall window: the first row sits lower.
+    expect_page(shot, 720, 1280, 236);
+    // Every row fits: "quit", the last one, is drawn above the footer.
+    EXPECT_GT(shot.image.count_near(hex(ZVMenu::INK), 40.0), 6000);
+}
+
+TEST(Captures, SettingsPage) {
+    ZVTempDir dir;
+    const std::string script = script_file(dir, "0 key Up tap\n2 key Up tap\n4 key Return tap\n");
+    Capture shot = capture("--sans-intro --frames 20 --input-script '" + script + "'");
+    expect_page(shot, 1280, 720, 170);
+    // Four volume sliders, filled in the accent colour over their track.
+    EXPECT_GT(shot.image.count_near(hex(ZVMenu::ACCENT), 20.0), 4 * 400);
+    EXPECT_GT(shot.image.count_near(hex(ZVMenu::TRACK), 12.0), 200);
+    // The back button at the top left.
+    EXPECT_LT(distance(shot.image.median(400, 30, 4), hex(ZVMenu::BACK)), 8.0);
+}
+
+TEST(Captures, CreditsPage) {
+    ZVTempDir dir;
+    const std::string script = script_file(
+        dir, "0 key Up tap\n2 key Up tap\n4 key Return tap\n6 key Up tap\n8 key Up tap\n10 key Return tap\n");
+    Capture shot = capture("--sans-intro --frames 20 --input-script '" + script + "'");
+    ASSERT_TRUE(shot.loaded) << shot.output;
+    // The section's header in the accent colour, then the first line selected.
+    expect_page(shot, 1280, 720, 214);
+    EXPECT_GT(run_near(shot.image, best_line(shot.image, 160, 200, 280, 400, hex(ZVMenu::ACCENT), 40.0), 280,
+                       400, hex(ZVMenu::ACCENT), 40.0),
+              4);
+    EXPECT_LT(distance(shot.image.median(400, 30, 4), hex(ZVMenu::BACK)), 8.0);
+}
+
+// Only a game pad: up twice to "settings", A, down to the master volume, left
+// three times. The slider's fill ends at 65 % of its track instead of 80 %.
+TEST(Captures, GamePadChangesASetting) {
+    ZVTempDir dir;
+    const std::string script =
+        script_file(dir, "0 pad dpup tap\n4 pad dpup tap\n8 pad a tap\n12 pad dpdown tap\n16 pad dpdown tap\n"
+                         "20 pad dpleft tap\n24 pad dpleft tap\n28 pad dpleft tap\n");
+    Capture shot = capture("--sans-intro --frames 40 --input-script '" + script + "'");
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    ASSERT_TRUE(shot.loaded) << shot.output;
+    EXPECT_EQ(shot.output.find("Manette virtuelle impossible"), std::string::npos) << shot.output;
+    const Image& im = shot.image;
+    // The master volume's row (the fourth) is selected.
+    EXPECT_LT(distance(im.median(640, 300, 4), hex(ZVMenu::SELECTED)), 6.0)
+        << text_of(im.median(640, 300, 4));
+    const int track_x0 = 298, track_x1 = 982;
+    const int bar = best_line(im, 310, 332, track_x0, track_x1, hex(ZVMenu::ACCENT), 30.0);
+    const double fill = double(run_near(im, bar, track_x0, track_x1, hex(ZVMenu::ACCENT), 30.0)) /
+                        double(track_x1 - track_x0);
+    EXPECT_NEAR(fill, 0.65, 0.02);
+    // The music's row below keeps its 70 %.
+    const int music = best_line(im, 354, 376, track_x0, track_x1, hex(ZVMenu::ACCENT), 30.0);
+    EXPECT_NEAR(double(run_near(im, music, track_x0, track_x1, hex(ZVMenu::ACCENT), 30.0)) /
+                    double(track_x1 - track_x0),
+                0.70, 0.02);
 }
 
 } // namespace
