@@ -16,6 +16,8 @@
 //   --graine N        every free duel starts from seed N instead of the clock
 //   --autopilot [LEVEL]  a computer player of level LEVEL (0 to 6, default 4)
 //                     plays the player's seat
+//   --durees-images FILE  each frame's duration in milliseconds, with the
+//                     screen on show, one line a frame
 // With --frames or --capture, the match's score is printed at the end.
 #include <algorithm>
 #include <array>
@@ -139,6 +141,27 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     ZVInputScript script;
     if (!args.input_script.empty()) script = ZVInputScript::load(args.input_script);
 
+    // Each frame's duration, for the frame-time measurements.
+    std::FILE* frame_times = nullptr;
+    if (!args.frame_times.empty()) {
+        frame_times = std::fopen(args.frame_times.c_str(), "w");
+        if (!frame_times)
+            ZVLog::warnf("Fichier des durées d'images impossible à écrire : %s", args.frame_times);
+    }
+    auto showing = [&]() -> const char* {
+        switch (stage) {
+        case ZVStage::STUDIO:
+            return "studio";
+        case ZVStage::SPLASH:
+            return "splash";
+        case ZVStage::GATE:
+            return "gate";
+        case ZVStage::GAME:
+            return game ? game->showing() : "none";
+        }
+        return "none";
+    };
+
     ZVStopSignal::clear();
     ZVStopSignal::install();
     const int frame_limit = capturing || args.frames_given ? args.frames : 0;
@@ -148,6 +171,7 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     bool running = true, captured = false;
     int frames = 0, status = 0;
     while (running) {
+        const double frame_start = platform->now();
         script.deliver(frames, *platform);
         ZVInputEvent event;
         while (platform->poll_event(event)) {
@@ -181,8 +205,11 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
                 ZVCapture::write_png(args.capture, pixels, window.drawable_width, window.drawable_height);
         }
         // Timed runs wait for each frame to be drawn, so the rate is the renderer's own.
-        if (args.frames_given) glFinish();
+        if (args.frames_given || frame_times) glFinish();
         platform->swap_buffers();
+        if (frame_times)
+            std::fprintf(frame_times, "%d %.3f %s\n", frames - 1, (platform->now() - frame_start) * 1000.0,
+                         showing());
         if (first_frame < 0.0) first_frame = ZVClock::now() - launched;
         if (game_frame && first_game_frame < 0.0) first_game_frame = ZVClock::now() - launched;
         if (frame_limit > 0 && frames >= frame_limit) running = false;
@@ -208,6 +235,7 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     const double elapsed = platform->now() - loop_start;
     const std::optional<std::array<int64_t, 2>> score = game ? game->score() : std::nullopt;
     ZVStopSignal::uninstall();
+    if (frame_times) std::fclose(frame_times);
     game = nullptr;
     screen.reset();
     renderer.shutdown();

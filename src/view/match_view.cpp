@@ -30,6 +30,12 @@ void ZVMatchView::set_broadcast(bool on) { _impl->controller.set_broadcast(on); 
 void ZVMatchView::set_autopilot(int level) { _impl->controller.set_autopilot(level); }
 void ZVMatchView::set_seed(int64_t seed) { _impl->controller.set_seed(seed); }
 
+const char* ZVMatchView::showing() const {
+    const ZVMatchController& c = _impl->controller;
+    if (c.menu().is_open()) return c.page().c_str();
+    return c.flow().has_match() ? "match" : "none";
+}
+
 std::optional<std::array<int64_t, 2>> ZVMatchView::score() const {
     const ZVMatchFlow& flow = _impl->controller.flow();
     if (!flow.has_match()) return std::nullopt;

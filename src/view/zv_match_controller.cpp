@@ -44,6 +44,7 @@ ZVMatchController::ZVMatchController(ZVClientContext& context)
     : _context(context), _options(context.options) {}
 
 ZVMatchController::~ZVMatchController() {
+    _save_options_now();
     if (_context.renderer.ready()) _context.renderer.release(_scene);
 }
 
@@ -193,6 +194,11 @@ void ZVMatchController::frame(double delta) {
     // 3. to 5.: LAN, online and TV steps come with their screens.
     // 6. Hot reload.
     _watch_files(delta);
+    // Options changed a moment ago are written now.
+    if (_options_dirty) {
+        _save_timer -= std::max(delta, 0.0);
+        if (_save_timer <= 0.0) _save_options_now();
+    }
     // 7. The music's intensity comes with the audio engine.
 
     // 8. to 13.

@@ -47,6 +47,10 @@ public:
     static constexpr int64_t AUTOPILOT_SEED_MIX = 0x41A7;
     // Seconds between the end of a free duel and its end panel.
     static constexpr double END_PANEL_DELAY = 1.2;
+    // Seconds after the last change before the options are written: the disk's
+    // wait never lands in the frame that redraws a page, and a burst of steps
+    // writes once.
+    static constexpr double SAVE_DELAY = 1.0;
 
     explicit ZVMatchController(ZVClientContext& context);
     ~ZVMatchController() override;
@@ -158,6 +162,8 @@ private:
     void _resume();
     void _start_free_duel();
     void _commit_options();
+    void _save_options_soon();
+    void _save_options_now();
     void _open_style_picker(std::string_view kind);
     void _open_language_picker();
     void _cycle_language();
@@ -227,6 +233,8 @@ private:
     std::string _style_kind; // the style picker open, when one is
     bool _free_duel = false; // a free duel against the computer is under way
     double _end_timer = END_PANEL_DELAY;
+    bool _options_dirty = false;
+    double _save_timer = 0.0;
     bool _credits_read = false; // the credits file is read when first shown
     ZVCredits _credits;
     std::string _shown_toast;

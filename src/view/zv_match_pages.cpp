@@ -224,6 +224,7 @@ void ZVMatchController::_on_menu_activated(std::string_view id) {
         ZVHomePages::reset(_options, _controls);
         _commit_options();
     } else if (id == "quit") {
+        _save_options_now();
         _quit = true;
     } else if (id == "room_join" || id == "room_watch") {
         // A full code goes online (with the online screens); otherwise the code page helps type it.
@@ -339,8 +340,19 @@ void ZVMatchController::_not_yet() {
 
 // --- settings ------------------------------------------------------------------------------------
 
-void ZVMatchController::_commit_options() {
+void ZVMatchController::_save_options_soon() {
+    _options_dirty = true;
+    _save_timer = SAVE_DELAY;
+}
+
+void ZVMatchController::_save_options_now() {
+    if (!_options_dirty) return;
+    _options_dirty = false;
     _options.save();
+}
+
+void ZVMatchController::_commit_options() {
+    _save_options_soon();
     _apply_controls();
     _apply_display();
     if (_flow.has_match()) fit_camera();
@@ -368,7 +380,7 @@ void ZVMatchController::_open_language_picker() {
 void ZVMatchController::_cycle_language() {
     const std::string code = _context.text.next_locale(1);
     _options.locale = code;
-    _options.save();
+    _save_options_soon();
     _context.shaper.set_language(code);
     _hud.texts_changed();
     _hud.set_hint(hint("ui.hud.hints"));
@@ -379,7 +391,7 @@ void ZVMatchController::_cycle_language() {
 
 void ZVMatchController::_toggle_portrait() {
     _options.portrait = !_options.portrait;
-    _options.save();
+    _save_options_soon();
     _set_portrait(_options.portrait);
     flash(_context.text.t(_options.portrait ? "ui.flash.portrait" : "ui.flash.landscape"));
     if (_menu.is_open() && _page == "settings") _show_page();
@@ -426,6 +438,7 @@ bool ZVMatchController::_type_room_key(const ZVInputEvent& event) {
 void ZVMatchController::_go_back() {
     if (_menu.is_open()) {
         if (_page == "home" && !active_match()) {
+            _save_options_now();
             _quit = true;
             return;
         }

@@ -221,6 +221,8 @@ TEST_F(Pages, AStepIsAppliedSavedAndKeepsTheRowSelected) {
     tap(ZVKey::LEFT);
     EXPECT_NEAR(c.options().volume_master, before - 0.05, 1e-9);
     EXPECT_EQ(c.menu().selected_id(), "master");
+    // Written a moment later, once for a burst of steps.
+    frames(70);
     ZVOptions saved = ZVOptions::load_or_new(ZVControls::load_default());
     EXPECT_NEAR(saved.volume_master, before - 0.05, 1e-9);
     // Vertical sync goes to the platform at once.
@@ -241,6 +243,7 @@ TEST_F(Pages, ResetFromTheSettingsKeepsSendReplays) {
     tap(ZVKey::RETURN);
     EXPECT_FALSE(c.options().send_replays);
     EXPECT_DOUBLE_EQ(c.options().volume_master, ZVOptions().volume_master);
+    frames(70);
     EXPECT_FALSE(ZVOptions::load_or_new(ZVControls::load_default()).send_replays);
 }
 
