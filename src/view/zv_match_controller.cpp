@@ -117,12 +117,14 @@ void ZVMatchController::start() {
 
 void ZVMatchController::_apply_display() {
     ZVAppliedOptions applied = _options.apply_values(_device);
+    // The scene's anti-aliasing and resolution scale, from the quality.
+    _context.renderer.set_scene_quality(ZVOptions::MSAA[static_cast<size_t>(std::clamp(applied.msaa, 0, 2))],
+                                        applied.resolution_scale);
     if (_context.capturing) return; // captures keep their fixed window
     _context.platform.set_vsync(applied.vsync);
     if (applied.set_window_mode && applied.fullscreen != _context.platform.window().fullscreen)
         _context.platform.set_fullscreen(applied.fullscreen);
-    // Audio buses, multisampling and the 3D resolution scale follow with the
-    // audio engine and the renderer's off-screen targets.
+    // Audio buses follow with the audio engine.
 }
 
 void ZVMatchController::_tame_gpu() {

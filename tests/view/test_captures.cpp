@@ -99,9 +99,11 @@ struct Capture {
     bool loaded = false;
 };
 
-Capture capture(const std::string& args, const std::string& env = "") {
+Capture capture(const std::string& args, const std::string& env = "", const std::string& options = "") {
     ZVTempDir dir;
     const std::string file = dir.file("shot.png");
+    // The player's options, when the case sets some.
+    if (!options.empty()) std::ofstream(dir.file("options.json")) << options;
     std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 "
                           // Mesa and SDL keep process-lifetime allocations that LeakSanitizer reports.
                           "ASAN_OPTIONS=detect_leaks=0 ZV_USER_DIR='" +
@@ -432,6 +434,38 @@ TEST(Captures, GateScreenThatDiverges) {
     EXPECT_EQ(shot.status, 1) << shot.output;
     ASSERT_TRUE(shot.loaded) << shot.output;
     EXPECT_GT(shot.image.count_near(hex(ZVGateRun::DIFF_COLOR), 40.0), 150);
+}
+
+// Mean distance per pixel over a rectangle of two pictures of one size.
+double region_difference(const Image& a, const Image& b, int x0, int y0, int w, int h) {
+    double sum = 0.0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) sum += distance(a.at(x, y), b.at(x, y));
+    return sum / (double(w) * h);
+}
+
+// The graphics quality reaches the renderer: a low quality draws the table at
+// 60 % of the window's resolution, anti-aliasing smooths its edges, and the
+// HUD's text stays the same in all three.
+TEST(Captures, QualityAndAntiAliasingChangeOnlyTheTable) {
+    ZVTempDir dir;
+    const std::string args =
+        "--size 640x360 --sans-intro --graine 4 --frames 30 --input-script '" + play_script(dir) + "'";
+    Capture sharp = capture(args, "", R"({"quality": 2, "msaa": 0})");
+    Capture smooth = capture(args, "", R"({"quality": 2, "msaa": 2})");
+    Capture low = capture(args, "", R"({"quality": 0, "msaa": 2})");
+    for (const Capture* c : {&sharp, &smooth, &low}) {
+        ASSERT_EQ(c->status, 0) << c->output;
+        ASSERT_TRUE(c->loaded) << c->output;
+    }
+    // The table in the middle third; the score at the top left.
+    const int tx = 640 / 3, tw = 640 / 3, ty = 20, th = 320;
+    const double aa = region_difference(sharp.image, smooth.image, tx, ty, tw, th);
+    const double scaled = region_difference(sharp.image, low.image, tx, ty, tw, th);
+    EXPECT_GT(aa, 0.05);
+    EXPECT_GT(scaled, aa);
+    EXPECT_LT(region_difference(sharp.image, low.image, 0, 0, 100, 50), 0.5);
+    EXPECT_LT(region_difference(sharp.image, smooth.image, 0, 0, 100, 50), 0.5);
 }
 
 // --- the pages ----------------------------------------------------------------------------
