@@ -303,8 +303,42 @@ void ZVHud::_arrange_all() {
         _super_name->arrange(ctx, _name_at.x, _name_at.y, _name_at.w, hn);
     }
     _arrange(*_countdown, _count_at);
+    _arrange_banner();
+}
+
+void ZVHud::_arrange_banner() {
     ZVUiContext ctx = _ctx();
-    _banner->arrange(ctx, 0.0f, _banner_top, _width, 60.0f);
+    const float base = std::floor(BANNER_PX * std::clamp(_width / 720.0f, 0.62f, 1.0f));
+    if (_broadcast) {
+        _banner->px = base;
+        _banner->wrap = false;
+        _banner->arrange(ctx, 0.0f, _banner_top, _width, 60.0f);
+        return;
+    }
+    // In the space the HUD leaves: the left column beside the table, or else
+    // the table's width over the half the puck is not in.
+    float x = 0.0f, w = _width, top = 0.0f, bottom = _height;
+    if (_side_mode) {
+        x = HUD_PAD;
+        w = std::max(_box.left - 2.0f * HUD_PAD, MIN_ELEMENT_WIDTH);
+        top = _info->y + _info->height + 12.0f;
+        bottom = _hints->y - 12.0f;
+    } else {
+        x = std::max(_box.left, 0.0f);
+        w = std::max(std::min(_box.right, _width) - x, MIN_ELEMENT_WIDTH);
+        const float mid = _box.centre_y();
+        top = _banner_far ? std::max(_box.top, 0.0f) : mid;
+        bottom = _banner_far ? mid : std::min(_box.bottom, _height);
+    }
+    // Wrapped to the space, and smaller when a line would still not fit.
+    _banner->wrap = false;
+    _banner->px = base;
+    const float one_line = _banner->measure(ctx, 0.0f).x;
+    if (one_line > w) _banner->px = std::max(std::floor(base * std::max(w / one_line, 0.62f)), BANNER_MIN_PX);
+    _banner->wrap = true;
+    const float h = _banner->measure(ctx, w).y;
+    const float y = std::max(top + (bottom - top - h) * 0.5f, top);
+    _banner->arrange(ctx, x, y, w, h);
 }
 
 void ZVHud::layout(float width, float height, const ZVTableBox& box) {
@@ -312,7 +346,6 @@ void ZVHud::layout(float width, float height, const ZVTableBox& box) {
     _width = width;
     _height = height;
     _box = box;
-    _banner->px = std::floor(46.0f * std::clamp(width / 720.0f, 0.62f, 1.0f));
 
     _place(*_countdown, _count_at, 0.0f, 0.41f * height, width);
     _fit_countdown();
@@ -479,6 +512,10 @@ ZVHudUpdate ZVHud::refresh(const ZVHudFrame& frame) {
     _powers->visible = !_broadcast && !frame.training && !frame.tv;
     _refresh_powers(frame, update);
     _pause->visible = frame.pause_visible && !_broadcast;
+    // In the bands' layout the banner keeps off the puck's half: the far half
+    // while the puck is on the local player's side.
+    const bool far = frame.state->puck_y * (frame.local_seat % 2 == 0 ? 1.0 : -1.0) < 0.0;
+    if (far != _banner_far) _banner_far = far;
     _arrange_all();
     return update;
 }
@@ -752,7 +789,10 @@ void ZVHud::set_countdown(std::string_view text, float opacity, bool visible) {
 
 void ZVHud::set_banner(std::string_view text, float opacity) {
     if (!_banner) return;
-    if (_banner->text != text) _banner->text.assign(text);
+    if (_banner->text != text) {
+        _banner->text.assign(text);
+        _arrange_banner();
+    }
     _banner->opacity = std::clamp(opacity, 0.0f, 1.0f);
     _banner->visible = !text.empty();
 }

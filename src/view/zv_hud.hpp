@@ -77,6 +77,8 @@ public:
     static constexpr float BAR_HEIGHT = 16.0f;
     static constexpr float FOE_BAR_HEIGHT = 10.0f;
     static constexpr int BLINK_MS = 700;
+    static constexpr float BANNER_PX = 46.0f;
+    static constexpr float BANNER_MIN_PX = 22.0f;
     // Grey texts and glyphs, each at least 4.5:1 against the skins' near-black backgrounds.
     static constexpr uint32_t NONE_TEXT = 0x75899a;   // "none" under an empty powers list
     static constexpr uint32_t HINT_TEXT = 0x6f8596;   // the control hints
@@ -177,6 +179,7 @@ private:
     void _layout_supers(const ZVTableBox& box);
     void _layout_broadcast();
     void _fit_countdown();
+    void _arrange_banner();
     void _paint_supers(const ZVHudFrame& frame, ZVHudUpdate& update);
     void _refresh_info(const ZVHudFrame& frame, ZVHudUpdate& update);
     void _refresh_score(const ZVHudFrame& frame);
@@ -238,7 +241,8 @@ private:
 
     // --- texts kept so unchanged ones cost nothing --------------------------------------
     int _text_epoch = 0;
-    float _banner_top = 60.0f;
+    float _banner_top = 60.0f; // the broadcast layout's
+    bool _banner_far = true;   // the bands' layout: over the far half
     std::string _mousefree;
     int _mousefree_epoch = -1;
     int64_t _shown_score0 = -1, _shown_score1 = -1;
