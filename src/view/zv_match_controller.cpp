@@ -525,6 +525,7 @@ void ZVMatchController::on_event(const ZVInputEvent& event) {
     case ZVEventKind::WINDOW_RESIZED:
         fit_gui_scale();
         fit_camera();
+        _menu.forget_pointer();
         _layout_menu();
         return;
     case ZVEventKind::FOCUS_LOST:

@@ -401,6 +401,7 @@ void ZVMatchController::_set_portrait(bool on) {
     // The match pauses while the window changes shape: a pointer or a finger
     // would otherwise steer across a table that moves under it.
     if (active_match() && !_menu.is_open()) _pause_match();
+    _menu.forget_pointer();
     if (!_context.capturing) _context.platform.set_portrait(on);
     fit_gui_scale();
     fit_camera();

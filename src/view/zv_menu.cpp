@@ -414,6 +414,13 @@ bool ZVMenu::on_mouse(const ZVInputEvent& e) {
         return true;
     }
     if (e.kind == ZVEventKind::MOUSE_MOTION) {
+        // A pointer at rest under a window that changes shape selects nothing:
+        // the motion the platform reports for it only says where it now is.
+        if (!_pointer_known) {
+            _pointer_known = true;
+            return false;
+        }
+
         // A held slider follows the pointer past its ends, as long as it stays level with it.
         if (_mouse_down && _mouse_row >= 0 && _rows[static_cast<size_t>(_mouse_row)].slider()) {
             ZVMenuBox b = row_rect(_mouse_row);

@@ -88,6 +88,9 @@ public:
     // A short message drawn in front of the page (the controller's flash) at
     // that opacity; empty: none.
     void set_toast(std::string_view text, float alpha);
+    // The window is about to move or change shape under the pointer: the next
+    // motion the platform reports only says where the pointer now is.
+    void forget_pointer() { _pointer_known = false; }
 
     // Shows (or redraws) a page. The selection stays on the row with the same
     // id when it is still selectable, else goes to the first selectable row.
@@ -173,7 +176,8 @@ private:
     // Presses seen while open: a press that began before the page opened, or
     // on another page, chooses nothing.
     bool _mouse_down = false;
-    int _mouse_row = -1; // the row the held button pressed
+    bool _pointer_known = true; // false: the next motion only tells where the pointer rests
+    int _mouse_row = -1;        // the row the held button pressed
     int _finger = -1;
     TouchMode _touch_mode = TouchMode::NONE;
     int _touch_row = -1;

@@ -303,6 +303,20 @@ TEST_F(Pages, PortraitPausesTheMatchWhileTheWindowChangesShape) {
     EXPECT_FALSE(c.options().portrait);
 }
 
+// The window moves and changes shape under a pointer at rest: the motions the
+// platform reports for it select no row.
+TEST_F(Pages, AWindowChangingShapeUnderThePointerSelectsNothing) {
+    send(letter('p'));
+    send(zvtest::mouse_motion(640, 360, 0, 0)); // the window moved
+    ZVInputEvent resized;
+    resized.kind = ZVEventKind::WINDOW_RESIZED;
+    send(resized);
+    send(zvtest::mouse_motion(210, 338, 0, 0));
+    EXPECT_EQ(c.menu().selected_id(), "play");
+    tap(ZVKey::RETURN);
+    EXPECT_TRUE(c.flow().has_match());
+}
+
 // --- allocations --------------------------------------------------------------------------------
 
 TEST_F(Pages, APageOnShowAllocatesNothingPerFrame) {
