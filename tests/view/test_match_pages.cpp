@@ -288,6 +288,24 @@ TEST_F(Pages, InputHeldFromTheMatchChoosesNothingOnThePauseMenu) {
     EXPECT_FALSE(c.menu().is_open());
 }
 
+// A button pressed on one page and still held over the next one slides nothing there.
+TEST_F(Pages, AButtonHeldFromThePreviousPageSlidesNothing) {
+    select("settings");
+    const ZVMenuBox row = c.menu().row_rect(c.menu().selected_index());
+    send(zvtest::mouse(ZVEventKind::MOUSE_BUTTON, row.x + 20, row.y + 10, true));
+    ASSERT_EQ(c.page(), "settings");
+    const double before = c.options().volume_master;
+    // Over the master volume's slider, button still down.
+    for (int i = 0; i < static_cast<int>(c.menu().rows().size()); ++i) {
+        if (c.menu().rows()[static_cast<size_t>(i)].id != "master") continue;
+        const ZVMenuBox m = c.menu().row_rect(i);
+        send(zvtest::mouse_motion(m.x + m.w * 0.1, m.y + m.h * 0.5, 1, 0));
+        send(zvtest::mouse_motion(m.x + m.w * 0.2, m.y + m.h * 0.5, 1, 0));
+    }
+    EXPECT_DOUBLE_EQ(c.options().volume_master, before);
+    send(zvtest::mouse(ZVEventKind::MOUSE_BUTTON, 10, 10, false));
+}
+
 // --- the window changes shape ----------------------------------------------------------------
 
 TEST_F(Pages, PortraitPausesTheMatchWhileTheWindowChangesShape) {
