@@ -68,7 +68,7 @@ bool without_display() {
 
 using ZVGameScene = ZVMatchView;
 
-enum class ZVStage : int { STUDIO = 0, SPLASH = 1, GAME = 2, GATE = 3 };
+enum class ZVStage : int { STUDIO = 0, SPLASH = 1, GAME = 2, GATE = 3, GATE_FROM_GAME = 4 };
 
 // The gate with no window to show it in: the same lines, on standard output.
 int gate_without_window(const ZVText& text) {
@@ -111,6 +111,7 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     ZVClientContext context{*platform, renderer, shaper, options, content, argv, capturing, text};
     const bool prompt = ZVSystem::in_browser();
     std::unique_ptr<ZVScreen> screen;
+    std::unique_ptr<ZVScreen> parked; // the game while the gate screen shows over it
     ZVGameScene* game = nullptr;
     ZVStage stage = ZVStage::GAME;
     auto start_game = [&] {
@@ -155,6 +156,7 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
         case ZVStage::SPLASH:
             return "splash";
         case ZVStage::GATE:
+        case ZVStage::GATE_FROM_GAME:
             return "gate";
         case ZVStage::GAME:
             return game ? game->showing() : "none";
@@ -178,11 +180,12 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
             if (event.kind == ZVEventKind::QUIT) running = false;
             if (event.kind == ZVEventKind::KEY && event.pressed && !event.repeat && event.key == ZVKey::F11)
                 platform->set_fullscreen(!platform->window().fullscreen);
-            if (game && event.kind == ZVEventKind::FOCUS_LOST)
+            const bool to_game = game && stage == ZVStage::GAME;
+            if (to_game && event.kind == ZVEventKind::FOCUS_LOST)
                 game->focus_lost();
-            else if (game && event.kind == ZVEventKind::FOCUS_GAINED)
+            else if (to_game && event.kind == ZVEventKind::FOCUS_GAINED)
                 game->focus_gained();
-            else if (game && event.kind == ZVEventKind::BACK_REQUEST)
+            else if (to_game && event.kind == ZVEventKind::BACK_REQUEST)
                 game->back_requested();
             else
                 screen->on_event(event);
@@ -214,7 +217,12 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
         if (game_frame && first_game_frame < 0.0) first_game_frame = ZVClock::now() - launched;
         if (frame_limit > 0 && frames >= frame_limit) running = false;
 
-        if (screen->finished()) {
+        // The settings' gate row: the gate screen over the game, which waits for it.
+        if (stage == ZVStage::GAME && game && game->take_gate_request()) {
+            parked = std::move(screen);
+            screen = std::make_unique<ZVGateScreen>(context, false, std::cout);
+            stage = ZVStage::GATE_FROM_GAME;
+        } else if (screen->finished()) {
             switch (stage) {
             case ZVStage::STUDIO:
                 screen = std::make_unique<ZVSplash>(context, prompt);
@@ -223,6 +231,10 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
             case ZVStage::SPLASH:
                 screen.reset();
                 start_game();
+                break;
+            case ZVStage::GATE_FROM_GAME:
+                screen = std::move(parked);
+                stage = ZVStage::GAME;
                 break;
             case ZVStage::GAME:
             case ZVStage::GATE:
@@ -238,6 +250,7 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     if (frame_times) std::fclose(frame_times);
     game = nullptr;
     screen.reset();
+    parked.reset();
     renderer.shutdown();
     platform->close();
 

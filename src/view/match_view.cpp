@@ -30,6 +30,8 @@ void ZVMatchView::set_broadcast(bool on) { _impl->controller.set_broadcast(on); 
 void ZVMatchView::set_autopilot(int level) { _impl->controller.set_autopilot(level); }
 void ZVMatchView::set_seed(int64_t seed) { _impl->controller.set_seed(seed); }
 
+bool ZVMatchView::take_gate_request() { return _impl->controller.take_gate_request(); }
+
 const char* ZVMatchView::showing() const {
     const ZVMatchController& c = _impl->controller;
     if (c.menu().is_open()) return c.page().c_str();

@@ -40,6 +40,8 @@ public:
     // What is on show: the menu's page ("home", "settings"...), else "match",
     // else "none".
     const char* showing() const;
+    // The settings asked for the determinism gate screen (true once per ask).
+    bool take_gate_request();
     // The current match's score, seat 0's team first; nothing without a match.
     std::optional<std::array<int64_t, 2>> score() const;
 

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "run/zv_controls.hpp"
@@ -62,6 +63,8 @@ public:
     void frame(double delta);
     // The program should end (the back request with nothing left to close).
     bool quit_requested() const { return _quit; }
+    // The gate row was chosen: start-up shows the gate screen, then this again.
+    bool take_gate_request() { return std::exchange(_gate_requested, false); }
 
     void focus_lost();
     void focus_gained();
@@ -211,6 +214,7 @@ private:
     bool _mouse_free = false;
     bool _overlay_open = false; // the choice overlay comes with the run screens
     bool _quit = false;
+    bool _gate_requested = false;
     bool _relayout = false;
 
     // Kept by the cues between steps.

@@ -244,7 +244,10 @@ void ZVMatchController::_on_menu_activated(std::string_view id) {
         _show_page();
     } else if (id == "code_done") {
         _goto("home", _room_for);
-    } else if (ZVHomePages::not_yet(id) || id == "gate") {
+    } else if (id == "gate") {
+        // Over the settings, which come back when it closes. No LAN play exists yet to stop.
+        _gate_requested = true;
+    } else if (ZVHomePages::not_yet(id)) {
         _not_yet();
     }
 }

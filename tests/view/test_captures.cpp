@@ -551,6 +551,19 @@ TEST(Captures, CreditsPage) {
     EXPECT_LT(distance(shot.image.median(400, 30, 4), hex(ZVMenu::BACK)), 8.0);
 }
 
+// The settings' gate row shows the gate screen over the game.
+TEST(Captures, TheGateFromTheSettings) {
+    ZVTempDir dir;
+    const std::string script =
+        script_file(dir, "0 key Up tap\n2 key Up tap\n4 key Return tap\n6 key Up tap\n8 key Up tap\n"
+                         "10 key Up tap\n12 key Up tap\n14 key Return tap\n");
+    Capture shot = capture("--sans-intro --frames 200 --input-script '" + script + "'");
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    ASSERT_TRUE(shot.loaded) << shot.output;
+    expect_corners(shot.image, hex(ZVGateScreen::PANEL_COLOR), 3.0);
+    EXPECT_GT(shot.image.count_near(hex(ZVGateRun::SAME_COLOR), 40.0), 150);
+}
+
 // Only a game pad: up twice to "settings", A, down to the master volume, left
 // three times. The slider's fill ends at 65 % of its track instead of 80 %.
 TEST(Captures, GamePadChangesASetting) {
