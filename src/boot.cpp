@@ -19,6 +19,8 @@
 //   --durees-images FILE  each frame's duration in milliseconds, with the
 //                     screen on show, one line a frame
 // With --frames or --capture, the match's score is printed at the end.
+//
+// Contents: without a window · the client · main.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -57,6 +59,8 @@ namespace {
 constexpr double FIXED_STEP = 1.0 / 60.0;
 constexpr double MAX_FRAME_TIME = 0.25;
 
+// --- without a window ----------------------------------------------------------------------------
+
 // A screen the platform cannot show: no display at all (SDL's offscreen or
 // dummy drivers render but nobody sees them).
 bool without_display() {
@@ -76,6 +80,8 @@ int gate_without_window(const ZVText& text) {
     while (!run.done()) run.step();
     return run.status();
 }
+
+// --- the client ----------------------------------------------------------------------------------
 
 int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVOptions& options,
                const ZVContent& content, double launched) {
@@ -273,6 +279,8 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
 }
 
 } // namespace
+
+// --- main ----------------------------------------------------------------------------------------
 
 int main(int argc, char** argv) {
     const double launched = ZVClock::now();
