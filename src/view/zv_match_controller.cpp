@@ -105,6 +105,8 @@ void ZVMatchController::start() {
     // 5. and 7.: audio, voice packs, regions, uploader and updater come with
     // their screens. 6.: the menu's events are drained each frame and after
     // each event (_drain_menu).
+    // 6. The flags of the language picker.
+    _flags = ZVFlags::load(_context.content.data_dir);
     // 8. The chosen ascension.
     _chosen_ascension = std::clamp<int64_t>(_profile.unlocked, 0, ZVProfile::MAX_ASCENSION);
 
@@ -191,6 +193,9 @@ void ZVMatchController::frame(double delta) {
     // 2. HUD visibility and the smoothed frame rate; the menu's pad repeats.
     _menu.update(delta);
     _drain_menu();
+    _picker.update(delta);
+    _lang.update(delta);
+    _drain_pickers();
     _hud.set_visible(!_overlay_open && !_menu.is_open());
     _fps_smoothed += FPS_SMOOTHING * (1.0 / std::max(delta, 0.0001) - _fps_smoothed);
     // 3. to 5.: LAN, online and TV steps come with their screens.
@@ -351,7 +356,13 @@ void ZVMatchController::draw_2d(ZVDraw2D& draw) {
     // The flash shows in front of the page.
     _menu.set_toast(_banner.text, static_cast<float>(_banner.opacity));
     ZVUiContext ctx{&draw, &_context.shaper};
-    _menu.draw(ctx);
+    // A picker covers the whole screen: the page under it would only show through.
+    if (_picker.is_open())
+        _picker.draw(ctx);
+    else if (_lang.is_open())
+        _lang.draw(ctx);
+    else
+        _menu.draw(ctx);
 }
 
 // --- cues ----------------------------------------------------------------------------------------
@@ -541,7 +552,8 @@ void ZVMatchController::on_event(const ZVInputEvent& event) {
         break;
     }
 
-    // An open menu comes first: what it takes goes no further.
+    // An open picker comes first, then an open menu: what they take goes no further.
+    if (_picker_event(event)) return;
     if (_menu_event(event)) return;
     // The pad's Start pauses an active match.
     if (event.kind == ZVEventKind::PAD_BUTTON && event.pressed &&

@@ -29,9 +29,12 @@
 #include "run/zv_skin.hpp"
 #include "view/zv_arena.hpp"
 #include "view/zv_camera.hpp"
+#include "view/zv_flags.hpp"
+#include "view/zv_grid_picker.hpp"
 #include "view/zv_home_pages.hpp"
 #include "view/zv_hud.hpp"
 #include "view/zv_input_source.hpp"
+#include "view/zv_lang_picker.hpp"
 #include "view/zv_match_flow.hpp"
 #include "view/zv_menu.hpp"
 #include "view/zv_scene.hpp"
@@ -109,6 +112,8 @@ public:
     bool mouse_free() const { return _mouse_free; }
     bool focused() const { return _focused; }
     const ZVMenu& menu() const { return _menu; }
+    const ZVGridPicker& style_picker() const { return _picker; }
+    const ZVLangPicker& language_picker() const { return _lang; }
     // The page on show: "home", "settings", "credits", "room_code" or "end".
     const std::string& page() const { return _page; }
     const std::string& room_typed() const { return _room_typed; }
@@ -168,7 +173,14 @@ private:
     void _save_options_soon();
     void _save_options_now();
     void _open_style_picker(std::string_view kind);
+    void _on_style_picked(std::string_view id);
+    void _apply_style(std::string_view kind, std::string_view id);
     void _open_language_picker();
+    void _on_language_picked(std::string_view code);
+    // Routes one event to an open picker (true: it took it), and drains both pickers.
+    bool _picker_event(const ZVInputEvent& event);
+    void _drain_pickers();
+    void _picker_closed();
     void _cycle_language();
     void _toggle_portrait();
     void _set_portrait(bool on);
@@ -242,4 +254,8 @@ private:
     bool _credits_read = false; // the credits file is read when first shown
     ZVCredits _credits;
     std::string _shown_toast;
+    // The style and font pickers, and the language picker over the flags.
+    ZVGridPicker _picker;
+    ZVFlags _flags;
+    ZVLangPicker _lang{_flags};
 };

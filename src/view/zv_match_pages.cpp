@@ -10,11 +10,17 @@
 #include "platform/zv_platform.hpp"
 #include "run/zv_content.hpp"
 #include "run/zv_font_choice.hpp"
+#include "run/zv_impact_style.hpp"
+#include "run/zv_rewards_text.hpp"
+#include "run/zv_skin.hpp"
 #include "run/zv_text.hpp"
+#include "run/zv_trail_style.hpp"
 #include "text/zv_text_shaper.hpp"
 #include "view/zv_audio.hpp"
 #include "view/zv_match_controller.hpp"
+#include "view/zv_preview_view.hpp"
 #include "view/zv_renderer.hpp"
+#include "view/zv_style_preview.hpp"
 
 // --- going home ----------------------------------------------------------------------------------
 
@@ -132,8 +138,11 @@ void ZVMatchController::_layout_menu() {
     const ZVWindowState w = _context.platform.window();
     const float s = gui_scale();
     ZVUiContext ctx{nullptr, &_context.shaper};
-    _menu.arrange(ctx, 0.0f, 0.0f, static_cast<float>(std::max(w.width, 1)) / s,
-                  static_cast<float>(std::max(w.height, 1)) / s);
+    const float gw = static_cast<float>(std::max(w.width, 1)) / s,
+                gh = static_cast<float>(std::max(w.height, 1)) / s;
+    _menu.arrange(ctx, 0.0f, 0.0f, gw, gh);
+    if (_picker.is_open()) _picker.arrange(ctx, 0.0f, 0.0f, gw, gh);
+    if (_lang.is_open()) _lang.arrange(ctx, 0.0f, 0.0f, gw, gh);
 }
 
 // --- menu events ---------------------------------------------------------------------------------
@@ -368,14 +377,161 @@ void ZVMatchController::_commit_options() {
 // --- pickers -------------------------------------------------------------------------------------
 
 void ZVMatchController::_open_style_picker(std::string_view kind) {
-    // The style and font pickers open here once the grid picker exists.
+    const ZVContent& content = _context.content;
+    const ZVStyleTable* table = kind == "skin"     ? &content.skins
+                                : kind == "impact" ? &content.impacts
+                                : kind == "trail"  ? &content.trails
+                                                   : &content.fonts;
+    const std::string current = kind == "skin"     ? _options.skin
+                                : kind == "impact" ? _options.impact_style
+                                : kind == "trail"  ? _options.trail_style
+                                                   : _options.font_style;
     _style_kind.assign(kind);
-    _not_yet();
+    std::vector<ZVGridItem> items;
+    items.reserve(table->order.size());
+    ZVTextShaper* shaper = &_context.shaper;
+    const std::string k(kind);
+    for (const std::string& id : table->order) {
+        ZVGridItem item;
+        item.id = id;
+        item.label = k == "skin"     ? ZVSkin::title_of(*table, id)
+                     : k == "impact" ? ZVImpactStyle::title_of(*table, id)
+                     : k == "trail"  ? ZVTrailStyle::title_of(*table, id)
+                                     : table->title_of(id);
+        // Fonts are never locked.
+        item.locked = k != "font" && !_profile.owns(k, id);
+        if (item.locked) item.hint = ZVRewardsText::source_text(content, _context.text, k, id);
+        item.preview = [&content, k, id, shaper]() -> std::unique_ptr<ZVPreviewView> {
+            if (k == "skin") return std::make_unique<ZVStylePreviewView>(ZVStylePreview::skin(content, id));
+            if (k == "impact")
+                return std::make_unique<ZVStylePreviewView>(ZVStylePreview::impact(content, id));
+            if (k == "trail") return std::make_unique<ZVStylePreviewView>(ZVStylePreview::trail(content, id));
+            return std::make_unique<ZVStylePreviewView>(ZVStylePreview::typeface(content, id, *shaper));
+        };
+        items.push_back(std::move(item));
+    }
+    const char* title = k == "skin"     ? "ui.settings.skin"
+                        : k == "impact" ? "ui.settings.impact"
+                        : k == "trail"  ? "ui.settings.trail"
+                                        : "ui.settings.font";
+    _picker.open_items(_context.text.t(title), items, current, ZVGridPicker::STYLE_CELL,
+                       _context.text.t("ui.settings.back"), hint("ui.picker.hint"));
+    // While a picker is open the menu takes no keys.
+    _menu.keyboard_enabled = false;
+    _layout_menu();
+}
+
+void ZVMatchController::_on_style_picked(std::string_view id) {
+    _menu.keyboard_enabled = true;
+    _play("ui_move");
+    _apply_style(_style_kind, id);
+    if (_menu.is_open()) _show_page();
+}
+
+void ZVMatchController::_apply_style(std::string_view kind, std::string_view id) {
+    if (kind == "music") {
+        // Played by the audio engine once it exists.
+        _options.music_style.assign(id);
+    } else if (kind == "skin") {
+        _options.skin.assign(id);
+        _skin = ZVSkin::load_skin(_context.content.skins, _options.skin);
+        _tame_gpu();
+        if (_flow.has_match()) _build_arena();
+    } else if (kind == "impact") {
+        // The feedback view takes it, and plays a demonstration, once it exists.
+        _options.impact_style.assign(id);
+    } else if (kind == "trail") {
+        _options.trail_style.assign(id);
+    } else if (kind == "font") {
+        _options.font_style.assign(id);
+        if (std::optional<ZVFontFile> font = ZVFontChoice::font_of(_context.content, id))
+            _context.shaper.set_primary_font(font->path);
+        _hud.texts_changed();
+        fit_gui_scale();
+        layout_hud();
+    }
+    _save_options_soon();
 }
 
 void ZVMatchController::_open_language_picker() {
-    // The language picker opens here once it exists; meanwhile the next language.
-    _cycle_language();
+    _lang.open(_context.text.locale(), _context.text, hint("ui.picker.hint"));
+    _menu.keyboard_enabled = false;
+    _layout_menu();
+}
+
+void ZVMatchController::_on_language_picked(std::string_view code) {
+    _menu.keyboard_enabled = true;
+    _play("ui_move");
+    const std::string now = _context.text.set_locale(code);
+    _options.locale = now;
+    _save_options_soon();
+    _context.shaper.set_language(now);
+    // The voice language and its pack follow with the audio engine; no LAN host exists yet to stop.
+    _hud.texts_changed();
+    _hud.set_hint(hint("ui.hud.hints"));
+    layout_hud();
+    if (_menu.is_open()) _show_page();
+    flash(_context.text.t("ui.flash.language", ZVText::locale_name(now)));
+}
+
+bool ZVMatchController::_picker_event(const ZVInputEvent& event) {
+    ZVGridPicker* open = _lang.is_open()     ? static_cast<ZVGridPicker*>(&_lang)
+                         : _picker.is_open() ? &_picker
+                                             : nullptr;
+    if (!open) return false;
+    // One back request closes the picker and no more.
+    if (event.kind == ZVEventKind::BACK_REQUEST) return false;
+    ZVInputEvent gui = event;
+    if (event.kind == ZVEventKind::MOUSE_BUTTON || event.kind == ZVEventKind::MOUSE_MOTION ||
+        event.kind == ZVEventKind::MOUSE_WHEEL || event.kind == ZVEventKind::TOUCH_DOWN ||
+        event.kind == ZVEventKind::TOUCH_DRAG || event.kind == ZVEventKind::TOUCH_UP) {
+        const float s = gui_scale();
+        gui.x /= s;
+        gui.y /= s;
+    }
+    open->handle(gui);
+    _drain_pickers();
+    // Nothing reaches the page or the table behind the picker, bar window events.
+    return event.kind != ZVEventKind::WINDOW_RESIZED && event.kind != ZVEventKind::FOCUS_LOST &&
+           event.kind != ZVEventKind::FOCUS_GAINED;
+}
+
+void ZVMatchController::_drain_pickers() {
+    ZVGridEvent e;
+    while (_picker.poll(e)) {
+        switch (e.kind) {
+        case ZVGridEventKind::PICKED:
+            _on_style_picked(e.id());
+            break;
+        case ZVGridEventKind::REFUSED: {
+            _play("ui_deny");
+            const std::string text =
+                ZVRewardsText::source_text(_context.content, _context.text, _style_kind, e.id());
+            if (!text.empty()) flash(text);
+            break;
+        }
+        case ZVGridEventKind::CLOSED:
+            _picker_closed();
+            break;
+        }
+    }
+    while (_lang.poll(e)) {
+        switch (e.kind) {
+        case ZVGridEventKind::PICKED:
+            _on_language_picked(e.id());
+            break;
+        case ZVGridEventKind::REFUSED:
+            break;
+        case ZVGridEventKind::CLOSED:
+            _picker_closed();
+            break;
+        }
+    }
+}
+
+void ZVMatchController::_picker_closed() {
+    // Closing a picker gives the keys back to the menu.
+    _menu.keyboard_enabled = true;
 }
 
 // --- shortcuts -----------------------------------------------------------------------------------
@@ -440,6 +596,12 @@ bool ZVMatchController::_type_room_key(const ZVInputEvent& event) {
 // --- back ----------------------------------------------------------------------------------------
 
 void ZVMatchController::_go_back() {
+    if (_picker.is_open() || _lang.is_open()) {
+        _picker.close();
+        _lang.close();
+        _picker_closed();
+        return;
+    }
     if (_menu.is_open()) {
         if (_page == "home" && !active_match()) {
             _save_options_now();

@@ -564,6 +564,71 @@ TEST(Captures, TheGateFromTheSettings) {
     EXPECT_GT(shot.image.count_near(hex(ZVGateRun::SAME_COLOR), 40.0), 150);
 }
 
+// Pixels in a rectangle whose colour leans strongly to one channel.
+int strong(const Image& im, int x0, int y0, int w, int h, int channel) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const Rgb c = im.at(x, y);
+            const int v[3] = {c.r, c.g, c.b};
+            if (v[channel] > v[(channel + 1) % 3] + 60 && v[channel] > v[(channel + 2) % 3] + 60) ++n;
+        }
+    return n;
+}
+
+// The settings' first row opens the language picker: a grid of flags, the
+// current language (French, the first cell) outlined as current.
+TEST(Captures, LanguagePickerWithFlags) {
+    ZVTempDir dir;
+    const std::string script =
+        script_file(dir, "0 key Up tap\n2 key Up tap\n4 key Return tap\n6 key Return tap\n");
+    Capture shot = capture("--sans-intro --frames 60 --input-script '" + script + "'");
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    ASSERT_TRUE(shot.loaded) << shot.output;
+    const Image& im = shot.image;
+    // The French flag in the first cell: its blue third left of its red third.
+    EXPECT_GT(strong(im, 183, 135, 28, 55, 2), 800);
+    EXPECT_GT(strong(im, 240, 135, 27, 55, 0), 800);
+    // The current cell's outline, and flags all over the grid.
+    EXPECT_GT(im.count_near(hex(0x5fd38d), 30.0), 300);
+    EXPECT_GT(strong(im, 146, 124, 988, 540, 0), 20000);
+    EXPECT_GT(strong(im, 146, 124, 988, 540, 2), 10000);
+}
+
+// The skin picker: the two starters open, the rest locked with a padlock and
+// the rank that earns them.
+TEST(Captures, StylePickerWithLockedItems) {
+    ZVTempDir dir;
+    std::string text = "0 key Up tap\n2 key Up tap\n4 key Return tap\n";
+    int frame = 6;
+    for (int i = 0; i < 10; ++i, frame += 2) text += std::to_string(frame) + " key Down tap\n";
+    text += std::to_string(frame) + " key Return tap\n";
+    Capture shot = capture("--sans-intro --frames 60 --input-script '" + script_file(dir, text) + "'");
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    ASSERT_TRUE(shot.loaded) << shot.output;
+    const Image& im = shot.image;
+    const int skins = static_cast<int>(ZVContent::load().skins.order.size());
+    ASSERT_GT(skins, 2);
+    // A padlock on each locked cell, none on the first two.
+    const int locks = im.count_near(hex(0xc9a227), 40.0);
+    EXPECT_GT(locks, (skins - 2) * 30) << locks;
+    auto lock_pixels = [&](int cell) {
+        // The padlock sits in the top right corner of a cell of the first row.
+        const int x0 = 146 + cell * 166 + 158 - 26;
+        int n = 0;
+        for (int y = 134; y < 154; ++y)
+            for (int x = x0; x < x0 + 22; ++x)
+                if (distance(im.at(x, y), hex(0xc9a227)) <= 40.0) ++n;
+        return n;
+    };
+    EXPECT_LT(lock_pixels(0), 5);
+    EXPECT_LT(lock_pixels(1), 5);
+    EXPECT_GT(lock_pixels(2), 20);
+    EXPECT_GT(lock_pixels(3), 20);
+    // The current skin outlined.
+    EXPECT_GT(im.count_near(hex(0x5fd38d), 30.0), 300);
+}
+
 // Only a game pad: up twice to "settings", A, down to the master volume, left
 // three times. The slider's fill ends at 65 % of its track instead of 80 %.
 TEST(Captures, GamePadChangesASetting) {

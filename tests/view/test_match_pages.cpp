@@ -306,6 +306,104 @@ TEST_F(Pages, AButtonHeldFromThePreviousPageSlidesNothing) {
     send(zvtest::mouse(ZVEventKind::MOUSE_BUTTON, 10, 10, false));
 }
 
+// --- pickers ---------------------------------------------------------------------------------
+
+TEST_F(Pages, TheSkinPickerLocksWhatIsNotOwnedAndAppliesAPick) {
+    open_settings();
+    select("skin");
+    tap(ZVKey::RETURN);
+    ASSERT_TRUE(c.style_picker().is_open());
+    EXPECT_EQ(c.style_picker().items().size(), content.skins.order.size());
+    EXPECT_EQ(c.style_picker().selected_id(), c.options().skin);
+    int locked = 0;
+    for (const ZVGridItem& item : c.style_picker().items()) {
+        EXPECT_EQ(item.locked, !c.profile().owns("skin", item.id)) << item.id;
+        if (item.locked) {
+            ++locked;
+            EXPECT_FALSE(item.hint.empty()) << item.id;
+        }
+    }
+    EXPECT_GT(locked, 0);
+    // The menu takes no keys meanwhile: Down moves in the grid, not on the page.
+    tap(ZVKey::DOWN);
+    EXPECT_EQ(c.menu().selected_id(), "skin");
+    tap(ZVKey::UP);
+    // The second skin is a starter: owned.
+    tap(ZVKey::RIGHT);
+    const std::string second(c.style_picker().selected_id());
+    ASSERT_TRUE(c.profile().owns("skin", second)) << second;
+    tap(ZVKey::RETURN);
+    EXPECT_FALSE(c.style_picker().is_open());
+    EXPECT_EQ(c.options().skin, second);
+    // The keys are the menu's again.
+    tap(ZVKey::DOWN);
+    EXPECT_EQ(c.menu().selected_id(), "impact");
+}
+
+TEST_F(Pages, ALockedStyleIsRefusedAndSaysWhereItIsEarned) {
+    open_settings();
+    select("trail");
+    tap(ZVKey::RETURN);
+    ASSERT_TRUE(c.style_picker().is_open());
+    const std::string before = c.options().trail_style;
+    int locked = -1;
+    for (int i = 0; i < static_cast<int>(c.style_picker().items().size()); ++i)
+        if (c.style_picker().items()[static_cast<size_t>(i)].locked) locked = i;
+    ASSERT_GE(locked, 0);
+    while (c.style_picker().selected_index() < locked) tap(ZVKey::RIGHT);
+    tap(ZVKey::RETURN);
+    EXPECT_TRUE(c.style_picker().is_open());
+    EXPECT_EQ(c.options().trail_style, before);
+    EXPECT_EQ(c.banner().text, c.style_picker().items()[static_cast<size_t>(locked)].hint);
+}
+
+// One back press closes the picker and nothing more; Escape likewise.
+TEST_F(Pages, BackClosesThePickerOnly) {
+    open_settings();
+    select("impact");
+    tap(ZVKey::RETURN);
+    ASSERT_TRUE(c.style_picker().is_open());
+    c.back_requested();
+    EXPECT_FALSE(c.style_picker().is_open());
+    EXPECT_EQ(c.page(), "settings");
+    tap(ZVKey::RETURN);
+    ASSERT_TRUE(c.style_picker().is_open());
+    tap(ZVKey::ESCAPE);
+    EXPECT_FALSE(c.style_picker().is_open());
+    EXPECT_EQ(c.page(), "settings");
+    EXPECT_FALSE(c.quit_requested());
+}
+
+TEST_F(Pages, TheLanguagePickerChangesTheLanguageAndRedrawsThePage) {
+    open_settings();
+    tap(ZVKey::RETURN); // "locale", the first row
+    ASSERT_TRUE(c.language_picker().is_open());
+    EXPECT_EQ(static_cast<const ZVGridPicker&>(c.language_picker()).items().size(), ZVText::LOCALES.size());
+    tap(ZVKey::RIGHT);
+    tap(ZVKey::RETURN);
+    EXPECT_FALSE(c.language_picker().is_open());
+    EXPECT_EQ(context.text.locale(), "en");
+    EXPECT_EQ(c.options().locale, "en");
+    EXPECT_EQ(c.menu().rows()[0].value, "English");
+    EXPECT_EQ(c.banner().text, context.text.t("ui.flash.language", std::string("English")));
+    context.text.set_locale("fr");
+}
+
+// --tout-ouvert: every cosmetic item counts as owned, so nothing is locked.
+TEST(PagesAllOpen, TheSwitchReachesTheProfile) {
+    ZVFakePlatform platform{1280, 720};
+    ZVRenderer renderer;
+    ZVTextShaper shaper;
+    ZVOptions options;
+    ZVContent content = ZVContent::load();
+    ZVClientContext context{platform, renderer,          shaper, options,
+                            content,  {"--tout-ouvert"}, false,  ZVText(content.strings)};
+    ZVMatchController c{context};
+    c.start();
+    for (const std::string& id : content.skins.order) EXPECT_TRUE(c.profile().owns("skin", id)) << id;
+    ZVProfile::set_args({});
+}
+
 // --- the window changes shape ----------------------------------------------------------------
 
 TEST_F(Pages, PortraitPausesTheMatchWhileTheWindowChangesShape) {
