@@ -34,6 +34,8 @@ bool ZVMatchView::take_gate_request() { return _impl->controller.take_gate_reque
 
 const char* ZVMatchView::showing() const {
     const ZVMatchController& c = _impl->controller;
+    if (c.language_picker().is_open()) return "language_picker";
+    if (c.style_picker().is_open()) return "style_picker";
     if (c.menu().is_open()) return c.page().c_str();
     return c.flow().has_match() ? "match" : "none";
 }

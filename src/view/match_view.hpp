@@ -37,8 +37,8 @@ public:
     void set_autopilot(int level);
     // Every match from this seed instead of one drawn from the clock.
     void set_seed(int64_t seed);
-    // What is on show: the menu's page ("home", "settings"...), else "match",
-    // else "none".
+    // What is on show: an open picker ("language_picker", "style_picker"),
+    // the menu's page ("home", "settings"...), else "match", else "none".
     const char* showing() const;
     // The settings asked for the determinism gate screen (true once per ask).
     bool take_gate_request();

@@ -370,8 +370,9 @@ ZVMenuPage ZVHomePages::end_of_duel(const ZVText& text, int64_t own, int64_t foe
     ZVMenuPage p;
     p.rows.push_back(action("again", text.t("ui.end.again")));
     p.rows.push_back(action("home", text.t("ui.end.home")));
-    p.title = text.t(own > foe ? "ui.flash.win" : "ui.flash.lose");
-    p.subtitle = ZVFormat::sprintf("%d \u2014 %d", own, foe);
+    // The score in the title: the subtitle's small grey would be lost over the table.
+    p.title = ZVFormat::sprintf("%s   %d \u2014 %d", text.t(own > foe ? "ui.flash.win" : "ui.flash.lose"),
+                                own, foe);
     return p;
 }
 

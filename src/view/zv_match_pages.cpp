@@ -126,7 +126,7 @@ void ZVMatchController::_show_end() {
     ZVMenuPage p = ZVHomePages::end_of_duel(_context.text, any ? _flow.state().score0 : 0,
                                             any ? _flow.state().score1 : 0);
     // A small panel: the table and the final score stay visible round it.
-    _menu.backdrop = 0.35f;
+    _menu.backdrop = 0.5f;
     _menu.max_page_width = 420.0f;
     _menu.show_page(p.title, p.subtitle, p.rows, p.footer, p.back);
     _layout_menu();
