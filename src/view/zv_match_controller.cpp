@@ -130,6 +130,7 @@ void ZVMatchController::_apply_display() {
 }
 
 void ZVMatchController::_tame_gpu() {
+    ++_scene_version;
     ZVEnvironment& env = _scene.environment;
     env.background = to_rgba(_skin.background);
     env.ambient = to_rgba(_skin.ambient);
@@ -345,7 +346,11 @@ void ZVMatchController::_draw() {
     _scene.update_world();
     r.begin_frame(w.drawable_width, w.drawable_height, static_cast<float>(w.width),
                   static_cast<float>(w.height), _scene.environment.background);
-    r.draw_scene(_scene, _camera);
+    // Under an open page or overlay nothing moves: the table's last picture is
+    // shown again rather than drawn, unless something changed it since.
+    const bool still = (_menu.is_open() || _overlay_open) && _scene_version == _drawn_version;
+    if (!still || !r.redraw_last_scene(_scene)) r.draw_scene(_scene, _camera);
+    _drawn_version = _scene_version;
     draw_2d(r.ui());
     r.end_frame();
 }
@@ -473,6 +478,7 @@ void ZVMatchController::_refresh_goal_mouths() {
 }
 
 void ZVMatchController::_build_arena() {
+    ++_scene_version;
     const ZVState& s = _flow.state();
     _sides.clear();
     for (const auto& side : s.sides) _sides.push_back(side ? *side : ZVSide{});
@@ -689,6 +695,7 @@ void ZVMatchController::fit_gui_scale() {
 }
 
 void ZVMatchController::fit_camera() {
+    ++_scene_version;
     const ZVWindowState w = _context.platform.window();
     const float width = static_cast<float>(std::max(w.width, 1)),
                 height = static_cast<float>(std::max(w.height, 1));

@@ -228,6 +228,9 @@ private:
     bool _quit = false;
     bool _gate_requested = false;
     bool _relayout = false;
+    // Bumped by whatever changes the table's picture while nothing moves
+    // (arena, lighting, camera); the last version drawn.
+    uint64_t _scene_version = 1, _drawn_version = 0;
 
     // Kept by the cues between steps.
     bool _super_was_ready = false;

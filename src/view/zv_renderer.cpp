@@ -401,6 +401,26 @@ void ZVRenderer::_ensure_multisample(int width, int height, int samples) {
     _ms_samples = samples;
 }
 
+bool ZVRenderer::redraw_last_scene(const ZVScene& scene) {
+    if (!_ready || !_kept_scene || !_scene_target.fbo) return false;
+    if (_kept_w != _drawable_w || _kept_h != _drawable_h) return false;
+    _bloom_frame = scene.environment.bloom && !_facts.software_renderer;
+    _stats.bloom = _bloom_frame;
+    _stats.scene_width = _scene_target.width;
+    _stats.scene_height = _scene_target.height;
+    if (_bloom_frame) {
+        _bloom_passes(scene.environment);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene_target.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, _scene_target.width, _scene_target.height, 0, 0, _drawable_w, _drawable_h,
+                          GL_COLOR_BUFFER_BIT, _scene_target.width == _drawable_w ? GL_NEAREST : GL_LINEAR);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, _drawable_w, _drawable_h);
+    return true;
+}
+
 void ZVRenderer::_ensure_targets(int width, int height) {
     if (_scene_target.width == width && _scene_target.height == height) return;
     _make_target(_scene_target, width, height, true);
@@ -558,6 +578,7 @@ void ZVRenderer::draw_scene(ZVScene& scene, const ZVCamera& camera) {
     const int samples = std::min(_samples_wanted, _max_samples);
     const bool scaled = _scene_w != _drawable_w || _scene_h != _drawable_h;
     _offscreen_frame = _bloom_frame || scaled || samples > 0;
+    _kept_scene = false;
     if (_offscreen_frame) {
         _ensure_targets(_scene_w, _scene_h);
         if (samples > 0) _ensure_multisample(_scene_w, _scene_h, samples);
@@ -596,6 +617,9 @@ void ZVRenderer::draw_scene(ZVScene& scene, const ZVCamera& camera) {
         glBlitFramebuffer(0, 0, _scene_w, _scene_h, 0, 0, _scene_w, _scene_h, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
     }
+    _kept_scene = true;
+    _kept_w = _drawable_w;
+    _kept_h = _drawable_h;
     if (_bloom_frame) {
         _bloom_passes(env);
     } else {

@@ -47,6 +47,10 @@ public:
     void begin_frame(int drawable_width, int drawable_height, float window_width, float window_height,
                      ZVRgba clear_color);
     void draw_scene(ZVScene& scene, const ZVCamera& camera);
+    // Shows the last scene drawn again from its own target, without drawing it:
+    // for a scene that has not changed (a paused match under a page). False,
+    // drawing nothing, when there is no such picture at this frame's size.
+    bool redraw_last_scene(const ZVScene& scene);
     ZVDraw2D& ui() { return _ui; }
     // The 2D layer's scale: one of its units is this many window pixels (at
     // least 0.01), so its visible size is the window's divided by it. Pointer
@@ -109,6 +113,8 @@ private:
     int _samples_wanted = 0;
     double _resolution_scale = 1.0;
     bool _offscreen_frame = false; // this frame's scene went through _scene_target
+    bool _kept_scene = false;      // _scene_target holds the last scene drawn, at _kept_w x _kept_h
+    int _kept_w = 0, _kept_h = 0;
     int _scene_w = 0, _scene_h = 0;
     bool _bloom_frame = false;
     int _drawable_w = 0, _drawable_h = 0;

@@ -551,6 +551,27 @@ TEST(Captures, CreditsPage) {
     EXPECT_LT(distance(shot.image.median(400, 30, 4), hex(ZVMenu::BACK)), 8.0);
 }
 
+// Escape pauses the duel: the home page over the frozen table, shown again
+// frame after frame as it was.
+TEST(Captures, ThePauseMenuOverTheFrozenTable) {
+    ZVTempDir dir;
+    const std::string script = script_file(dir, PLAY + "200 key Escape tap\n");
+    const std::string args = "--sans-intro --graine 4 --input-script '" + script + "' --frames ";
+    Capture early = capture(args + "215");
+    Capture late = capture(args + "260");
+    for (const Capture* c : {&early, &late}) {
+        ASSERT_EQ(c->status, 0) << c->output;
+        ASSERT_TRUE(c->loaded) << c->output;
+    }
+    EXPECT_LT(mean_difference(early.image, late.image), 0.2);
+    // The table's near left rail still shows below the page's column, dimmed.
+    const Rgb corner = early.image.at(0, 0);
+    EXPECT_GT(distance(early.image.median(367, 702, 2), corner), 20.0)
+        << text_of(early.image.median(367, 702, 2));
+    // "resume", the first row, selected.
+    EXPECT_LT(distance(early.image.median(640, 177, 3), hex(ZVMenu::SELECTED)), 8.0);
+}
+
 // The settings' gate row shows the gate screen over the game.
 TEST(Captures, TheGateFromTheSettings) {
     ZVTempDir dir;
