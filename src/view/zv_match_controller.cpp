@@ -123,7 +123,8 @@ void ZVMatchController::_apply_display() {
     _context.renderer.set_scene_quality(ZVOptions::MSAA[static_cast<size_t>(std::clamp(applied.msaa, 0, 2))],
                                         applied.resolution_scale);
     if (_context.capturing) return; // captures keep their fixed window
-    _context.platform.set_vsync(applied.vsync);
+    // Only a change goes to the driver: setting the swap interval can stall a frame.
+    if (applied.vsync != _context.platform.window().vsync) _context.platform.set_vsync(applied.vsync);
     if (applied.set_window_mode && applied.fullscreen != _context.platform.window().fullscreen)
         _context.platform.set_fullscreen(applied.fullscreen);
     // Audio buses follow with the audio engine.
@@ -348,8 +349,9 @@ void ZVMatchController::_draw() {
                   static_cast<float>(w.height), _scene.environment.background);
     // Under an open page or overlay nothing moves: the table's last picture is
     // shown again rather than drawn, unless something changed it since.
+    // Without a match there is no table: the cleared background is the whole picture.
     const bool still = (_menu.is_open() || _overlay_open) && _scene_version == _drawn_version;
-    if (!still || !r.redraw_last_scene(_scene)) r.draw_scene(_scene, _camera);
+    if (_flow.has_match() && (!still || !r.redraw_last_scene(_scene))) r.draw_scene(_scene, _camera);
     _drawn_version = _scene_version;
     draw_2d(r.ui());
     r.end_frame();
