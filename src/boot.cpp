@@ -16,7 +16,11 @@
 //   --graine N        every free duel starts from seed N instead of the clock
 //   --autopilot [LEVEL]  a computer player of level LEVEL (0 to 6, default 4)
 //                     plays the player's seat
+//   --durees-images FILE  each frame's duration in milliseconds, with the
+//                     screen on show, one line a frame
 // With --frames or --capture, the match's score is printed at the end.
+//
+// Contents: without a window · the client · main.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -64,6 +68,8 @@ namespace {
 constexpr double FIXED_STEP = 1.0 / 60.0;
 constexpr double MAX_FRAME_TIME = 0.25;
 
+// --- without a window ----------------------------------------------------------------------------
+
 // A screen the platform cannot show: no display at all (SDL's offscreen or
 // dummy drivers render but nobody sees them).
 bool without_display() {
@@ -75,7 +81,7 @@ bool without_display() {
 
 using ZVGameScene = ZVMatchView;
 
-enum class ZVStage : int { STUDIO = 0, SPLASH = 1, GAME = 2, GATE = 3, PROBE = 4 };
+enum class ZVStage : int { STUDIO = 0, SPLASH = 1, GAME = 2, GATE = 3, PROBE = 4, GATE_FROM_GAME = 5 };
 
 // The gate with no window to show it in: the same lines, on standard output.
 int gate_without_window(const ZVText& text) {
@@ -83,6 +89,8 @@ int gate_without_window(const ZVText& text) {
     while (!run.done()) run.step();
     return run.status();
 }
+
+// --- the client ----------------------------------------------------------------------------------
 
 int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVOptions& options,
                const ZVContent& content, double launched) {
@@ -132,6 +140,7 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     context.audio = &audio;
     const bool prompt = ZVSystem::in_browser();
     std::unique_ptr<ZVScreen> screen;
+    std::unique_ptr<ZVScreen> parked; // the game while the gate screen shows over it
     ZVGameScene* game = nullptr;
     ZVStage stage = ZVStage::GAME;
     auto start_game = [&] {
@@ -168,6 +177,28 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     ZVInputScript script;
     if (!args.input_script.empty()) script = ZVInputScript::load(args.input_script);
 
+    // Each frame's duration, for the frame-time measurements.
+    std::FILE* frame_times = nullptr;
+    if (!args.frame_times.empty()) {
+        frame_times = std::fopen(args.frame_times.c_str(), "w");
+        if (!frame_times)
+            ZVLog::warnf("Fichier des durées d'images impossible à écrire : %s", args.frame_times);
+    }
+    auto showing = [&]() -> const char* {
+        switch (stage) {
+        case ZVStage::STUDIO:
+            return "studio";
+        case ZVStage::SPLASH:
+            return "splash";
+        case ZVStage::GATE:
+        case ZVStage::GATE_FROM_GAME:
+            return "gate";
+        case ZVStage::GAME:
+            return game ? game->showing() : "none";
+        }
+        return "none";
+    };
+
     ZVStopSignal::clear();
     ZVStopSignal::install();
     const int frame_limit = capturing || args.frames_given ? args.frames : 0;
@@ -177,17 +208,19 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     bool running = true, captured = false;
     int frames = 0, status = 0;
     while (running) {
+        const double frame_start = platform->now();
         script.deliver(frames, *platform);
         ZVInputEvent event;
         while (platform->poll_event(event)) {
             if (event.kind == ZVEventKind::QUIT) running = false;
             if (event.kind == ZVEventKind::KEY && event.pressed && !event.repeat && event.key == ZVKey::F11)
                 platform->set_fullscreen(!platform->window().fullscreen);
-            if (game && event.kind == ZVEventKind::FOCUS_LOST)
+            const bool to_game = game && stage == ZVStage::GAME;
+            if (to_game && event.kind == ZVEventKind::FOCUS_LOST)
                 game->focus_lost();
-            else if (game && event.kind == ZVEventKind::FOCUS_GAINED)
+            else if (to_game && event.kind == ZVEventKind::FOCUS_GAINED)
                 game->focus_gained();
-            else if (game && event.kind == ZVEventKind::BACK_REQUEST)
+            else if (to_game && event.kind == ZVEventKind::BACK_REQUEST)
                 game->back_requested();
             else
                 screen->on_event(event);
@@ -213,13 +246,21 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
                 ZVCapture::write_png(args.capture, pixels, window.drawable_width, window.drawable_height);
         }
         // Timed runs wait for each frame to be drawn, so the rate is the renderer's own.
-        if (args.frames_given) glFinish();
+        if (args.frames_given || frame_times) glFinish();
         platform->swap_buffers();
+        if (frame_times)
+            std::fprintf(frame_times, "%d %.3f %s\n", frames - 1, (platform->now() - frame_start) * 1000.0,
+                         showing());
         if (first_frame < 0.0) first_frame = ZVClock::now() - launched;
         if (game_frame && first_game_frame < 0.0) first_game_frame = ZVClock::now() - launched;
         if (frame_limit > 0 && frames >= frame_limit) running = false;
 
-        if (screen->finished()) {
+        // The settings' gate row: the gate screen over the game, which waits for it.
+        if (stage == ZVStage::GAME && game && game->take_gate_request()) {
+            parked = std::move(screen);
+            screen = std::make_unique<ZVGateScreen>(context, false, std::cout);
+            stage = ZVStage::GATE_FROM_GAME;
+        } else if (screen->finished()) {
             switch (stage) {
             case ZVStage::STUDIO: {
                 auto splash = std::make_unique<ZVSplash>(context, prompt);
@@ -231,6 +272,10 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
             case ZVStage::SPLASH:
                 screen.reset();
                 start_game();
+                break;
+            case ZVStage::GATE_FROM_GAME:
+                screen = std::move(parked);
+                stage = ZVStage::GAME;
                 break;
             case ZVStage::GAME:
             case ZVStage::GATE:
@@ -245,8 +290,10 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     const std::optional<std::array<int64_t, 2>> score = game ? game->score() : std::nullopt;
     ZVStopSignal::uninstall();
     output->stop();
+    if (frame_times) std::fclose(frame_times);
     game = nullptr;
     screen.reset();
+    parked.reset();
     renderer.shutdown();
     platform->close();
 
@@ -294,6 +341,8 @@ int run_selfcheck(const ZVOptions& options) {
 }
 
 } // namespace
+
+// --- main ----------------------------------------------------------------------------------------
 
 int main(int argc, char** argv) {
     const double launched = ZVClock::now();

@@ -317,6 +317,8 @@ private:
     bool _coalescing = false;
     bool _vsync = false;
     bool _portrait = false;
+    // The landscape window's size, restored when portrait is switched off.
+    int _landscape_w = 1280, _landscape_h = 720;
     ZVGlContextInfo _gl;
     ZVPlatformFacts _facts;
     ZVFingerSlots _fingers;
@@ -354,6 +356,10 @@ bool ZVSdlPlatform::open(const ZVWindowConfig& config) {
     int width = std::max(config.width, 64);
     int height = std::max(config.height, 64);
     _portrait = config.portrait;
+    if (width > height) {
+        _landscape_w = width;
+        _landscape_h = height;
+    }
     if (_portrait && width > height) std::swap(width, height);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -481,11 +487,38 @@ void ZVSdlPlatform::set_vsync(bool on) {
 }
 
 void ZVSdlPlatform::set_portrait(bool on) {
-    _portrait = on;
-    if (!_window) return;
+    if (!_window) {
+        _portrait = on;
+        return;
+    }
+    if (_facts.handheld) {
+        // Phones and tablets turn the screen; the window follows by itself.
+        _portrait = on;
+        return;
+    }
     int w = 0, h = 0;
     SDL_GetWindowSize(_window, &w, &h);
-    if ((on && w > h) || (!on && h > w)) SDL_SetWindowSize(_window, h, w);
+    if (on == _portrait && (h > w) == on) return;
+    if (on) {
+        // A portrait window that fits the screen: 94 % of its usable height,
+        // 62 % of that wide, centred. The landscape size is kept for the way back.
+        if (w > h) {
+            _landscape_w = w;
+            _landscape_h = h;
+        }
+        SDL_Rect usable{0, 0, 0, 0};
+        const int display = std::max(SDL_GetWindowDisplayIndex(_window), 0);
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.h <= 0) usable = {0, 0, h, w};
+        const int ph = std::max(static_cast<int>(usable.h * 0.94), 64);
+        const int pw = std::max(static_cast<int>(ph * 0.62), 64);
+        SDL_SetWindowSize(_window, pw, ph);
+        SDL_SetWindowPosition(_window, usable.x + (usable.w - pw) / 2, usable.y + (usable.h - ph) / 2);
+    } else {
+        SDL_SetWindowSize(_window, _landscape_w, _landscape_h);
+        SDL_SetWindowPosition(_window, SDL_WINDOWPOS_CENTERED_DISPLAY(SDL_GetWindowDisplayIndex(_window)),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(SDL_GetWindowDisplayIndex(_window)));
+    }
+    _portrait = on;
 }
 
 void ZVSdlPlatform::set_mouse_captured(bool on) {

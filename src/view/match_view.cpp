@@ -30,6 +30,16 @@ void ZVMatchView::set_broadcast(bool on) { _impl->controller.set_broadcast(on); 
 void ZVMatchView::set_autopilot(int level) { _impl->controller.set_autopilot(level); }
 void ZVMatchView::set_seed(int64_t seed) { _impl->controller.set_seed(seed); }
 
+bool ZVMatchView::take_gate_request() { return _impl->controller.take_gate_request(); }
+
+const char* ZVMatchView::showing() const {
+    const ZVMatchController& c = _impl->controller;
+    if (c.language_picker().is_open()) return "language_picker";
+    if (c.style_picker().is_open()) return "style_picker";
+    if (c.menu().is_open()) return c.page().c_str();
+    return c.flow().has_match() ? "match" : "none";
+}
+
 std::optional<std::array<int64_t, 2>> ZVMatchView::score() const {
     const ZVMatchFlow& flow = _impl->controller.flow();
     if (!flow.has_match()) return std::nullopt;

@@ -4,9 +4,9 @@
 // the HUD, the countdown, the flash banner, focus and back handling, keyboard
 // shortcuts and the hot reload of the tuning and controls files.
 //
-// Until the menus exist, it starts a solo duel against a computer opponent
-// as soon as it starts; R starts a new one, also after the end of a match
-// (the final score stays on screen until then).
+// It starts on the home page; "play" starts a free duel against the computer,
+// which ends on a small panel (play again, home). Escape or the pad's Start
+// pause it; R goes home.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -37,6 +37,11 @@ public:
     void set_autopilot(int level);
     // Every match from this seed instead of one drawn from the clock.
     void set_seed(int64_t seed);
+    // What is on show: an open picker ("language_picker", "style_picker"),
+    // the menu's page ("home", "settings"...), else "match", else "none".
+    const char* showing() const;
+    // The settings asked for the determinism gate screen (true once per ask).
+    bool take_gate_request();
     // The current match's score, seat 0's team first; nothing without a match.
     std::optional<std::array<int64_t, 2>> score() const;
 

@@ -94,6 +94,14 @@ ZVBootArgs ZVBootArgs::parse(std::span<const std::string> args) {
                 out.input_script = std::string(next);
                 ++i;
             }
+        } else if (a == "--durees-images") {
+            if (!has_next || next.empty()) {
+                ZVLog::warn("Option --durees-images sans fichier");
+                out.ok = false;
+            } else {
+                out.frame_times = std::string(next);
+                ++i;
+            }
         } else if (a == "--autopilot") {
             out.autopilot = DEFAULT_AUTOPILOT;
             // The level is optional: a following word that is no number is another switch.

@@ -35,10 +35,13 @@ struct ZVBootArgs {
     int height = DEFAULT_HEIGHT;
     std::string capture; // --capture FILE.png: render frames at a fixed step, write the last one
     int frames = DEFAULT_FRAMES;
-    bool frames_given = false;   // --frames N without --capture: quit after N frames, print timings
-    bool skip_intro = false;     // --sans-intro: no splash screens
-    bool broadcast = false;      // --diffusion: the match in its broadcast layout
-    std::string input_script;    // --input-script FILE: timed inputs through the event queue
+    bool frames_given = false; // --frames N without --capture: quit after N frames, print timings
+    bool skip_intro = false;   // --sans-intro: no splash screens
+    bool broadcast = false;    // --diffusion: the match in its broadcast layout
+    std::string input_script;  // --input-script FILE: timed inputs through the event queue
+    // --durees-images FILE: each frame's duration written to FILE, one line a
+    // frame: "FRAME MILLISECONDS SCREEN" (the screen or page on show).
+    std::string frame_times;
     std::optional<int64_t> seed; // --graine N: every free duel starts from this seed
     int autopilot = -1;          // --autopilot [LEVEL]: a computer player of that level plays seat 0; -1 off
     // False when a switch could not be read (each logged one warning).

@@ -24,10 +24,7 @@ constexpr ZVRgba rgb(uint32_t hex, float alpha = 1.0f) { return ZVRgba::hex(hex,
 ZVRgba scaled(ZVRgba c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
 // Colours that more than one widget shows.
-constexpr uint32_t OWN_GAUGE = 0x2fa8c4;    // the player's super gauge
-constexpr uint32_t FOE_GAUGE = 0xff3fa0;    // the opponent's
 constexpr uint32_t CHARGED = 0xffd166;      // a full gauge, a charged power
-constexpr uint32_t DIM_ICON = 0x55707f;     // a glyph with nothing to show
 constexpr uint32_t PAUSE_ACCENT = 0x8fe6ff; // the pause button's text and outline
 
 // --- widgets of the HUD --------------------------------------------------------------------------
@@ -169,7 +166,7 @@ void ZVHud::build(const ZVContent& content, const ZVText& text, ZVTextShaper* sh
     _powers = &_root.add<ZVStack>();
     _powers->vertical = true;
     _powers->spacing = 6.0f;
-    _hints = &label(13.0f, 0x5f7686);
+    _hints = &label(13.0f, HINT_TEXT);
 
     _pause = &_root.add<ZVButton>("❚❚", [this] {
         if (on_pause) on_pause();
@@ -199,10 +196,17 @@ void ZVHud::build(const ZVContent& content, const ZVText& text, ZVTextShaper* sh
         p.set_color(c);
         return p;
     };
-    _bar = &rect(ZVRgba{1.0f, 1.0f, 1.0f, 0.1f});
+    // The empty tracks carry their side's colour, and a word under each says whose it is.
+    _bar = &rect(rgb(OWN_GAUGE, 0.22f));
     _fill = &rect(rgb(OWN_GAUGE));
-    _foe_bar = &rect(ZVRgba{1.0f, 1.0f, 1.0f, 0.08f});
+    _foe_bar = &rect(rgb(FOE_GAUGE, 0.2f));
     _foe_fill = &rect(rgb(FOE_GAUGE));
+    _own_mark = &label(11.0f, OWN_GAUGE, false);
+    _own_mark->text_align = ZVTextAlign::RIGHT;
+    _foe_mark = &label(11.0f, FOE_GAUGE, false);
+    _foe_mark->text_align = ZVTextAlign::RIGHT;
+    _own_mark->text = text.t("ui.hud.gauge.mine");
+    _foe_mark->text = text.t("ui.hud.gauge.foe");
 
     ZVGlyphShapes::build("gamble", WHEEL_BIG, WHEEL_BIG, _gamble_big);
     ZVGlyphShapes::build("gamble", WHEEL_SMALL, WHEEL_SMALL, _gamble_small);
@@ -299,8 +303,42 @@ void ZVHud::_arrange_all() {
         _super_name->arrange(ctx, _name_at.x, _name_at.y, _name_at.w, hn);
     }
     _arrange(*_countdown, _count_at);
+    _arrange_banner();
+}
+
+void ZVHud::_arrange_banner() {
     ZVUiContext ctx = _ctx();
-    _banner->arrange(ctx, 0.0f, _banner_top, _width, 60.0f);
+    const float base = std::floor(BANNER_PX * std::clamp(_width / 720.0f, 0.62f, 1.0f));
+    if (_broadcast) {
+        _banner->px = base;
+        _banner->wrap = false;
+        _banner->arrange(ctx, 0.0f, _banner_top, _width, 60.0f);
+        return;
+    }
+    // In the space the HUD leaves: the left column beside the table, or else
+    // the table's width over the half the puck is not in.
+    float x = 0.0f, w = _width, top = 0.0f, bottom = _height;
+    if (_side_mode) {
+        x = HUD_PAD;
+        w = std::max(_box.left - 2.0f * HUD_PAD, MIN_ELEMENT_WIDTH);
+        top = _info->y + _info->height + 12.0f;
+        bottom = _hints->y - 12.0f;
+    } else {
+        x = std::max(_box.left, 0.0f);
+        w = std::max(std::min(_box.right, _width) - x, MIN_ELEMENT_WIDTH);
+        const float mid = _box.centre_y();
+        top = _banner_far ? std::max(_box.top, 0.0f) : mid;
+        bottom = _banner_far ? mid : std::min(_box.bottom, _height);
+    }
+    // Wrapped to the space, and smaller when a line would still not fit.
+    _banner->wrap = false;
+    _banner->px = base;
+    const float one_line = _banner->measure(ctx, 0.0f).x;
+    if (one_line > w) _banner->px = std::max(std::floor(base * std::max(w / one_line, 0.62f)), BANNER_MIN_PX);
+    _banner->wrap = true;
+    const float h = _banner->measure(ctx, w).y;
+    const float y = std::max(top + (bottom - top - h) * 0.5f, top);
+    _banner->arrange(ctx, x, y, w, h);
 }
 
 void ZVHud::layout(float width, float height, const ZVTableBox& box) {
@@ -308,7 +346,6 @@ void ZVHud::layout(float width, float height, const ZVTableBox& box) {
     _width = width;
     _height = height;
     _box = box;
-    _banner->px = std::floor(46.0f * std::clamp(width / 720.0f, 0.62f, 1.0f));
 
     _place(*_countdown, _count_at, 0.0f, 0.41f * height, width);
     _fit_countdown();
@@ -386,6 +423,10 @@ void ZVHud::_layout_supers(const ZVTableBox& box) {
     _fill->arrange(ctx, bar_x, bar_y, 0.0f, BAR_HEIGHT);
     _foe_bar->arrange(ctx, bar_x, bar_y - 22.0f, bar_w, FOE_BAR_HEIGHT);
     _foe_fill->arrange(ctx, bar_x, bar_y - 22.0f, 0.0f, FOE_BAR_HEIGHT);
+    // Each gauge's word just under its right end: the opponent's in the gap
+    // between the gauges, the player's under the player's gauge.
+    _foe_mark->arrange(ctx, bar_x, bar_y - 22.0f + FOE_BAR_HEIGHT - 1.0f, bar_w, 13.0f);
+    _own_mark->arrange(ctx, bar_x, bar_y + BAR_HEIGHT + 1.0f, bar_w, 13.0f);
 
     const float foe_top = bar_y - 22.0f;
     const float ox = _side_mode ? box.right + HUD_PAD : HUD_PAD;
@@ -424,8 +465,8 @@ ZVHudReserve ZVHud::reserve(const ZVTableBox& box) const {
 // --- broadcast -----------------------------------------------------------------------------------
 
 void ZVHud::_show_normal(bool on) {
-    for (ZVWidget* w :
-         std::initializer_list<ZVWidget*>{_score, _info, _powers, _hints, _bar, _fill, _foe_bar, _foe_fill})
+    for (ZVWidget* w : std::initializer_list<ZVWidget*>{_score, _info, _powers, _hints, _bar, _fill, _foe_bar,
+                                                        _foe_fill, _own_mark, _foe_mark})
         w->visible = on;
     for (ZVWidget* w : std::initializer_list<ZVWidget*>{_band, _big_score, _left_name, _right_name})
         w->visible = !on;
@@ -471,6 +512,10 @@ ZVHudUpdate ZVHud::refresh(const ZVHudFrame& frame) {
     _powers->visible = !_broadcast && !frame.training && !frame.tv;
     _refresh_powers(frame, update);
     _pause->visible = frame.pause_visible && !_broadcast;
+    // In the bands' layout the banner keeps off the puck's half: the far half
+    // while the puck is on the local player's side.
+    const bool far = frame.state->puck_y * (frame.local_seat % 2 == 0 ? 1.0 : -1.0) < 0.0;
+    if (far != _banner_far) _banner_far = far;
     _arrange_all();
     return update;
 }
@@ -576,12 +621,16 @@ void ZVHud::_paint_supers(const ZVHudFrame& frame, ZVHudUpdate& update) {
             w.tint = rgb(0x9aaebc);
         } else {
             w.kind = std::max<int64_t>(i == 1 ? s.super_after : s.super_third, 0);
-            w.tint = rgb(0x3d4e5a);
+            w.tint = rgb(QUEUED_ICON);
         }
         w.shapes = &_super_shapes(w.kind, false);
     }
 
     const int64_t shown = fired || arming ? s.super_kind : std::max<int64_t>(s.super_next, 0);
+    if (_super_epoch != _text_epoch) {
+        _own_mark->text = _text->t("ui.hud.gauge.mine");
+        _foe_mark->text = _text->t("ui.hud.gauge.foe");
+    }
     if (shown != _shown_super || _super_epoch != _text_epoch) {
         _shown_super = shown;
         _super_epoch = _text_epoch;
@@ -704,7 +753,7 @@ void ZVHud::_rebuild_powers(const std::vector<ZVPower>& mine, const std::vector<
             block.add<ZVLabel>(_text->t(team == 0 ? "ui.hud.powers" : "ui.hud.foe"), 13.0f, rgb(0x5f7686));
         header.wrap = true;
         if (list.empty()) {
-            ZVLabel& none = block.add<ZVLabel>(_text->t("ui.hud.none"), 15.0f, rgb(0x48596a));
+            ZVLabel& none = block.add<ZVLabel>(_text->t("ui.hud.none"), 15.0f, rgb(NONE_TEXT));
             none.wrap = true;
             continue;
         }
@@ -740,7 +789,10 @@ void ZVHud::set_countdown(std::string_view text, float opacity, bool visible) {
 
 void ZVHud::set_banner(std::string_view text, float opacity) {
     if (!_banner) return;
-    if (_banner->text != text) _banner->text.assign(text);
+    if (_banner->text != text) {
+        _banner->text.assign(text);
+        _arrange_banner();
+    }
     _banner->opacity = std::clamp(opacity, 0.0f, 1.0f);
     _banner->visible = !text.empty();
 }

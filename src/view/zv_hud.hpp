@@ -77,6 +77,16 @@ public:
     static constexpr float BAR_HEIGHT = 16.0f;
     static constexpr float FOE_BAR_HEIGHT = 10.0f;
     static constexpr int BLINK_MS = 700;
+    static constexpr float BANNER_PX = 46.0f;
+    static constexpr float BANNER_MIN_PX = 22.0f;
+    // Grey texts and glyphs, each at least 4.5:1 against the skins' near-black backgrounds.
+    static constexpr uint32_t NONE_TEXT = 0x75899a;   // "none" under an empty powers list
+    static constexpr uint32_t HINT_TEXT = 0x6f8596;   // the control hints
+    static constexpr uint32_t QUEUED_ICON = 0x6f8596; // the small wheels' queued supers
+    static constexpr uint32_t DIM_ICON = 0x75899a;    // the super icon with nothing charged
+    // The super gauges' marks: the player's side and the opponent's.
+    static constexpr uint32_t OWN_GAUGE = 0x2fa8c4;
+    static constexpr uint32_t FOE_GAUGE = 0xff3fa0;
 
     ZVHud() = default;
     ZVHud(const ZVHud&) = delete;
@@ -138,6 +148,8 @@ public:
     const ZVWidget& super_fill() const { return *_fill; }
     const ZVWidget& foe_bar() const { return *_foe_bar; }
     const ZVWidget& foe_fill() const { return *_foe_fill; }
+    const ZVLabel& own_mark() const { return *_own_mark; }
+    const ZVLabel& foe_mark() const { return *_foe_mark; }
     const ZVWidget& wheel(int i) const;
     // The super kind a wheel shows, -1 for the "gamble" glyph; and its tint.
     int64_t wheel_kind(int i) const;
@@ -167,6 +179,7 @@ private:
     void _layout_supers(const ZVTableBox& box);
     void _layout_broadcast();
     void _fit_countdown();
+    void _arrange_banner();
     void _paint_supers(const ZVHudFrame& frame, ZVHudUpdate& update);
     void _refresh_info(const ZVHudFrame& frame, ZVHudUpdate& update);
     void _refresh_score(const ZVHudFrame& frame);
@@ -197,6 +210,8 @@ private:
     ZVPanel* _fill = nullptr;
     ZVPanel* _foe_bar = nullptr;
     ZVPanel* _foe_fill = nullptr;
+    ZVLabel* _own_mark = nullptr;
+    ZVLabel* _foe_mark = nullptr;
     std::array<Wheel*, 3> _wheels{};
     ZVLabel* _super_name = nullptr;
     ZVLabel* _super_desc = nullptr;
@@ -226,7 +241,8 @@ private:
 
     // --- texts kept so unchanged ones cost nothing --------------------------------------
     int _text_epoch = 0;
-    float _banner_top = 60.0f;
+    float _banner_top = 60.0f; // the broadcast layout's
+    bool _banner_far = true;   // the bands' layout: over the far half
     std::string _mousefree;
     int _mousefree_epoch = -1;
     int64_t _shown_score0 = -1, _shown_score1 = -1;

@@ -45,6 +45,7 @@ ZVMatchController::ZVMatchController(ZVClientContext& context)
     : _context(context), _options(context.options) {}
 
 ZVMatchController::~ZVMatchController() {
+    _save_options_now();
     if (_context.renderer.ready()) _context.renderer.release(_scene);
 }
 
@@ -57,6 +58,8 @@ void ZVMatchController::start() {
     // 1. Data, profile and options; cosmetics the player does not own are dropped.
     _tuning = ZVTuningFile::load_default();
     _controls = ZVControls::load_default();
+    // --tout-ouvert on the command line opens every cosmetic item.
+    ZVProfile::set_args(_context.args);
     _profile = ZVProfile::load_or_new(_context.content);
     const ZVPlatformFacts facts = _context.platform.facts();
     ZVDeviceFacts device;
@@ -66,6 +69,7 @@ void ZVMatchController::start() {
     device.screen_width_px = facts.screen_width;
     device.screen_height_px = facts.screen_height;
     device.screen_dpi = facts.dpi;
+    device.browser = ZVSystem::in_browser();
     _device = device;
     _options = ZVOptions::load_or_new(_controls);
     _options.drop_unowned(
@@ -102,9 +106,9 @@ void ZVMatchController::start() {
     _hud.on_pause = [this] { _pause_match(); };
     _hud.set_hint(hint("ui.hud.hints"));
 
-    // 5. to 8.: the distribution service's clients (regions, the locale's
-    // voice pack, the uploader, the updater); menus and the chosen ascension
-    // come with their screens.
+    // 5. to 7.: the distribution service's clients (regions, the locale's
+    // voice pack, the uploader, the updater); the menu's events are drained
+    // each frame and after each event (_drain_menu).
     ZVWebClients::Start web;
     web.device.browser = ZVSystem::in_browser();
     web.device.android = ZVSystem::os_name() == "Android";
@@ -118,25 +122,33 @@ void ZVMatchController::start() {
         if (!_options.music_style.empty()) _context.audio->set_style(_options.music_style);
         _context.audio->set_small_speakers(_options.small_speakers);
     }
+    // The flags of the language picker.
+    _flags = ZVFlags::load(_context.content.data_dir);
+    // 8. The chosen ascension.
+    _chosen_ascension = std::clamp<int64_t>(_profile.unlocked, 0, ZVProfile::MAX_ASCENSION);
 
     // 9. The command line (--ranked, --online, --tv-bench, --tv) starts those
-    // modes once they exist; until the home page does, a free duel begins.
-    play_again();
+    // modes once they exist; otherwise the home page.
+    _show_start();
 }
 
 // --- options and display -------------------------------------------------------------------------
 
 void ZVMatchController::_apply_display() {
     ZVAppliedOptions applied = _options.apply_values(_device);
+    // The scene's anti-aliasing and resolution scale, from the quality.
+    _context.renderer.set_scene_quality(ZVOptions::MSAA[static_cast<size_t>(std::clamp(applied.msaa, 0, 2))],
+                                        applied.resolution_scale);
     if (_context.capturing) return; // captures keep their fixed window
-    _context.platform.set_vsync(applied.vsync);
+    // Only a change goes to the driver: setting the swap interval can stall a frame.
+    if (applied.vsync != _context.platform.window().vsync) _context.platform.set_vsync(applied.vsync);
     if (applied.set_window_mode && applied.fullscreen != _context.platform.window().fullscreen)
         _context.platform.set_fullscreen(applied.fullscreen);
-    // Audio buses, multisampling and the 3D resolution scale follow with the
-    // audio engine and the renderer's off-screen targets.
+    // Audio buses follow with the audio engine.
 }
 
 void ZVMatchController::_tame_gpu() {
+    ++_scene_version;
     ZVEnvironment& env = _scene.environment;
     env.background = to_rgba(_skin.background);
     env.ambient = to_rgba(_skin.ambient);
@@ -197,24 +209,36 @@ void ZVMatchController::frame(double delta) {
     if (!_started) return;
     _elapsed += std::max(delta, 0.0);
     // 1. The bench comes with the TV.
-    // 2. HUD visibility and the smoothed frame rate.
-    _hud.set_visible(!_overlay_open && !_menu_open);
+    // 2. HUD visibility and the smoothed frame rate; the menu's pad repeats.
+    _menu.update(delta);
+    _drain_menu();
+    _picker.update(delta);
+    _lang.update(delta);
+    _drain_pickers();
+    _hud.set_visible(!_overlay_open && !_menu.is_open());
     _fps_smoothed += FPS_SMOOTHING * (1.0 / std::max(delta, 0.0001) - _fps_smoothed);
     // 3. to 5.: LAN, online and TV steps come with their screens.
     // 6. Hot reload, and the distribution service's transfers.
     _watch_files(delta);
     if (_web) _web->frame(delta);
+    // Options changed a moment ago are written now.
+    if (_options_dirty) {
+        _save_timer -= std::max(delta, 0.0);
+        if (_save_timer <= 0.0) _save_options_now();
+    }
     // 7. The music's intensity (runs and the overlay come with their screens).
     if (_context.audio)
         _context.audio->set_intensity(
             ZVMatchCues::music_intensity(_flow.has_match() ? &_flow.state() : nullptr, 0, _overlay_open));
 
     // 8. to 13.
-    const bool blocked = _overlay_open || _menu_open;
+    const bool blocked = _overlay_open || _menu.is_open();
     ZVMatchFlow::Frame f = _flow.update(delta, _focused, blocked, *this);
     switch (f.kind) {
     case ZVMatchFlow::Frame::Kind::IDLE:
-        // Nothing advances; the last picture is drawn again.
+        // Nothing advances; the last picture is drawn again, with the flash aged.
+        _banner.age(delta);
+        _hud.set_banner(_banner.text, static_cast<float>(_banner.opacity));
         _draw();
         return;
     case ZVMatchFlow::Frame::Kind::COUNTDOWN:
@@ -313,10 +337,10 @@ void ZVMatchController::_render(double alpha, double delta) {
     _camera.position = _context.capturing ? _camera_home : _camera_home + shake;
     // 4. Banner, HUD, hue.
     _banner.age(delta);
-    if (_flow.finished() && _banner.text.empty()) {
-        // The final score stays; the banner says how to play again.
-        _banner.show(_context.text.t("ui.hud.again"), 1.0e9);
-        _again_hint = true;
+    if (_flow.finished() && _free_duel && !_menu.is_open()) {
+        // The result's flash first, then the end panel over the final score.
+        _end_timer -= std::max(delta, 0.0);
+        if (_end_timer <= 0.0) _show_end();
     }
     _refresh_hud();
     _arena.set_hue_shift(std::fmod(HUE_DEGREES_PER_SECOND * _clock_seconds(), 360.0));
@@ -360,9 +384,29 @@ void ZVMatchController::_draw() {
     _scene.update_world();
     r.begin_frame(w.drawable_width, w.drawable_height, static_cast<float>(w.width),
                   static_cast<float>(w.height), _scene.environment.background);
-    r.draw_scene(_scene, _camera);
-    _hud.draw(r.ui());
+    // Under an open page or overlay nothing moves: the table's last picture is
+    // shown again rather than drawn, unless something changed it since.
+    // Without a match there is no table: the cleared background is the whole picture.
+    const bool still = (_menu.is_open() || _overlay_open) && _scene_version == _drawn_version;
+    if (_flow.has_match() && (!still || !r.redraw_last_scene(_scene))) r.draw_scene(_scene, _camera);
+    _drawn_version = _scene_version;
+    draw_2d(r.ui());
     r.end_frame();
+}
+
+void ZVMatchController::draw_2d(ZVDraw2D& draw) {
+    _hud.draw(draw);
+    if (!_menu.is_open()) return;
+    // The flash shows in front of the page.
+    _menu.set_toast(_banner.text, static_cast<float>(_banner.opacity));
+    ZVUiContext ctx{&draw, &_context.shaper};
+    // A picker covers the whole screen: the page under it would only show through.
+    if (_picker.is_open())
+        _picker.draw(ctx);
+    else if (_lang.is_open())
+        _lang.draw(ctx);
+    else
+        _menu.draw(ctx);
 }
 
 // --- cues ----------------------------------------------------------------------------------------
@@ -403,8 +447,9 @@ void ZVMatchController::_carry_out(const ZVCue& cue) {
 void ZVMatchController::_end_of_match() {
     const ZVState& s = _flow.state();
     if (!_flow.recorder().finish(s, _duel_context()).empty() && _web) _web->upload().recenser();
-    // Rewards of local doubles and versus, and the run's
-    // next screen come with those screens. The final score stays; R plays again.
+    // Rewards of local doubles and versus, and the run's next screen come with
+    // those screens. The free duel ends on its panel.
+    _end_timer = END_PANEL_DELAY;
 }
 
 ZVJson ZVMatchController::_duel_context() const {
@@ -433,6 +478,7 @@ void ZVMatchController::_refresh_goal_mouths() {
 }
 
 void ZVMatchController::_build_arena() {
+    ++_scene_version;
     const ZVState& s = _flow.state();
     _sides.clear();
     for (const auto& side : s.sides) _sides.push_back(side ? *side : ZVSide{});
@@ -492,6 +538,8 @@ void ZVMatchController::on_event(const ZVInputEvent& event) {
     case ZVEventKind::WINDOW_RESIZED:
         fit_gui_scale();
         fit_camera();
+        _menu.forget_pointer();
+        _layout_menu();
         return;
     case ZVEventKind::FOCUS_LOST:
         focus_lost();
@@ -506,9 +554,19 @@ void ZVMatchController::on_event(const ZVInputEvent& event) {
         break;
     }
 
+    // An open picker comes first, then an open menu: what they take goes no further.
+    if (_picker_event(event)) return;
+    if (_menu_event(event)) return;
+    // The pad's Start pauses an active match.
+    if (event.kind == ZVEventKind::PAD_BUTTON && event.pressed &&
+        event.button == static_cast<int>(ZVPadButton::START) && active_match() && !_menu.is_open()) {
+        _pause_match();
+        return;
+    }
     // The pause button takes pointer events in the GUI's space.
-    if (event.kind == ZVEventKind::MOUSE_BUTTON || event.kind == ZVEventKind::MOUSE_MOTION ||
-        event.kind == ZVEventKind::TOUCH_DOWN || event.kind == ZVEventKind::TOUCH_UP) {
+    if (!_menu.is_open() &&
+        (event.kind == ZVEventKind::MOUSE_BUTTON || event.kind == ZVEventKind::MOUSE_MOTION ||
+         event.kind == ZVEventKind::TOUCH_DOWN || event.kind == ZVEventKind::TOUCH_UP)) {
         ZVInputEvent gui = event;
         const float s = gui_scale();
         gui.x /= s;
@@ -516,11 +574,13 @@ void ZVMatchController::on_event(const ZVInputEvent& event) {
         if (_hud.handle(gui)) return;
     }
     // 1. A press while the pointer is free takes it back.
-    if (ZVInputSource::is_press(event) && _mouse_free && !_overlay_open) {
+    if (ZVInputSource::is_press(event) && _mouse_free && !_overlay_open && !_menu.is_open() &&
+        _flow.has_match()) {
         capture_mouse(true);
         return;
     }
-    // 2. Typing a room code comes with the online screens.
+    // 2. Typing a room code on the home page.
+    if (_type_room_key(event)) return;
     // 3. Keys.
     if (event.kind == ZVEventKind::KEY && event.pressed && !event.repeat) _on_key(event);
 }
@@ -528,31 +588,17 @@ void ZVMatchController::on_event(const ZVInputEvent& event) {
 void ZVMatchController::_on_key(const ZVInputEvent& event) {
     switch (static_cast<int>(event.key)) {
     case static_cast<int>(ZVKey::ESCAPE):
-        if (active_match() && !_menu_open)
+        if (active_match() && !_menu.is_open())
             _pause_match();
-        else
+        else if (_flow.has_match() && !_menu.is_open())
             capture_mouse(_mouse_free);
         break;
-    case 'p': {
-        _options.portrait = !_options.portrait;
-        _options.save();
-        if (!_context.capturing) _context.platform.set_portrait(_options.portrait);
-        fit_gui_scale();
-        fit_camera();
-        flash(_context.text.t(_options.portrait ? "ui.flash.portrait" : "ui.flash.landscape"));
+    case 'p':
+        _toggle_portrait();
         break;
-    }
-    case 'l': {
-        const std::string code = _context.text.next_locale(1);
-        _options.locale = code;
-        _options.save();
-        _context.shaper.set_language(code);
-        _hud.texts_changed();
-        _hud.set_hint(hint("ui.hud.hints"));
-        flash(_context.text.t("ui.flash.language", ZVText::locale_name(code)));
-        layout_hud();
+    case 'l':
+        _cycle_language();
         break;
-    }
     case static_cast<int>(ZVKey::F1):
         flash(_context.audio ? _context.audio->report() : _context.text.t("ui.flash.audio.none"),
               ZVFlashBanner::LONG_HOLD);
@@ -561,11 +607,11 @@ void ZVMatchController::_on_key(const ZVInputEvent& event) {
         set_broadcast(!_hud.broadcast());
         break;
     case 'r':
-        // Online, R leaves the session; with the home page it goes back there.
-        play_again();
+        // Online, R leaves the session (with the online screens); otherwise home.
+        _show_start();
         break;
     case 't':
-        reload_tuning(false);
+        if (_flow.has_match()) reload_tuning(false);
         break;
     case '[':
         set_level(_flow.ai_level - 1);
@@ -593,24 +639,17 @@ void ZVMatchController::focus_lost() {
 
 void ZVMatchController::focus_gained() { _focused = true; }
 
-void ZVMatchController::back_requested() {
-    // With the menus: close or step back through them. Online: leave the session.
-    if (active_match()) {
-        _pause_match();
-        return;
-    }
-    // The free duel stands for the home page: back from it ends the program.
-    _quit = true;
-}
+void ZVMatchController::back_requested() { _go_back(); }
 
 bool ZVMatchController::active_match() const {
-    // A run, versus or a lesson; the free duel of this build is none of them.
-    return _flow.has_match() && (_flow.versus || _flow.training);
+    // A run, versus or a lesson; until the run screens exist the free duel counts too.
+    return _flow.has_match() && !_flow.finished() && (_flow.versus || _flow.training || _free_duel);
 }
 
 void ZVMatchController::_pause_match() {
     if (!active_match()) return;
-    // The home page as the pause menu comes with the menus.
+    // The home page is the pause menu; the open menu stops the loop.
+    _goto("home");
     capture_mouse(false);
 }
 
@@ -652,6 +691,7 @@ void ZVMatchController::fit_gui_scale() {
 }
 
 void ZVMatchController::fit_camera() {
+    ++_scene_version;
     const ZVWindowState w = _context.platform.window();
     const float width = static_cast<float>(std::max(w.width, 1)),
                 height = static_cast<float>(std::max(w.height, 1));

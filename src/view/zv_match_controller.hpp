@@ -7,9 +7,11 @@
 // banner, focus and back, the keyboard shortcuts and the hot reload of the
 // tuning and controls files.
 //
-// Screens that do not exist yet (menus, runs, LAN, online, TV, training) have
-// named seams; until the menus exist a solo duel against the computer starts
-// at once, and R plays again.
+// The home page (also the pause menu), the settings, the credits and the
+// free duel's end panel are ZVMenu pages, dispatched in zv_match_pages.cpp.
+// Screens that do not exist yet (runs, LAN, online, TV, training) have named
+// seams; their home rows flash that the mode is not available yet, and "play"
+// starts a free duel against the computer.
 //
 // It draws only when the renderer is ready, so tests drive it with a fake
 // platform and a renderer that was never initialised.
@@ -19,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "net/zv_web_clients.hpp"
@@ -29,10 +32,15 @@
 #include "view/zv_arena.hpp"
 #include "view/zv_camera.hpp"
 #include "view/zv_feedback.hpp"
+#include "view/zv_flags.hpp"
+#include "view/zv_grid_picker.hpp"
+#include "view/zv_home_pages.hpp"
 #include "view/zv_hud.hpp"
 #include "view/zv_input_source.hpp"
+#include "view/zv_lang_picker.hpp"
 #include "view/zv_match_cues.hpp"
 #include "view/zv_match_flow.hpp"
+#include "view/zv_menu.hpp"
 #include "view/zv_scene.hpp"
 #include "view/zv_screen.hpp"
 #include "view_core/zv_frame_clock.hpp"
@@ -45,6 +53,12 @@ public:
     static constexpr double TRAIL_HEIGHT = 0.006;
     static constexpr double VERSUS_PITCH = 88.0;
     static constexpr int64_t AUTOPILOT_SEED_MIX = 0x41A7;
+    // Seconds between the end of a free duel and its end panel.
+    static constexpr double END_PANEL_DELAY = 1.2;
+    // Seconds after the last change before the options are written: the disk's
+    // wait never lands in the frame that redraws a page, and a burst of steps
+    // writes once.
+    static constexpr double SAVE_DELAY = 1.0;
 
     explicit ZVMatchController(ZVClientContext& context);
     ~ZVMatchController() override;
@@ -56,6 +70,8 @@ public:
     void frame(double delta);
     // The program should end (the back request with nothing left to close).
     bool quit_requested() const { return _quit; }
+    // The gate row was chosen: start-up shows the gate screen, then this again.
+    bool take_gate_request() { return std::exchange(_gate_requested, false); }
 
     void focus_lost();
     void focus_gained();
@@ -83,6 +99,8 @@ public:
     void fit_camera();
     void fit_gui_scale();
     void layout_hud();
+    // The 2D layer: the HUD, then the open page (the renderer's, or a test's batch).
+    void draw_2d(ZVDraw2D& draw);
 
     // --- reading, for tests and tools ------------------------------------------------
     ZVMatchFlow& flow() { return _flow; }
@@ -102,6 +120,13 @@ public:
     const ZVMatchCues& cues() const { return _cues; }
     bool mouse_free() const { return _mouse_free; }
     bool focused() const { return _focused; }
+    const ZVMenu& menu() const { return _menu; }
+    const ZVGridPicker& style_picker() const { return _picker; }
+    const ZVLangPicker& language_picker() const { return _lang; }
+    // The page on show: "home", "settings", "credits", "room_code" or "end".
+    const std::string& page() const { return _page; }
+    const std::string& room_typed() const { return _room_typed; }
+    const ZVProfile& profile() const { return _profile; }
     double fps_smoothed() const { return _fps_smoothed; }
     bool active_match() const;
     float gui_scale() const;
@@ -131,6 +156,49 @@ private:
     void _pause_match();
     double _clock_seconds() const;
     ZVInputSource::Actions _actions() const;
+
+    // --- pages and their dispatch (zv_match_pages.cpp) ------------------------------------
+    void _show_start();
+    // Another page, starting on the row select (else its first).
+    void _goto(std::string_view page, std::string_view select = {});
+    void _show_page();
+    void _show_home();
+    void _show_settings();
+    void _show_credits();
+    void _show_room_code();
+    void _show_end();
+    void _layout_menu();
+    // Routes one event to the open menu; true when it took it.
+    bool _menu_event(const ZVInputEvent& event);
+    void _drain_menu();
+    void _on_menu_activated(std::string_view id);
+    void _on_menu_changed(std::string_view id, int step);
+    void _on_menu_slid(std::string_view id, float ratio);
+    void _on_menu_closed();
+    // One step back from the platform's back request, whatever is open.
+    void _go_back();
+    void _resume();
+    void _start_free_duel();
+    void _commit_options();
+    void _save_options_soon();
+    void _save_options_now();
+    void _open_style_picker(std::string_view kind);
+    void _on_style_picked(std::string_view id);
+    void _apply_style(std::string_view kind, std::string_view id);
+    void _open_language_picker();
+    void _on_language_picked(std::string_view code);
+    // Routes one event to an open picker (true: it took it), and drains both pickers.
+    bool _picker_event(const ZVInputEvent& event);
+    void _drain_pickers();
+    void _picker_closed();
+    void _cycle_language();
+    void _toggle_portrait();
+    void _set_portrait(bool on);
+    void _not_yet();
+    // Room-code typing while a room row is selected: true when the key was taken.
+    bool _type_room_key(const ZVInputEvent& event);
+    void _play(std::string_view group);
+    ZVDeviceFacts _device_facts() const { return _device; }
 
     ZVClientContext& _context;
     ZVOptions& _options;
@@ -167,13 +235,36 @@ private:
     bool _started = false;
     bool _focused = true;
     bool _mouse_free = false;
-    bool _menu_open = false;    // the menus come later
-    bool _overlay_open = false; // so does the choice overlay
+    bool _overlay_open = false; // the choice overlay comes with the run screens
     bool _quit = false;
+    bool _gate_requested = false;
     bool _relayout = false;
+    // Bumped by whatever changes the table's picture while nothing moves
+    // (arena, lighting, camera); the last version drawn.
+    uint64_t _scene_version = 1, _drawn_version = 0;
 
     // Rings, trail, shake and vibration; the cues of each step and their memory.
     ZVFeedback _feedback{&_context.platform, _context.audio};
     ZVMatchCues _cues;
     bool _again_hint = false;
+
+    // --- pages ---------------------------------------------------------------------------
+    ZVMenu _menu;
+    std::string _page = "home";
+    int64_t _chosen_ascension = 0;
+    std::string _room_typed;
+    int _room_char = 0;      // the code page's character
+    std::string _room_for;   // the room row that opened the code page
+    std::string _style_kind; // the style picker open, when one is
+    bool _free_duel = false; // a free duel against the computer is under way
+    double _end_timer = END_PANEL_DELAY;
+    bool _options_dirty = false;
+    double _save_timer = 0.0;
+    bool _credits_read = false; // the credits file is read when first shown
+    ZVCredits _credits;
+    std::string _shown_toast;
+    // The style and font pickers, and the language picker over the flags.
+    ZVGridPicker _picker;
+    ZVFlags _flags;
+    ZVLangPicker _lang{_flags};
 };

@@ -26,7 +26,7 @@ enum KeyGroup : int {
     KEY_ESCAPE = 5
 };
 
-int key_group(ZVKey key) {
+int key_group(ZVKey key, bool typing) {
     switch (key) {
     case ZVKey::UP:
         return KEY_UP;
@@ -44,6 +44,7 @@ int key_group(ZVKey key) {
     default:
         break;
     }
+    if (typing) return -1;
     switch (static_cast<int>(key)) {
     case 'w':
         return KEY_UP;
@@ -65,7 +66,10 @@ int key_group(ZVKey key) {
 void ZVMenu::show_page(std::string_view title, std::string_view subtitle, std::span<const ZVMenuRow> rows,
                        std::string_view footer, std::string_view back_label) {
     bool opening = !_open;
-    std::string previous(selected_id());
+    const bool another_page = !_keep_selection;
+    std::string previous(_keep_selection && !opening ? selected_id() : std::string_view(_preferred));
+    _keep_selection = true;
+    _preferred.clear();
     _title.assign(title);
     _subtitle.assign(subtitle);
     _footer.assign(footer);
@@ -83,7 +87,8 @@ void ZVMenu::show_page(std::string_view title, std::string_view subtitle, std::s
             if (_selectable[i] != 0 && _rows[i].id == previous) _selected = static_cast<int>(i);
     if (_selected < 0) _selected = ZVMenuLayout::first_selectable(_selectable);
     _open = true;
-    if (opening) {
+    // Another page starts at its top, and a press that began on the last one chooses nothing here.
+    if (opening || another_page) {
         _scroll = 0.0f;
         reset_input();
     }
@@ -93,6 +98,16 @@ void ZVMenu::show_page(std::string_view title, std::string_view subtitle, std::s
 void ZVMenu::close() {
     _open = false;
     reset_input();
+}
+
+void ZVMenu::reset_selection(std::string_view id) {
+    _keep_selection = false;
+    _preferred.assign(id);
+}
+
+void ZVMenu::set_toast(std::string_view text, float alpha) {
+    if (_toast != text) _toast.assign(text);
+    _toast_opacity = std::clamp(alpha, 0.0f, 1.0f);
 }
 
 void ZVMenu::reset_input() {
@@ -216,6 +231,7 @@ void ZVMenu::arrange(ZVUiContext& ctx, float at_x, float at_y, float w, float h)
     width = w;
     height = h;
     _metrics = ZVMenuLayout::metrics(w, ui_scale);
+    _metrics.page_width = std::min(_metrics.page_width, max_page_width * ui_scale);
     const ZVMenuMetrics& m = _metrics;
     _page_x = at_x + (w - m.page_width) * 0.5f;
     float back_h = BACK_HEIGHT * ui_scale;
@@ -241,12 +257,19 @@ void ZVMenu::paint(ZVUiContext& ctx) {
     if (!_open) return;
     ZVDraw2D& d = *ctx.draw;
     const ZVMenuMetrics& m = _metrics;
-    d.rect(x, y, width, height, ZVRgba::hex(0x05080b).with_alpha(0.72f));
-    d.rect(_page_x, _list_box.y, m.page_width, _list_box.h, ZVRgba::hex(0x0e1820).with_alpha(0.85f));
+    d.rect(x, y, width, height, ZVRgba::hex(0x05080b).with_alpha(backdrop));
+    {
+        // The panel behind the rows is only as tall as they are.
+        const float content = static_cast<float>(_rows.size()) * m.row_height;
+        const float from = std::max(_list_box.y, _column_top - _scroll);
+        const float bottom = std::min(_list_box.y + _list_box.h, _column_top - _scroll + content);
+        if (bottom > from)
+            d.rect(_page_x, from, m.page_width, bottom - from, ZVRgba::hex(0x0e1820).with_alpha(0.85f));
+    }
     ZVTextShaper* t = ctx.text;
-    const ZVRgba ink = ZVRgba::hex(0xe8eef3);
-    const ZVRgba faint = ZVRgba::hex(0x8fa3b1);
-    const ZVRgba accent = ZVRgba::hex(0x2fa8c4);
+    const ZVRgba ink = ZVRgba::hex(INK);
+    const ZVRgba faint = ZVRgba::hex(FAINT);
+    const ZVRgba accent = ZVRgba::hex(ACCENT);
     float row_px = 20.0f * m.scale * ui_scale;
 
     for (int i = 0; i < static_cast<int>(_rows.size()); ++i) {
@@ -254,13 +277,13 @@ void ZVMenu::paint(ZVUiContext& ctx) {
         if (b.y + b.h <= _list_box.y || b.y >= _list_box.y + _list_box.h) continue;
         const ZVMenuRow& r = _rows[static_cast<size_t>(i)];
         if (i == _selected) {
-            d.rect(b.x, b.y, b.w, b.h, ZVRgba::hex(0x1f3a4a));
+            d.rect(b.x, b.y, b.w, b.h, ZVRgba::hex(SELECTED));
             d.rect(b.x, b.y, 3.0f * ui_scale, b.h, accent);
         }
-        if (r.slider()) {
+        if (r.ratio >= 0.0f && r.kind != ZVMenuRowKind::HEADER) {
             float ratio = std::clamp(r.ratio, 0.0f, 1.0f);
             float bar = SLIDER_BAR * ui_scale;
-            d.rect(b.x + m.side, b.y + b.h - bar - 2.0f, b.w - 2.0f * m.side, bar, ZVRgba::hex(0x24394a));
+            d.rect(b.x + m.side, b.y + b.h - bar - 2.0f, b.w - 2.0f * m.side, bar, ZVRgba::hex(TRACK));
             d.rect(b.x + m.side, b.y + b.h - bar - 2.0f, (b.w - 2.0f * m.side) * ratio, bar, accent);
         }
         if (!t) continue;
@@ -276,8 +299,14 @@ void ZVMenu::paint(ZVUiContext& ctx) {
                    ZVRgba::hex(0xe04646));
         }
         if (!r.value.empty()) {
-            const ZVTextLayout& v = t->layout(r.value, px);
-            d.text(v, b.x + b.w - m.side - v.width, ty, r.dim ? c : faint);
+            const ZVTextLayout* v = &t->layout(r.value, px);
+            // A value that would run into its label is drawn smaller, never over it.
+            const float room = b.w - 2.0f * m.side - l.width - 16.0f * m.scale;
+            if (v->width > room && room > 0.0f) {
+                const float fit = std::max(std::floor(px * room / v->width), std::floor(px * 0.6f));
+                v = &t->layout(r.value, fit);
+            }
+            d.text(*v, b.x + b.w - m.side - v->width, b.y + (b.h - v->height) * 0.5f, r.dim ? c : faint);
         }
     }
     if (!t) return;
@@ -293,9 +322,22 @@ void ZVMenu::paint(ZVUiContext& ctx) {
         d.text(foot, x + (width - foot.width) * 0.5f, y + height - FOOTER_GAP - foot.height, faint);
     }
     if (back_visible()) {
-        d.rect(_back_box.x, _back_box.y, _back_box.w, _back_box.h, ZVRgba::hex(0x1b2a36));
+        d.rect(_back_box.x, _back_box.y, _back_box.w, _back_box.h, ZVRgba::hex(BACK));
         const ZVTextLayout& back = t->layout(_back_text, m.footer_px * 1.2f);
         d.text(back, _back_box.x + 10.0f, _back_box.y + (_back_box.h - back.height) * 0.5f, ink);
+    }
+    if (!_toast.empty() && _toast_opacity > 0.0f) {
+        // Over the lower part of the list, on a plate of its own.
+        const ZVTextLayout& toast = t->layout(_toast, m.subtitle_px * 1.25f);
+        const float pad = 14.0f * m.scale;
+        const float w = std::min(toast.width + 2.0f * pad, width - 16.0f);
+        const float h = toast.height + pad;
+        const float tx = x + (width - w) * 0.5f;
+        const float ty = _list_box.y + _list_box.h - h - 10.0f;
+        d.rect(tx, ty, w, h, ZVRgba::hex(0x16303c).with_alpha(0.95f * _toast_opacity));
+        d.rect(tx, ty, w, 2.0f, accent.with_alpha(_toast_opacity));
+        d.text(toast, tx + (w - toast.width) * 0.5f, ty + (h - toast.height) * 0.5f,
+               ink.with_alpha(_toast_opacity));
     }
 }
 
@@ -330,7 +372,8 @@ bool ZVMenu::on_event(const ZVInputEvent& e) {
 
 bool ZVMenu::on_key(const ZVInputEvent& e) {
     if (e.key == ZVKey::BACK) return true; // the platform also raises BACK_REQUEST
-    int group = key_group(e.key);
+    const bool typing = _selected >= 0 && _rows[static_cast<size_t>(_selected)].typing;
+    int group = key_group(e.key, typing);
     if (group < 0) return false;
     bool& armed = _keys_armed[static_cast<size_t>(group)];
     if (!e.pressed) {
@@ -371,6 +414,13 @@ bool ZVMenu::on_mouse(const ZVInputEvent& e) {
         return true;
     }
     if (e.kind == ZVEventKind::MOUSE_MOTION) {
+        // A pointer at rest under a window that changes shape selects nothing:
+        // the motion the platform reports for it only says where it now is.
+        if (!_pointer_known) {
+            _pointer_known = true;
+            return false;
+        }
+
         // A held slider follows the pointer past its ends, as long as it stays level with it.
         if (_mouse_down && _mouse_row >= 0 && _rows[static_cast<size_t>(_mouse_row)].slider()) {
             ZVMenuBox b = row_rect(_mouse_row);

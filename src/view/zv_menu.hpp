@@ -11,8 +11,9 @@
 //   ZVMenu                     the widget
 //
 // Showing a page copies its rows; navigating, drawing and routing events do
-// not allocate.
+// not allocate. A ratio on an action row is a bar that only shows a fraction.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,9 @@ struct ZVMenuRow {
     float ratio = -1.0f; // >= 0: a slider bar filled to this fraction (clamped to 0..1)
     bool dim = false;    // faded and not selectable
     bool badge = false;  // a red dot after the label
+    // Takes typed characters while selected: only the arrow keys navigate, and
+    // letters (W, A, S, D included) go on to the owner.
+    bool typing = false;
 
     bool selectable() const { return kind != ZVMenuRowKind::HEADER && !dim; }
     bool slider() const { return kind == ZVMenuRowKind::VALUE && ratio >= 0.0f; }
@@ -61,6 +65,13 @@ public:
     static constexpr float WIDTH = ZVMenuLayout::WIDTH;
     static constexpr float SIDE = ZVMenuLayout::SIDE;
     static constexpr int EVENT_CAPACITY = 32;
+    // Colours of the page (0xRRGGBB).
+    static constexpr uint32_t INK = 0xe8eef3;      // labels, title
+    static constexpr uint32_t FAINT = 0x8fa3b1;    // values, subtitle, footer
+    static constexpr uint32_t ACCENT = 0x2fa8c4;   // headers, slider fill, selection mark
+    static constexpr uint32_t SELECTED = 0x1f3a4a; // the selected row
+    static constexpr uint32_t TRACK = 0x24394a;    // a slider's empty part
+    static constexpr uint32_t BACK = 0x1b2a36;     // the back button
     // Game-pad repeat: a held direction acts again after the delay, then at the interval.
     static constexpr double PAD_REPEAT_DELAY = 0.40;
     static constexpr double PAD_REPEAT_INTERVAL = 0.12;
@@ -70,11 +81,24 @@ public:
     float ui_scale = 1.0f;
     // Off while a picker above the menu owns the keyboard.
     bool keyboard_enabled = true;
+    // How much the page darkens what is behind it, and the widest it grows
+    // (a small panel over the table uses less of both).
+    float backdrop = 0.72f;
+    float max_page_width = WIDTH;
+    // A short message drawn in front of the page (the controller's flash) at
+    // that opacity; empty: none.
+    void set_toast(std::string_view text, float alpha);
+    // The window is about to move or change shape under the pointer: the next
+    // motion the platform reports only says where the pointer now is.
+    void forget_pointer() { _pointer_known = false; }
 
     // Shows (or redraws) a page. The selection stays on the row with the same
     // id when it is still selectable, else goes to the first selectable row.
     void show_page(std::string_view title, std::string_view subtitle, std::span<const ZVMenuRow> rows,
                    std::string_view footer, std::string_view back_label = {});
+    // The next page shown starts on the row of that id when it is selectable,
+    // else on its first selectable row (another page, not a redraw).
+    void reset_selection(std::string_view id = {});
     // A closed page draws nothing and takes no event, but keeps following the
     // pad's stick, so a stick already pushed when a page opens acts only once
     // it has come back to rest.
@@ -131,6 +155,10 @@ private:
     std::vector<ZVMenuRow> _rows;
     std::vector<uint8_t> _selectable; // 1 per selectable row
     std::string _title, _subtitle, _footer, _back_text;
+    std::string _toast;
+    std::string _preferred;
+    bool _keep_selection = true;
+    float _toast_opacity = 0.0f;
     int _selected = -1;
 
     std::array<ZVMenuEvent, EVENT_CAPACITY> _events{};
@@ -148,7 +176,8 @@ private:
     // Presses seen while open: a press that began before the page opened, or
     // on another page, chooses nothing.
     bool _mouse_down = false;
-    int _mouse_row = -1; // the row the held button pressed
+    bool _pointer_known = true; // false: the next motion only tells where the pointer rests
+    int _mouse_row = -1;        // the row the held button pressed
     int _finger = -1;
     TouchMode _touch_mode = TouchMode::NONE;
     int _touch_row = -1;

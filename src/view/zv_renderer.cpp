@@ -256,6 +256,7 @@ bool ZVRenderer::_build(Program& p, const char* vs, const char* fs, const char* 
 bool ZVRenderer::init(const ZVPlatformFacts& facts) {
     if (_ready) return true;
     _facts = facts;
+    glGetIntegerv(GL_MAX_SAMPLES, &_max_samples);
     if (!_build(_lit, MESH_VS, LIT_FS, "lit") || !_build(_unlit, MESH_VS, UNLIT_FS, "unlit") ||
         !_build(_ui2d, UI_VS, UI_FS, "2d") || !_build(_bright, QUAD_VS, BRIGHT_FS, "bright") ||
         !_build(_blur, QUAD_VS, BLUR_FS, "blur") || !_build(_compose, QUAD_VS, COMPOSE_FS, "compose")) {
@@ -315,6 +316,7 @@ void ZVRenderer::shutdown() {
     _free_target(_scene_target);
     _free_target(_bloom_a);
     _free_target(_bloom_b);
+    _free_multisample();
     _ui.set_sink(nullptr);
     _ready = false;
 }
@@ -353,6 +355,70 @@ void ZVRenderer::_make_target(Target& t, int width, int height, bool depth) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+int ZVRenderer::scene_extent(int drawable, double resolution_scale) {
+    const double scale = std::clamp(resolution_scale, 0.25, 1.0);
+    return std::max(static_cast<int>(std::lround(static_cast<double>(drawable) * scale)), 1);
+}
+
+void ZVRenderer::set_scene_quality(int samples, double resolution_scale) {
+    _samples_wanted = std::clamp(samples, 0, 16);
+    _resolution_scale = std::clamp(resolution_scale, 0.25, 1.0);
+}
+
+void ZVRenderer::_free_multisample() {
+    if (_ms_fbo) glDeleteFramebuffers(1, &_ms_fbo);
+    if (_ms_color) glDeleteRenderbuffers(1, &_ms_color);
+    if (_ms_depth) glDeleteRenderbuffers(1, &_ms_depth);
+    _ms_fbo = _ms_color = _ms_depth = 0;
+    _ms_width = _ms_height = _ms_samples = 0;
+}
+
+void ZVRenderer::_ensure_multisample(int width, int height, int samples) {
+    if (_ms_fbo && _ms_width == width && _ms_height == height && _ms_samples == samples) return;
+    _free_multisample();
+    glGenRenderbuffers(1, &_ms_color);
+    glBindRenderbuffer(GL_RENDERBUFFER, _ms_color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glGenRenderbuffers(1, &_ms_depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, _ms_depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glGenFramebuffers(1, &_ms_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _ms_fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _ms_color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _ms_depth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        ZVLog::warnf("Anticrénelage indisponible (%d échantillons)", int64_t{samples});
+        _free_multisample();
+        _max_samples = 0; // not tried again
+        return;
+    }
+    _ms_width = width;
+    _ms_height = height;
+    _ms_samples = samples;
+}
+
+bool ZVRenderer::redraw_last_scene(const ZVScene& scene) {
+    if (!_ready || !_kept_scene || !_scene_target.fbo) return false;
+    if (_kept_w != _drawable_w || _kept_h != _drawable_h) return false;
+    _bloom_frame = scene.environment.bloom && !_facts.software_renderer;
+    _stats.bloom = _bloom_frame;
+    _stats.scene_width = _scene_target.width;
+    _stats.scene_height = _scene_target.height;
+    if (_bloom_frame) {
+        _bloom_passes(scene.environment);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene_target.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, _scene_target.width, _scene_target.height, 0, 0, _drawable_w, _drawable_h,
+                          GL_COLOR_BUFFER_BIT, _scene_target.width == _drawable_w ? GL_NEAREST : GL_LINEAR);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, _drawable_w, _drawable_h);
+    return true;
 }
 
 void ZVRenderer::_ensure_targets(int width, int height) {
@@ -505,10 +571,22 @@ void ZVRenderer::draw_scene(ZVScene& scene, const ZVCamera& camera) {
     const ZVEnvironment& env = scene.environment;
     _bloom_frame = env.bloom && !_facts.software_renderer;
     _stats.bloom = _bloom_frame;
-    if (_bloom_frame) {
-        _ensure_targets(_drawable_w, _drawable_h);
-        glBindFramebuffer(GL_FRAMEBUFFER, _scene_target.fbo);
-        glViewport(0, 0, _drawable_w, _drawable_h);
+    // The scene goes through a target of its own when it is multisampled,
+    // scaled down or bloomed; then it is resolved and stretched to the window.
+    _scene_w = scene_extent(_drawable_w, _resolution_scale);
+    _scene_h = scene_extent(_drawable_h, _resolution_scale);
+    const int samples = std::min(_samples_wanted, _max_samples);
+    const bool scaled = _scene_w != _drawable_w || _scene_h != _drawable_h;
+    _offscreen_frame = _bloom_frame || scaled || samples > 0;
+    _kept_scene = false;
+    if (_offscreen_frame) {
+        _ensure_targets(_scene_w, _scene_h);
+        if (samples > 0) _ensure_multisample(_scene_w, _scene_h, samples);
+        glBindFramebuffer(GL_FRAMEBUFFER, _ms_fbo && samples > 0 ? _ms_fbo : _scene_target.fbo);
+        glViewport(0, 0, _scene_w, _scene_h);
+        _stats.scene_width = _scene_w;
+        _stats.scene_height = _scene_h;
+        _stats.scene_samples = _ms_fbo && samples > 0 ? _ms_samples : 0;
     }
     glClearColor(env.background.r, env.background.g, env.background.b, 1.0f);
     glDepthMask(GL_TRUE);
@@ -531,7 +609,27 @@ void ZVRenderer::draw_scene(ZVScene& scene, const ZVCamera& camera) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
 
-    if (_bloom_frame) _bloom_passes(env);
+    if (!_offscreen_frame) return;
+    if (_stats.scene_samples > 0) {
+        // Resolved at the same size, as multisampled blits require.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _ms_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _scene_target.fbo);
+        glBlitFramebuffer(0, 0, _scene_w, _scene_h, 0, 0, _scene_w, _scene_h, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+    }
+    _kept_scene = true;
+    _kept_w = _drawable_w;
+    _kept_h = _drawable_h;
+    if (_bloom_frame) {
+        _bloom_passes(env);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene_target.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, _scene_w, _scene_h, 0, 0, _drawable_w, _drawable_h, GL_COLOR_BUFFER_BIT,
+                          _scene_w == _drawable_w ? GL_NEAREST : GL_LINEAR);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, _drawable_w, _drawable_h);
 }
 
 void ZVRenderer::_bloom_passes(const ZVEnvironment& env) {

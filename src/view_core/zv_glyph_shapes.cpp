@@ -356,9 +356,14 @@ void draw(std::string_view id, Pen& p) {
         p.disc(-0.22f, 0.1f, 0.09f);
         p.disc(0.22f, 0.1f, 0.09f);
     } else if (id == "fist") {
-        p.rect(-0.55f, -0.45f, 0.55f, 0.55f);
-        p.rect(-0.55f, 0.55f, 0.2f, 0.85f, true);
-        for (float u : {-0.28f, 0.0f, 0.28f}) p.line(u, -0.45f, u, -0.05f, true, 0.8f);
+        // Four knuckles apart from each other over the back of the hand, and the
+        // thumb below: gaps, not lines, so one tint still reads as a fist.
+        for (int k = 0; k < 4; ++k) {
+            const float u0 = -0.62f + static_cast<float>(k) * 0.31f;
+            p.rect(u0, -0.62f, u0 + 0.25f, -0.12f);
+        }
+        p.rect(-0.62f, -0.02f, 0.62f, 0.5f);
+        p.rect(-0.62f, 0.6f, 0.2f, 0.84f, true);
     } else if (id == "rail_magnet") {
         p.rail_bar(-0.75f);
         p.magnet_u(0.25f, 0.15f, 0.9f);

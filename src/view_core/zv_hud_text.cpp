@@ -46,10 +46,12 @@ std::string one_line(std::string_view line) {
     size_t at = 0;
     for (const Sep& s : seps) {
         out += item(line.substr(at, s.begin - at));
-        for (size_t i = 1; i < s.before; ++i) out += NBSP;
-        out += ' ';
+        // The dot stays with the item before it; the line may break just after it,
+        // so no line starts with a dot.
+        for (size_t i = 0; i < s.before; ++i) out += NBSP;
         out += DOT;
-        for (size_t i = 0; i < s.after; ++i) out += NBSP;
+        if (s.after > 0) out += ' ';
+        for (size_t i = 1; i < s.after; ++i) out += NBSP;
         at = s.end;
     }
     out += item(line.substr(at));

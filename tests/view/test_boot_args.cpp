@@ -77,8 +77,9 @@ INSTANTIATE_TEST_SUITE_P(Table, BootHost,
                                            HostCase{{"--serve", "--port", "x"}, 27070, 0, false}));
 
 TEST(BootArgs, DeveloperSwitches) {
-    ZVBootArgs a = ZVBootArgs::parse(std::vector<std::string>{
-        "--size", "720x1280", "--capture", "/tmp/a.png", "--frames", "400", "--sans-intro", "diffusion"});
+    ZVBootArgs a = ZVBootArgs::parse(std::vector<std::string>{"--size", "720x1280", "--capture", "/tmp/a.png",
+                                                              "--frames", "400", "--sans-intro", "diffusion",
+                                                              "--durees-images", "/tmp/t.txt"});
     EXPECT_TRUE(a.ok);
     EXPECT_EQ(a.mode, ZVBootMode::CLIENT);
     EXPECT_EQ(a.width, 720);
@@ -89,6 +90,7 @@ TEST(BootArgs, DeveloperSwitches) {
     EXPECT_TRUE(a.frames_given);
     EXPECT_TRUE(a.skip_intro);
     EXPECT_TRUE(a.broadcast);
+    EXPECT_EQ(a.frame_times, "/tmp/t.txt");
 
     ZVBootArgs d = ZVBootArgs::parse(std::vector<std::string>{});
     EXPECT_TRUE(d.ok);
@@ -106,7 +108,8 @@ TEST(BootArgs, UnreadableSwitchesFail) {
                                                                                       {"--frames", "-3"},
                                                                                       {"--frames"},
                                                                                       {"--capture"},
-                                                                                      {"--capture", ""}}) {
+                                                                                      {"--capture", ""},
+                                                                                      {"--durees-images"}}) {
         EXPECT_FALSE(ZVBootArgs::parse(args).ok) << args[0] << " " << (args.size() > 1 ? args[1] : "");
     }
 }

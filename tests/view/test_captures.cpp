@@ -18,6 +18,7 @@
 #include "run/zv_skin.hpp"
 #include "support/zv_temp_dir.hpp"
 #include "view/zv_gate_screen.hpp"
+#include "view/zv_menu.hpp"
 #include "view/zv_splash.hpp"
 #include "view/zv_studio_splash.hpp"
 
@@ -98,9 +99,11 @@ struct Capture {
     bool loaded = false;
 };
 
-Capture capture(const std::string& args, const std::string& env = "") {
+Capture capture(const std::string& args, const std::string& env = "", const std::string& options = "") {
     ZVTempDir dir;
     const std::string file = dir.file("shot.png");
+    // The player's options, when the case sets some.
+    if (!options.empty()) std::ofstream(dir.file("options.json")) << options;
     std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 "
                           // Mesa and SDL keep process-lifetime allocations that LeakSanitizer reports.
                           "ASAN_OPTIONS=detect_leaks=0 ZV_USER_DIR='" +
@@ -122,6 +125,22 @@ Capture capture(const std::string& args, const std::string& env = "") {
         out.loaded = true;
     }
     return out;
+}
+
+// The program starts on the home page, whose first row is "play": a script
+// that presses Enter first reaches the free duel, then goes on with more.
+const std::string PLAY = "0 key Return tap\n";
+
+std::string play_script(const ZVTempDir& dir, const std::string& more = "", const char* name = "play.txt") {
+    const std::string file = dir.file(name);
+    std::ofstream(file, std::ios::trunc) << PLAY << more;
+    return file;
+}
+
+// A match: the duel started from the home page.
+Capture match_capture(const std::string& args) {
+    ZVTempDir dir;
+    return capture("--input-script '" + play_script(dir) + "' " + args);
 }
 
 // The four corners, as 12-pixel squares, all in the background colour.
@@ -208,12 +227,14 @@ TEST(Captures, GameSplashAtFrame120OfANormalStart) {
     EXPECT_NEAR(double(sum_x) / double(count), shot.image.width / 2.0, 12.0);
 }
 
-TEST(Captures, MatchInProgress) { expect_match(capture("--sans-intro --frames 400"), 1280, 720); }
+TEST(Captures, MatchInProgress) { expect_match(match_capture("--sans-intro --frames 400"), 1280, 720); }
 
-TEST(Captures, BroadcastLayout) { expect_match(capture("--sans-intro --diffusion --frames 400"), 1280, 720); }
+TEST(Captures, BroadcastLayout) {
+    expect_match(match_capture("--sans-intro --diffusion --frames 400"), 1280, 720);
+}
 
 TEST(Captures, PortraitWindow) {
-    expect_match(capture("--size 720x1280 --sans-intro --frames 240"), 720, 1280);
+    expect_match(match_capture("--size 720x1280 --sans-intro --frames 240"), 720, 1280);
 }
 
 // Mean distance per pixel between two pictures of one size.
@@ -257,14 +278,19 @@ std::string script_file(const ZVTempDir& dir, const std::string& text) {
     return file;
 }
 
+std::string play_args(const ZVTempDir& dir, const std::string& args, const char* name) {
+    return args + " --input-script '" + play_script(dir, "", name) + "'";
+}
+
 // A scripted press of B goes through the platform's queue like a real one:
 // the picture is the one the broadcast switch gives, not the normal layout.
 TEST(Captures, ScriptedKeyTogglesTheBroadcastLayout) {
     ZVTempDir dir;
-    const std::string script = script_file(dir, "# B at the first frame\n0 key b tap\n");
+    const std::string script = script_file(dir, PLAY + "# B at the second frame\n1 key b tap\n");
     Capture pressed = capture("--size 640x360 --sans-intro --frames 30 --input-script '" + script + "'");
-    Capture broadcast = capture("--size 640x360 --sans-intro --frames 30 --diffusion");
-    Capture normal = capture("--size 640x360 --sans-intro --frames 30");
+    Capture broadcast =
+        capture(play_args(dir, "--size 640x360 --sans-intro --frames 30 --diffusion", "b.txt"));
+    Capture normal = capture(play_args(dir, "--size 640x360 --sans-intro --frames 30", "n.txt"));
     for (const Capture* c : {&pressed, &broadcast, &normal}) {
         ASSERT_EQ(c->status, 0) << c->output;
         ASSERT_TRUE(c->loaded) << c->output;
@@ -290,7 +316,7 @@ TEST(Captures, AMalformedScriptLineIsReportedAndTheRestDelivered) {
 
 // The computer player in the player's seat scores against the opponent.
 TEST(Captures, AutopilotScores) {
-    Capture shot = capture("--size 640x360 --sans-intro --graine 4 --autopilot 6 --frames 900");
+    Capture shot = match_capture("--size 640x360 --sans-intro --graine 4 --autopilot 6 --frames 900");
     ASSERT_EQ(shot.status, 0) << shot.output;
     long long own = -1, foe = -1;
     const size_t at = shot.output.find("score ");
@@ -301,8 +327,8 @@ TEST(Captures, AutopilotScores) {
 
 // Mid-match the player's mallet is not where the idle player's stays.
 TEST(Captures, AutopilotMovesTheMalletFromHome) {
-    Capture piloted = capture("--size 640x360 --sans-intro --graine 4 --autopilot 6 --frames 260");
-    Capture idle = capture("--size 640x360 --sans-intro --graine 4 --frames 260");
+    Capture piloted = match_capture("--size 640x360 --sans-intro --graine 4 --autopilot 6 --frames 260");
+    Capture idle = match_capture("--size 640x360 --sans-intro --graine 4 --frames 260");
     ASSERT_TRUE(piloted.loaded && idle.loaded) << piloted.output << idle.output;
     const auto [px, py] = own_mallet(piloted.image);
     const auto [ix, iy] = own_mallet(idle.image);
@@ -330,8 +356,8 @@ TEST_P(ScriptedSteering, MovesThePlayersMallet) {
     const SteerCase& c = GetParam();
     ZVTempDir dir;
     const std::string steer = dir.file("steer.txt"), base = dir.file("base.txt");
-    std::ofstream(steer, std::ios::trunc) << c.script;
-    std::ofstream(base, std::ios::trunc) << c.baseline;
+    std::ofstream(steer, std::ios::trunc) << PLAY << c.script;
+    std::ofstream(base, std::ios::trunc) << PLAY << c.baseline;
     const std::string args = "--size 640x360 --sans-intro --frames 240 --input-script ";
     Capture steered = capture(args + "'" + steer + "'");
     Capture still = capture(args + "'" + base + "'");
@@ -360,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SteerCase{"PadStickRight", "200 pad-axis leftx 1\n212 pad-axis leftx 0\n", "", 1, 0},
                     SteerCase{"PadStickLeft", "200 pad-axis leftx -1\n212 pad-axis leftx 0\n", "", -1, 0},
                     SteerCase{"PadStickUp", "200 pad-axis lefty -1\n212 pad-axis lefty 0\n", "", 0, -1},
-                    SteerCase{"MouseRight", "0 move 10 10\n200 move 70 10\n", "0 move 10 10\n", 1, 0},
+                    SteerCase{"MouseRight", "1 move 10 10\n200 move 70 10\n", "1 move 10 10\n", 1, 0},
                     // The finger's point, the touch offset (90 pixels) below it.
                     SteerCase{"Touch", "200 touch 0 down 370 200\n", "", 1, 1, 370.0, 290.0}),
     [](const testing::TestParamInfo<SteerCase>& param) { return std::string(param.param.name); });
@@ -417,6 +443,247 @@ TEST(Captures, GateScreenThatDiverges) {
     EXPECT_EQ(shot.status, 1) << shot.output;
     ASSERT_TRUE(shot.loaded) << shot.output;
     EXPECT_GT(shot.image.count_near(hex(ZVGateRun::DIFF_COLOR), 40.0), 150);
+}
+
+// Mean distance per pixel over a rectangle of two pictures of one size.
+double region_difference(const Image& a, const Image& b, int x0, int y0, int w, int h) {
+    double sum = 0.0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) sum += distance(a.at(x, y), b.at(x, y));
+    return sum / (double(w) * h);
+}
+
+// The graphics quality reaches the renderer: a low quality draws the table at
+// 60 % of the window's resolution, anti-aliasing smooths its edges, and the
+// HUD's text stays the same in all three.
+TEST(Captures, QualityAndAntiAliasingChangeOnlyTheTable) {
+    ZVTempDir dir;
+    const std::string args =
+        "--size 640x360 --sans-intro --graine 4 --frames 30 --input-script '" + play_script(dir) + "'";
+    Capture sharp = capture(args, "", R"({"quality": 2, "msaa": 0})");
+    Capture smooth = capture(args, "", R"({"quality": 2, "msaa": 2})");
+    Capture low = capture(args, "", R"({"quality": 0, "msaa": 2})");
+    for (const Capture* c : {&sharp, &smooth, &low}) {
+        ASSERT_EQ(c->status, 0) << c->output;
+        ASSERT_TRUE(c->loaded) << c->output;
+    }
+    // The table in the middle third; the score at the top left.
+    const int tx = 640 / 3, tw = 640 / 3, ty = 20, th = 320;
+    const double aa = region_difference(sharp.image, smooth.image, tx, ty, tw, th);
+    const double scaled = region_difference(sharp.image, low.image, tx, ty, tw, th);
+    EXPECT_GT(aa, 0.05);
+    EXPECT_GT(scaled, aa);
+    EXPECT_LT(region_difference(sharp.image, low.image, 0, 0, 100, 50), 0.5);
+    EXPECT_LT(region_difference(sharp.image, smooth.image, 0, 0, 100, 50), 0.5);
+}
+
+// --- the pages ----------------------------------------------------------------------------
+
+// Pixels of a colour along one line of the picture, from x0 to x1.
+int run_near(const Image& image, int y, int x0, int x1, Rgb colour, double tolerance) {
+    int n = 0;
+    for (int x = x0; x < x1; ++x)
+        if (distance(image.at(x, y), colour) <= tolerance) ++n;
+    return n;
+}
+
+// The line of a band of the picture that holds the most pixels of a colour.
+int best_line(const Image& image, int y0, int y1, int x0, int x1, Rgb colour, double tolerance) {
+    int best = y0, most = -1;
+    for (int y = y0; y < y1; ++y) {
+        const int n = run_near(image, y, x0, x1, colour, tolerance);
+        if (n > most) {
+            most = n;
+            best = y;
+        }
+    }
+    return best;
+}
+
+// What every menu page shows: dark corners, the selected row's colour and its
+// accent mark at the top of the column, labels in the ink colour.
+void expect_page(const Capture& shot, int width, int height, int first_row_y) {
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    ASSERT_TRUE(shot.loaded) << shot.output;
+    const Image& im = shot.image;
+    EXPECT_EQ(im.width, width);
+    EXPECT_EQ(im.height, height);
+    const Rgb corner = im.at(0, 0);
+    EXPECT_LT(corner.r + corner.g + corner.b, 60) << text_of(corner);
+    expect_corners(im, corner, 3.0);
+    const int cx = width / 2;
+    EXPECT_LT(distance(im.median(cx, first_row_y, 4), hex(ZVMenu::SELECTED)), 6.0)
+        << text_of(im.median(cx, first_row_y, 4));
+    EXPECT_GT(run_near(im, first_row_y, 0, width, hex(ZVMenu::ACCENT), 20.0), 0);
+    EXPECT_GT(im.count_near(hex(ZVMenu::INK), 40.0), 3000);
+}
+
+TEST(Captures, HomePage) {
+    Capture shot = capture("--sans-intro --frames 20");
+    expect_page(shot, 1280, 720, 170);
+    // The rewards row's progress bar, the values in grey, the footer's hint.
+    EXPECT_GT(shot.image.count_near(hex(ZVMenu::FAINT), 30.0), 800);
+    EXPECT_GT(run_near(shot.image, 700, 0, 1280, hex(ZVMenu::FAINT), 60.0), 20);
+}
+
+TEST(Captures, PortraitHomePage) {
+    Capture shot = capture("--size 720x1280 --sans-intro --frames 20");
+    // The interface is scaled up for a tall window: the first row sits lower.
+    expect_page(shot, 720, 1280, 236);
+    // Every row fits: "quit", the last one, is drawn above the footer.
+    EXPECT_GT(shot.image.count_near(hex(ZVMenu::INK), 40.0), 6000);
+}
+
+TEST(Captures, SettingsPage) {
+    ZVTempDir dir;
+    const std::string script = script_file(dir, "0 key Up tap\n2 key Up tap\n4 key Return tap\n");
+    Capture shot = capture("--sans-intro --frames 20 --input-script '" + script + "'");
+    expect_page(shot, 1280, 720, 170);
+    // Four volume sliders, filled in the accent colour over their track.
+    EXPECT_GT(shot.image.count_near(hex(ZVMenu::ACCENT), 20.0), 4 * 400);
+    EXPECT_GT(shot.image.count_near(hex(ZVMenu::TRACK), 12.0), 200);
+    // The back button at the top left.
+    EXPECT_LT(distance(shot.image.median(400, 30, 4), hex(ZVMenu::BACK)), 8.0);
+}
+
+TEST(Captures, CreditsPage) {
+    ZVTempDir dir;
+    const std::string script = script_file(
+        dir, "0 key Up tap\n2 key Up tap\n4 key Return tap\n6 key Up tap\n8 key Up tap\n10 key Return tap\n");
+    Capture shot = capture("--sans-intro --frames 20 --input-script '" + script + "'");
+    ASSERT_TRUE(shot.loaded) << shot.output;
+    // The section's header in the accent colour, then the first line selected.
+    expect_page(shot, 1280, 720, 214);
+    EXPECT_GT(run_near(shot.image, best_line(shot.image, 160, 200, 280, 400, hex(ZVMenu::ACCENT), 40.0), 280,
+                       400, hex(ZVMenu::ACCENT), 40.0),
+              4);
+    EXPECT_LT(distance(shot.image.median(400, 30, 4), hex(ZVMenu::BACK)), 8.0);
+}
+
+// Escape pauses the duel: the home page over the frozen table, shown again
+// frame after frame as it was.
+TEST(Captures, ThePauseMenuOverTheFrozenTable) {
+    ZVTempDir dir;
+    const std::string script = script_file(dir, PLAY + "200 key Escape tap\n");
+    const std::string args = "--sans-intro --graine 4 --input-script '" + script + "' --frames ";
+    Capture early = capture(args + "215");
+    Capture late = capture(args + "260");
+    for (const Capture* c : {&early, &late}) {
+        ASSERT_EQ(c->status, 0) << c->output;
+        ASSERT_TRUE(c->loaded) << c->output;
+    }
+    EXPECT_LT(mean_difference(early.image, late.image), 0.2);
+    // The table's near left rail still shows below the page's column, dimmed.
+    const Rgb corner = early.image.at(0, 0);
+    EXPECT_GT(distance(early.image.median(367, 702, 2), corner), 20.0)
+        << text_of(early.image.median(367, 702, 2));
+    // "resume", the first row, selected.
+    EXPECT_LT(distance(early.image.median(640, 177, 3), hex(ZVMenu::SELECTED)), 8.0);
+}
+
+// The settings' gate row shows the gate screen over the game.
+TEST(Captures, TheGateFromTheSettings) {
+    ZVTempDir dir;
+    const std::string script =
+        script_file(dir, "0 key Up tap\n2 key Up tap\n4 key Return tap\n6 key Up tap\n8 key Up tap\n"
+                         "10 key Up tap\n12 key Up tap\n14 key Return tap\n");
+    Capture shot = capture("--sans-intro --frames 200 --input-script '" + script + "'");
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    ASSERT_TRUE(shot.loaded) << shot.output;
+    expect_corners(shot.image, hex(ZVGateScreen::PANEL_COLOR), 3.0);
+    EXPECT_GT(shot.image.count_near(hex(ZVGateRun::SAME_COLOR), 40.0), 150);
+}
+
+// Pixels in a rectangle whose colour leans strongly to one channel.
+int strong(const Image& im, int x0, int y0, int w, int h, int channel) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const Rgb c = im.at(x, y);
+            const int v[3] = {c.r, c.g, c.b};
+            if (v[channel] > v[(channel + 1) % 3] + 60 && v[channel] > v[(channel + 2) % 3] + 60) ++n;
+        }
+    return n;
+}
+
+// The settings' first row opens the language picker: a grid of flags, the
+// current language (French, the first cell) outlined as current.
+TEST(Captures, LanguagePickerWithFlags) {
+    ZVTempDir dir;
+    const std::string script =
+        script_file(dir, "0 key Up tap\n2 key Up tap\n4 key Return tap\n6 key Return tap\n");
+    Capture shot = capture("--sans-intro --frames 60 --input-script '" + script + "'");
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    ASSERT_TRUE(shot.loaded) << shot.output;
+    const Image& im = shot.image;
+    // The French flag in the first cell: its blue third left of its red third.
+    EXPECT_GT(strong(im, 183, 135, 28, 55, 2), 800);
+    EXPECT_GT(strong(im, 240, 135, 27, 55, 0), 800);
+    // The current cell's outline, and flags all over the grid.
+    EXPECT_GT(im.count_near(hex(0x5fd38d), 30.0), 300);
+    EXPECT_GT(strong(im, 146, 124, 988, 540, 0), 20000);
+    EXPECT_GT(strong(im, 146, 124, 988, 540, 2), 10000);
+}
+
+// The skin picker: the two starters open, the rest locked with a padlock and
+// the rank that earns them.
+TEST(Captures, StylePickerWithLockedItems) {
+    ZVTempDir dir;
+    std::string text = "0 key Up tap\n2 key Up tap\n4 key Return tap\n";
+    int frame = 6;
+    for (int i = 0; i < 10; ++i, frame += 2) text += std::to_string(frame) + " key Down tap\n";
+    text += std::to_string(frame) + " key Return tap\n";
+    Capture shot = capture("--sans-intro --frames 60 --input-script '" + script_file(dir, text) + "'");
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    ASSERT_TRUE(shot.loaded) << shot.output;
+    const Image& im = shot.image;
+    const int skins = static_cast<int>(ZVContent::load().skins.order.size());
+    ASSERT_GT(skins, 2);
+    // A padlock on each locked cell, none on the first two.
+    const int locks = im.count_near(hex(0xc9a227), 40.0);
+    EXPECT_GT(locks, (skins - 2) * 30) << locks;
+    auto lock_pixels = [&](int cell) {
+        // The padlock sits in the top right corner of a cell of the first row.
+        const int x0 = 146 + cell * 166 + 158 - 26;
+        int n = 0;
+        for (int y = 134; y < 154; ++y)
+            for (int x = x0; x < x0 + 22; ++x)
+                if (distance(im.at(x, y), hex(0xc9a227)) <= 40.0) ++n;
+        return n;
+    };
+    EXPECT_LT(lock_pixels(0), 5);
+    EXPECT_LT(lock_pixels(1), 5);
+    EXPECT_GT(lock_pixels(2), 20);
+    EXPECT_GT(lock_pixels(3), 20);
+    // The current skin outlined.
+    EXPECT_GT(im.count_near(hex(0x5fd38d), 30.0), 300);
+}
+
+// Only a game pad: up twice to "settings", A, down to the master volume, left
+// three times. The slider's fill ends at 65 % of its track instead of 80 %.
+TEST(Captures, GamePadChangesASetting) {
+    ZVTempDir dir;
+    const std::string script =
+        script_file(dir, "0 pad dpup tap\n4 pad dpup tap\n8 pad a tap\n12 pad dpdown tap\n16 pad dpdown tap\n"
+                         "20 pad dpleft tap\n24 pad dpleft tap\n28 pad dpleft tap\n");
+    Capture shot = capture("--sans-intro --frames 40 --input-script '" + script + "'");
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    ASSERT_TRUE(shot.loaded) << shot.output;
+    EXPECT_EQ(shot.output.find("Manette virtuelle impossible"), std::string::npos) << shot.output;
+    const Image& im = shot.image;
+    // The master volume's row (the fourth) is selected.
+    EXPECT_LT(distance(im.median(640, 300, 4), hex(ZVMenu::SELECTED)), 6.0)
+        << text_of(im.median(640, 300, 4));
+    const int track_x0 = 298, track_x1 = 982;
+    const int bar = best_line(im, 310, 332, track_x0, track_x1, hex(ZVMenu::ACCENT), 30.0);
+    const double fill = double(run_near(im, bar, track_x0, track_x1, hex(ZVMenu::ACCENT), 30.0)) /
+                        double(track_x1 - track_x0);
+    EXPECT_NEAR(fill, 0.65, 0.02);
+    // The music's row below keeps its 70 %.
+    const int music = best_line(im, 354, 376, track_x0, track_x1, hex(ZVMenu::ACCENT), 30.0);
+    EXPECT_NEAR(double(run_near(im, music, track_x0, track_x1, hex(ZVMenu::ACCENT), 30.0)) /
+                    double(track_x1 - track_x0),
+                0.70, 0.02);
 }
 
 } // namespace

@@ -170,7 +170,47 @@ TEST_F(Hud, LeavingBroadcastRestoresTheChargeBars) {
         EXPECT_TRUE(w->visible);
     EXPECT_FALSE(hud.big_score().visible);
     EXPECT_FALSE(hud.score_band().visible);
-    EXPECT_FLOAT_EQ(hud.banner().y, 720.0f / 2.0f - 300.0f);
+    // Back in the left column, off the table.
+    EXPECT_LE(hud.banner().x + hud.banner().width, box.left);
+}
+
+// Flash banners stay in the space the HUD leaves: the left column beside the
+// table (wrapped or smaller to fit it), or in the bands' layout the table's
+// width over the half the puck is not in; never across the columns.
+TEST_F(Hud, BannersKeepToTheFreeSpaceAndOffThePucksHalf) {
+    const std::string long_text =
+        zv_test_text().t("ui.hud.again") + " · " + zv_test_text().t("ui.flash.tuning.auto");
+    {
+        const ZVTableBox box{240, 14, 1040, 706};
+        hud.layout(1280, 720, box);
+        hud.refresh(frame());
+        for (const std::string& text : {zv_test_text().t("ui.flash.win"), long_text}) {
+            hud.set_banner(text, 1.0f);
+            EXPECT_GE(hud.banner().x, 0.0f) << text;
+            EXPECT_LE(hud.banner().x + hud.banner().width, box.left) << text;
+            EXPECT_GE(hud.banner().y, hud.info().y + hud.info().height) << text;
+            EXPECT_LE(hud.banner().y + hud.banner().height, hud.hints().y) << text;
+            EXPECT_GE(hud.banner().px, ZVHud::BANNER_MIN_PX) << text;
+        }
+    }
+    // A portrait window: bands above and below the table.
+    const ZVTableBox box{40, 200, 680, 1080};
+    hud.layout(720, 1280, box);
+    hud.set_banner(long_text, 1.0f);
+    for (double puck_y : {-0.5, 0.5}) {
+        state.puck_y = puck_y;
+        hud.refresh(frame());
+        ASSERT_FALSE(hud.side_mode());
+        EXPECT_GE(hud.banner().x, box.left);
+        EXPECT_LE(hud.banner().x + hud.banner().width, box.right);
+        if (puck_y < 0.0) { // the puck on the player's side, at the bottom: the banner above the middle
+            EXPECT_LE(hud.banner().y + hud.banner().height, box.centre_y()) << puck_y;
+            EXPECT_GE(hud.banner().y, box.top);
+        } else {
+            EXPECT_GE(hud.banner().y, box.centre_y()) << puck_y;
+            EXPECT_LE(hud.banner().y + hud.banner().height, box.bottom);
+        }
+    }
 }
 
 TEST_F(Hud, ChargeFillsAndWheelsFollowTheGauges) {

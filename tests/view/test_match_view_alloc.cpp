@@ -29,6 +29,12 @@ TEST(MatchViewAllocations, ARunningMatchFrameAllocatesNothing) {
     context.text.set_locale("fr");
     ZVMatchController c(context);
     c.start();
+    // "play" on the home page.
+    ZVInputEvent enter;
+    enter.kind = ZVEventKind::KEY;
+    enter.key = ZVKey::RETURN;
+    enter.pressed = true;
+    c.on_event(enter);
     ZVDraw2D draw;
     const double dt = 1.0 / 60.0;
     for (int i = 0; i < 240; ++i) {

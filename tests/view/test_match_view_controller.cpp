@@ -9,6 +9,7 @@
 
 #include "support/zv_env_guard.hpp"
 #include "support/zv_fake_platform.hpp"
+#include "support/zv_input_events.hpp"
 #include "support/zv_temp_dir.hpp"
 
 #include "platform/zv_platform.hpp"
@@ -44,6 +45,8 @@ struct Controller : ::testing::Test {
     void SetUp() override {
         context.text.set_locale("fr");
         c.start();
+        // The home page's first row, "play", starts a free duel.
+        press(static_cast<int>(ZVKey::RETURN));
     }
     void frames(int n, double dt = 1.0 / 60.0) {
         for (int i = 0; i < n; ++i) {
@@ -54,7 +57,26 @@ struct Controller : ::testing::Test {
     void press(int code) { c.on_event(key(code)); }
 };
 
-TEST_F(Controller, StartsAFreeDuelWithTheCountdownAndTheMouseCaptured) {
+TEST(ControllerStart, LandsOnTheHomePageWithNoMatch) {
+    ZVFakePlatform platform{1280, 720};
+    ZVRenderer renderer;
+    ZVTextShaper shaper;
+    ZVOptions options;
+    ZVContent content = ZVContent::load();
+    ZVClientContext context{platform, renderer, shaper, options, content, {}, false, ZVText(content.strings)};
+    ZVMatchController c{context};
+    c.start();
+    EXPECT_FALSE(c.flow().has_match());
+    EXPECT_TRUE(c.menu().is_open());
+    EXPECT_EQ(c.page(), "home");
+    EXPECT_EQ(c.menu().selected_id(), "play");
+    EXPECT_TRUE(c.mouse_free());
+    for (int i = 0; i < 30; ++i) c.frame(1.0 / 60.0);
+    EXPECT_FALSE(c.flow().has_match());
+}
+
+TEST_F(Controller, PlayStartsAFreeDuelWithTheCountdownAndTheMouseCaptured) {
+    EXPECT_FALSE(c.menu().is_open());
     ASSERT_TRUE(c.flow().has_match());
     EXPECT_TRUE(c.flow().countdown().running());
     EXPECT_EQ(c.flow().ai_level, 2);
@@ -72,24 +94,51 @@ TEST_F(Controller, StartsAFreeDuelWithTheCountdownAndTheMouseCaptured) {
     EXPECT_EQ(c.flow().recorder().replay().inputs.size(), static_cast<size_t>(c.flow().state().tick) * 4);
 }
 
-TEST_F(Controller, RStartsANewMatchAfterTheEnd) {
+TEST_F(Controller, TheEndPanelPlaysAgain) {
     frames(200);
     ZVState& s = c.flow().state();
     s.phase = Phase::FINISHED;
     s.score1 = 7;
     frames(5);
     EXPECT_TRUE(c.flow().finished());
-    // The final score stays on screen with the hint to play again.
+    // The final score stays on screen; the end panel follows the result's flash.
     EXPECT_EQ(c.hud().score().text, "0 — 7");
-    EXPECT_EQ(c.banner().text, context.text.t("ui.hud.again"));
-    press('r');
+    EXPECT_FALSE(c.menu().is_open());
+    frames(80);
+    ASSERT_TRUE(c.menu().is_open());
+    EXPECT_EQ(c.page(), "end");
+    EXPECT_EQ(c.menu().selected_id(), "again");
+    EXPECT_TRUE(c.mouse_free());
+    press(static_cast<int>(ZVKey::RETURN));
+    EXPECT_FALSE(c.menu().is_open());
     EXPECT_FALSE(c.flow().finished());
     EXPECT_EQ(c.flow().state().tick, 0);
     EXPECT_EQ(c.flow().state().score1, 0);
     EXPECT_TRUE(c.flow().countdown().running());
     frames(1);
     EXPECT_EQ(c.hud().score().text, "0 — 0");
-    EXPECT_TRUE(c.banner().text.empty());
+}
+
+TEST_F(Controller, TheEndPanelGoesHome) {
+    frames(200);
+    c.flow().state().phase = Phase::FINISHED;
+    frames(90);
+    ASSERT_EQ(c.page(), "end");
+    press(static_cast<int>(ZVKey::DOWN));
+    EXPECT_EQ(c.menu().selected_id(), "home");
+    press(static_cast<int>(ZVKey::RETURN));
+    EXPECT_EQ(c.page(), "home");
+    EXPECT_TRUE(c.menu().is_open());
+    EXPECT_FALSE(c.flow().has_match());
+}
+
+TEST_F(Controller, RGoesHome) {
+    frames(200);
+    press('r');
+    EXPECT_FALSE(c.flow().has_match());
+    EXPECT_TRUE(c.menu().is_open());
+    EXPECT_EQ(c.page(), "home");
+    EXPECT_TRUE(c.mouse_free());
 }
 
 TEST_F(Controller, TheWinningGoalEndsTheMatchAndStoresItsReplay) {
@@ -118,8 +167,9 @@ TEST_F(Controller, TheWinningGoalEndsTheMatchAndStoresItsReplay) {
     for (const auto& entry : fs::directory_iterator(ZVRecorder::folder()))
         if (entry.path().extension() == ".zvr") ++replays;
     EXPECT_GE(replays, 1);
-    frames(100); // the win flash gives way to the hint to play again
-    EXPECT_EQ(c.banner().text, context.text.t("ui.hud.again"));
+    frames(100); // the win flash gives way to the end panel
+    EXPECT_EQ(c.page(), "end");
+    EXPECT_EQ(c.menu().selected_id(), "again");
 }
 
 TEST_F(Controller, BracketKeysClampTheLevelAndFlashIt) {
@@ -159,15 +209,47 @@ TEST_F(Controller, LosingFocusFreesThePointerButTheMatchGoesOn) {
     EXPECT_EQ(c.source().mode, ZVInputSource::Mode::CAPTURED);
 }
 
-TEST_F(Controller, EscapeTogglesThePointerCapture) {
+TEST_F(Controller, EscapePausesTheFreeDuelAndEscapeAgainResumes) {
+    frames(200);
+    const int64_t tick = c.flow().state().tick;
     press(static_cast<int>(ZVKey::ESCAPE));
     EXPECT_TRUE(c.mouse_free());
     EXPECT_FALSE(platform.captures.back());
-    frames(1);
-    EXPECT_NE(c.hud().info().text.find(context.text.t("ui.hud.mousefree").substr(0, 6)), std::string::npos);
+    ASSERT_TRUE(c.menu().is_open());
+    EXPECT_EQ(c.page(), "home");
+    EXPECT_EQ(c.menu().selected_id(), "resume");
+    frames(30);
+    EXPECT_EQ(c.flow().state().tick, tick); // frozen
     press(static_cast<int>(ZVKey::ESCAPE));
+    EXPECT_FALSE(c.menu().is_open());
     EXPECT_FALSE(c.mouse_free());
     EXPECT_TRUE(platform.captures.back());
+    frames(10);
+    EXPECT_EQ(c.flow().state().tick, tick + 10);
+}
+
+TEST_F(Controller, ThePadsStartPausesAndResumes) {
+    frames(200);
+    const int64_t tick = c.flow().state().tick;
+    c.on_event(zvtest::pad(ZVPadButton::START));
+    ASSERT_TRUE(c.menu().is_open());
+    frames(10);
+    EXPECT_EQ(c.flow().state().tick, tick);
+    c.on_event(zvtest::pad(ZVPadButton::START, false));
+    c.on_event(zvtest::pad(ZVPadButton::START));
+    EXPECT_FALSE(c.menu().is_open());
+}
+
+TEST_F(Controller, AbandonFromThePauseMenuDropsTheMatch) {
+    frames(200);
+    press(static_cast<int>(ZVKey::ESCAPE));
+    press(static_cast<int>(ZVKey::UP)); // wraps from "resume" to the last row, "quit"
+    press(static_cast<int>(ZVKey::UP));
+    EXPECT_EQ(c.menu().selected_id(), "abandon");
+    press(static_cast<int>(ZVKey::RETURN));
+    EXPECT_FALSE(c.flow().has_match());
+    EXPECT_EQ(c.page(), "home");
+    EXPECT_FALSE(c.quit_requested());
 }
 
 TEST_F(Controller, BroadcastKeyTogglesTheLayout) {
@@ -218,10 +300,14 @@ TEST_F(Controller, TuningReloadStartsANewMatch) {
     EXPECT_EQ(c.banner().text, context.text.t("ui.flash.tuning"));
 }
 
-TEST_F(Controller, BackWithNothingToCloseEndsTheProgram) {
+TEST_F(Controller, BackPausesTheDuelThenResumesIt) {
+    frames(200);
+    c.back_requested();
+    EXPECT_TRUE(c.menu().is_open());
     EXPECT_FALSE(c.quit_requested());
     c.back_requested();
-    EXPECT_TRUE(c.quit_requested());
+    EXPECT_FALSE(c.menu().is_open());
+    EXPECT_FALSE(c.quit_requested());
 }
 
 // The hot reload, over a copy of the packaged data whose files the test touches.
@@ -239,6 +325,7 @@ TEST(MatchControllerReload, ChangedFilesReloadAndUnreadableOnesNever) {
     context.text.set_locale("fr");
     ZVMatchController c(context);
     c.start();
+    c.on_event(zvtest::key(ZVKey::RETURN)); // "play"
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) c.frame(1.0 / 60.0);
     };

@@ -12,15 +12,15 @@ TEST(HudText, Insecables) {
         std::string in, out;
     };
     const Case cases[] = {
-        {"Acte 1 · Duel", "Acte" + NB + "1 " + DOT + NB + "Duel"},
-        {"a  ·   b", "a" + NB + " " + DOT + NB + NB + NB + "b"},
+        {"Acte 1 · Duel", "Acte" + NB + "1" + NB + DOT + " Duel"},
+        {"a  ·   b", "a" + NB + NB + DOT + " " + NB + NB + "b"},
         {"no separator here at all, even a long line", "no separator here at all, even a long line"},
         {"dot·without spaces", "dot·without spaces"},
         // an item over 24 characters keeps its ordinary spaces
         {"a very long item that goes on and on · x",
-         "a very long item that goes on and on " + DOT + NB + "x"},
+         "a very long item that goes on and on" + NB + DOT + " x"},
         {"l1 · a b\nplain line\nc d · e",
-         "l1 " + DOT + NB + "a" + NB + "b\nplain line\nc" + NB + "d " + DOT + NB + "e"},
+         "l1" + NB + DOT + " a" + NB + "b\nplain line\nc" + NB + "d" + NB + DOT + " e"},
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(ZVHudText::insecables(c.in), c.out) << c.in;
@@ -33,7 +33,6 @@ TEST(HudText, ShortItemCountsCharactersNotBytes) {
         return s;
     };
     // 24 characters (more than 24 bytes) is still a short item; 25 is not.
-    EXPECT_EQ(ZVHudText::insecables(e(12) + " " + e(11) + " · x"), e(12) + NB + e(11) + " " + DOT + NB + "x");
-    EXPECT_EQ(ZVHudText::insecables(e(12) + " " + e(12) + " · x"),
-              e(12) + " " + e(12) + " " + DOT + NB + "x");
+    EXPECT_EQ(ZVHudText::insecables(e(12) + " " + e(11) + " · x"), e(12) + NB + e(11) + NB + DOT + " x");
+    EXPECT_EQ(ZVHudText::insecables(e(12) + " " + e(12) + " · x"), e(12) + " " + e(12) + NB + DOT + " x");
 }
