@@ -20,7 +20,7 @@
 //                     screen on show, one line a frame
 // With --frames or --capture, the match's score is printed at the end.
 //
-// Contents: without a window · the client · main.
+// Contents: without a window · the client · diagnostics · main.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -314,6 +314,8 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     }
     return status;
 }
+
+// --- diagnostics ---------------------------------------------------------------------------------
 
 // The self-check report, with the game's mixer on the audio output as the
 // saved volumes set it; the exit status is the report's.
