@@ -193,6 +193,8 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
         case ZVStage::GATE:
         case ZVStage::GATE_FROM_GAME:
             return "gate";
+        case ZVStage::PROBE:
+            return "probe";
         case ZVStage::GAME:
             return game ? game->showing() : "none";
         }

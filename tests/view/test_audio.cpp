@@ -602,6 +602,7 @@ TEST(Audio, TheControllerDrivesTheEngine) {
     c.set_seed(4);
     c.set_autopilot(6);
     c.start();
+    c.on_event(zvtest::key(ZVKey::RETURN)); // "play" on the home page
     EXPECT_EQ(audio.voice_locale(), "fr");
     bool spoke = false, pulsed = false;
     for (int i = 0; i < 60 * 12; ++i) {

@@ -2,6 +2,7 @@
 // steps, slides and reset, without a window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -305,10 +306,11 @@ TEST(CreditsPage, AMissingOrMalformedFileGivesNoRowsAndOneWarning) {
 // Every font the game ships is credited.
 TEST(CreditsPage, ThePackagedFileCreditsEveryFontFamily) {
     ZVCredits credits = ZVCredits::load(content());
-    ASSERT_EQ(credits.sections.size(), 1u);
-    EXPECT_EQ(credits.sections[0].title, "Polices");
+    auto fonts = std::find_if(credits.sections.begin(), credits.sections.end(),
+                              [](const ZVCreditSection& s) { return s.title == "Polices"; });
+    ASSERT_NE(fonts, credits.sections.end());
     std::string names;
-    for (const ZVCreditLine& l : credits.sections[0].lines) {
+    for (const ZVCreditLine& l : fonts->lines) {
         names += "|" + l.name + "|";
         EXPECT_EQ(l.licence, "SIL Open Font License 1.1") << l.name;
     }
