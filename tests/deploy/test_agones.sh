@@ -87,7 +87,16 @@ if grep -qx 'POST /health application/json {}' "$calls"; then ok; else ko "no He
 if grep -qx 'PUT /alpha/player/capacity application/json {"count":64}' "$calls"; then ok; else ko "no capacity"; fi
 connects="$(grep -c '^POST /alpha/player/connect application/json {"playerID":"peer-[0-9]*"}$' "$calls")"
 disconnects="$(grep -c '^POST /alpha/player/disconnect application/json {"playerID":"peer-[0-9]*"}$' "$calls")"
-if [ "$connects" -ge 2 ] && [ "$disconnects" -eq "$connects" ]; then ok; else ko "$connects connects, $disconnects disconnects"; fi
+# A table the drain's bound cut leaves its players connected at Shutdown.
+lost="$(sed -n 's/^pertes de lien : \([0-9]*\).*/\1/p' "$scratch/bots.out")"
+if [ "${lost:-0}" -eq 0 ]; then
+  if [ "$connects" -eq 2 ] && [ "$disconnects" -eq 2 ]; then ok; else ko "$connects connects, $disconnects disconnects"; fi
+else
+  echo "note: the bots lost $lost link(s)"
+  if [ "$connects" -ge 2 ] && [ "$disconnects" -ge 2 ] && [ "$disconnects" -le "$connects" ]; then ok; else
+    ko "$connects connects, $disconnects disconnects"
+  fi
+fi
 # Every player left is one that came, and after it came.
 while read -r id; do
   c="$(grep -n "connect application/json {\"playerID\":\"$id\"}" "$calls" | grep -v disconnect | cut -d: -f1)"
