@@ -43,10 +43,8 @@ std::optional<ZVBusId> bus_named(std::string_view name) {
 } // namespace
 
 ZVAudio::ZVAudio(std::string data_dir, std::string user_dir)
-    : _data_dir(std::move(data_dir)), _asset_dir(asset_root(_data_dir)), _user_dir(std::move(user_dir)),
-      _uniform(clock_uniform()) {}
-
-std::string ZVAudio::asset_root(const std::string& data_dir) { return ZVPaths::asset_root(data_dir); }
+    : _data_dir(std::move(data_dir)), _asset_dir(ZVPaths::asset_root(_data_dir)),
+      _user_dir(std::move(user_dir)), _uniform(clock_uniform()) {}
 
 std::string ZVAudio::_path(const char* pattern, std::string_view a) const {
     return _asset_dir + "/" + ZVFormat::sprintf(pattern, std::string(a));

@@ -67,9 +67,6 @@ public:
     // asset root, voice packs from user_dir.
     ZVAudio(std::string data_dir, std::string user_dir);
     ZVAudio(const ZVAudio&) = delete;
-    // Where "assets/audio" is found for a data folder: the folder itself when
-    // it holds assets, else the source tree's root two levels up.
-    static std::string asset_root(const std::string& data_dir);
     ZVAudio& operator=(const ZVAudio&) = delete;
 
     // --- start and options -------------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 #include "base/zv_files.hpp"
 #include "base/zv_log.hpp"
+#include "base/zv_paths.hpp"
 #include "run/zv_content.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_text.hpp"
@@ -626,7 +627,7 @@ TEST(Audio, TheControllerDrivesTheEngine) {
 // file, every note scale has its eight degrees, every voice key is spoken in
 // French (the fallback), and all audio stays within its budget.
 TEST(Audio, ThePackagedSoundsAreAllThere) {
-    const std::string root = ZVAudio::asset_root(ZV_SOURCE_DATADIR);
+    const std::string root = ZVPaths::asset_root(ZV_SOURCE_DATADIR);
     std::optional<ZVOrderedJson> doc =
         ZVJsonIO::read_file_ordered(std::string(ZV_SOURCE_DATADIR) + "/audio.json");
     ASSERT_TRUE(doc && doc->is_object());
