@@ -7,6 +7,7 @@
 # drained; and the host must end with status 0.
 # Usage: test_agones.sh SERVER LOADBOTS
 set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/ports.sh"
 server="${1:?usage: test_agones.sh SERVER LOADBOTS}"
 loadbots="${2:?}"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -39,7 +40,7 @@ done
 }
 touch "$scratch/calls"
 
-udp_port=$((20000 + RANDOM % 40000))
+udp_port=$(free_port)
 mkdir -p "$scratch/user"
 AGONES_SDK_HTTP_PORT="$(cat "$scratch/port")" ZV_USER_DIR="$scratch/user" \
   "$server" --port "$udp_port" --agones --drain 10 >"$scratch/host.out" 2>"$scratch/host.err" &

@@ -28,22 +28,30 @@ ko() {
   failed=$((failed + 1))
 }
 
-tcp_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+. "$(dirname "${BASH_SOURCE[0]}")/ports.sh"
 # start_host NAME DATA: a host on a fresh user folder, its metrics on a free
-# loopback port; sets host_pid, port and metrics.
+# loopback port; sets host_pid, port and metrics. A port another suite took
+# between the choice and the bind means another pair of ports.
 start_host() {
-  port=$((20000 + RANDOM % 40000))
-  metrics=$((20000 + RANDOM % 40000))
-  while ! tcp_free "$metrics"; do metrics=$((20000 + RANDOM % 40000)); done
-  mkdir -p "$scratch/$1"
-  ZV_DATA_DIR="$2" ZV_USER_DIR="$scratch/$1" "$server" --port "$port" --metrics "127.0.0.1:$metrics" --drain 60 \
-    >"$scratch/$1.out" 2>"$scratch/$1.err" &
-  host_pid=$!
-  # A loaded machine (the other suites run beside this one) can take seconds.
-  for _ in $(seq 1 400); do
-    grep -q "Métriques sur" "$scratch/$1.out" && return 0
-    kill -0 "$host_pid" 2>/dev/null || break
-    sleep 0.05
+  local try
+  for try in 1 2 3; do
+    port=$(free_port)
+    metrics=$(free_port)
+    rm -rf "${scratch:?}/$1"
+    mkdir -p "$scratch/$1"
+    ZV_DATA_DIR="$2" ZV_USER_DIR="$scratch/$1" "$server" --port "$port" --metrics "127.0.0.1:$metrics" --drain 60 \
+      >"$scratch/$1.out" 2>"$scratch/$1.err" &
+    host_pid=$!
+    # A loaded machine (the other suites run beside this one) can take seconds.
+    for _ in $(seq 1 400); do
+      grep -q "Métriques sur" "$scratch/$1.out" && return 0
+      grep -q "indisponible" "$scratch/$1.out" && break
+      kill -0 "$host_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    grep -q "Address already in use" "$scratch/$1.out" "$scratch/$1.err" || break
+    kill -KILL "$host_pid" 2>/dev/null
+    wait "$host_pid" 2>/dev/null
   done
   ko "host $1 did not start: $(cat "$scratch/$1.out" "$scratch/$1.err")"
   return 1

@@ -6,6 +6,7 @@
 # packs the server's Debian package to read its dependencies.
 # Usage: test_install.sh BUILD_DIR
 set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/ports.sh"
 build="$(cd "${1:?usage: test_install.sh BUILD_DIR}" && pwd)"
 scratch="$(mktemp -d)"
 prefix="$scratch/prefix"
@@ -56,7 +57,7 @@ if [ -x "$server" ]; then
   if grep -Eq "$FORBIDDEN" <<<"$libs"; then ko "installed host links $(grep -E "$FORBIDDEN" <<<"$libs" | tr '\n' ' ')"; else ok; fi
 
   # The installed host, reading the installed data, on free ports.
-  port=$((20000 + RANDOM % 40000))
+  port=$(free_port)
   mkdir -p "$scratch/user"
   ZV_DATA_DIR="$prefix/share/zelvorant" ZV_USER_DIR="$scratch/user" \
     "$server" --port "$port" >"$scratch/host.out" 2>"$scratch/host.err" &

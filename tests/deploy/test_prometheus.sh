@@ -32,22 +32,11 @@ ko() {
   failed=$((failed + 1))
 }
 
-tcp_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-free_tcp_port() {
-  local p
-  for _ in $(seq 1 50); do
-    p=$((20000 + RANDOM % 40000))
-    if tcp_free "$p"; then
-      echo "$p"
-      return
-    fi
-  done
-  echo 0
-}
-udp_port=$((20000 + RANDOM % 40000))
-web_port="$(free_tcp_port)"
-metrics_port="$(free_tcp_port)"
-prom_port="$(free_tcp_port)"
+. "$(dirname "${BASH_SOURCE[0]}")/ports.sh"
+udp_port=$(free_port)
+web_port="$(free_port)"
+metrics_port="$(free_port)"
+prom_port="$(free_port)"
 
 # The host (on matches that end at the first goal when ZV_DATA_DIR says so).
 mkdir -p "$scratch/user"

@@ -38,6 +38,7 @@ ko() {
   failed=$((failed + 1))
 }
 
+. "$(dirname "${BASH_SOURCE[0]}")/ports.sh"
 port_free() {
   ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
@@ -48,8 +49,7 @@ start_on() {
   local name="$1" out try
   shift
   for try in 1 2 3 4 5; do
-    port=$((20000 + RANDOM % 40000))
-    port_free "$port" || continue
+    port=$(free_port)
     if out="$(env "$@" ZV_WEB_PREFIX="$scratch/$name" "$web/start" "$port" 2>&1)"; then
       started+=("$scratch/$name")
       base="$(sed -n 's/^ZV_WEB_BASE=//p' <<<"$out")"
@@ -125,8 +125,7 @@ if curl -s --noproxy '*' --cacert "$ca" --tls-max 1.1 --max-time 3 -o /dev/null 
 # The game host's front: the probe, and /duel handed to the host's gate.
 service_base="$base"
 service_ca="$ca"
-gate_port=$((20000 + RANDOM % 40000))
-while ! port_free "$gate_port"; do gate_port=$((20000 + RANDOM % 40000)); done
+gate_port=$(free_port)
 start_on gamehost ZV_WEB_ROLE=gamehost ZV_WEB_GATE="127.0.0.1:$gate_port" || exit 1
 expect 204 "game host ping" "$base/api/ping"
 expect 404 "game host other path" "$base/version.json"
@@ -134,7 +133,7 @@ upgrade=(-H 'Upgrade: websocket' -H 'Connection: Upgrade' -H 'Sec-WebSocket-Vers
   -H 'Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==')
 expect 502 "game host /duel without its gate" "${upgrade[@]}" "$base/duel"
 if [ -n "$server" ]; then
-  udp_port=$((20000 + RANDOM % 40000))
+  udp_port=$(free_port)
   mkdir -p "$scratch/host"
   ZV_USER_DIR="$scratch/host" HOME="$scratch/host" "$server" --port "$udp_port" --web "$gate_port" \
     >"$scratch/host/out.log" 2>&1 &
