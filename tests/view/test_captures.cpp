@@ -99,10 +99,13 @@ struct Capture {
     bool loaded = false;
 };
 
-Capture capture(const std::string& args, const std::string& env = "", const std::string& options = "") {
+// options: the player's options file. Multisampling costs the software
+// renderer three times the CPU of a frame, and the edges it smooths are not
+// what these cases look at: they go without, but for the one that checks it.
+Capture capture(const std::string& args, const std::string& env = "",
+                const std::string& options = R"({"msaa": 0})") {
     ZVTempDir dir;
     const std::string file = dir.file("shot.png");
-    // The player's options, when the case sets some.
     if (!options.empty()) std::ofstream(dir.file("options.json")) << options;
     std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 "
                           // Mesa and SDL keep process-lifetime allocations that LeakSanitizer reports.
