@@ -101,21 +101,33 @@ run_bots() {
   # A link lost on a starved machine changes what the host counted: say so.
   lost="$(sed -n 's/^pertes de lien : \([0-9]*\).*/\1/p' <<<"$out")"
   [ "${lost:-0}" -eq 0 ] || echo "note: loadbots $* lost $lost link(s)"
+  lost_links=$((lost_links + ${lost:-0}))
   tables=$((tables + $(sed -n 's/^tables finies : \([0-9]*\).*/\1/p' <<<"$out")))
   resumes=$((resumes + $(sed -n 's/.*reprises : \([0-9]*\).*/\1/p' <<<"$out")))
   forfeits=$((forfeits + $(sed -n 's/.*gagnés par forfait : \([0-9]*\).*/\1/p' <<<"$out")))
   ok
 }
+lost_links=0
 run_bots --native 2 --web 0
 run_bots --native 1 --web 1
 
 # Once the tables have closed and the bots have left, what Prometheus holds.
 if wait_for 'sum(zelvorant_tables)' 0 10; then ok; else ko "tables still open"; fi
 if wait_for 'sum(zelvorant_peers)' 0 10; then ok; else ko "peers still connected"; fi
-if wait_for 'zelvorant_tables_started_total' "$tables" 10; then ok; else ko "tables started"; fi
-if wait_for 'zelvorant_tables_finished_total' "$tables" 5; then ok; else ko "tables finished"; fi
-if wait_for 'zelvorant_replays_written_total' "$tables" 5; then ok; else ko "replays written"; fi
-if wait_for 'zelvorant_resumes_total' "$resumes" 5; then ok; else ko "resumes"; fi
+if [ "$lost_links" -eq 0 ]; then
+  if wait_for 'zelvorant_tables_started_total' "$tables" 10; then ok; else ko "tables started"; fi
+  if wait_for 'zelvorant_tables_finished_total' "$tables" 5; then ok; else ko "tables finished"; fi
+  if wait_for 'zelvorant_replays_written_total' "$tables" 5; then ok; else ko "replays written"; fi
+  if wait_for 'zelvorant_resumes_total' "$resumes" 5; then ok; else ko "resumes"; fi
+else
+  # A bot whose link the host gave up on comes back to a table of its own
+  # rather than resuming: the host then counts more tables than the bots
+  # finished, and every one of them still finishes with its replay.
+  started="$(query 'zelvorant_tables_started_total')"
+  if [ -n "$started" ] && [ "$started" -ge "$tables" ]; then ok; else ko "tables started '$started' < $tables"; fi
+  if wait_for 'zelvorant_tables_finished_total' "$started" 5; then ok; else ko "tables finished"; fi
+  if wait_for 'zelvorant_replays_written_total' "$started" 5; then ok; else ko "replays written"; fi
+fi
 if wait_for 'zelvorant_forfeits_total' "$forfeits" 5; then ok; else ko "forfeits"; fi
 if wait_for 'sum(zelvorant_queue_length)' 0 5; then ok; else ko "queues"; fi
 for t in native web; do
