@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "view/zv_text_fit.hpp"
 #include "view/zv_ui_widget.hpp"
 #include "view_core/zv_menu_layout.hpp"
 
@@ -123,6 +124,13 @@ public:
     ZVMenuBox list_rect() const { return _list_box; }
     // The row under a point inside the list, or -1.
     int row_at(float px, float py) const;
+    // How a row's label and value are drawn once fitted to the row (after a
+    // draw, or an arrange() given a shaper); null for a row that is not there.
+    const ZVFittedText* label_fit(int index) const;
+    const ZVFittedText* value_fit(int index) const;
+    // The room a row's label and value share: the row less its margins.
+    float row_text_room() const { return _metrics.page_width - 2.0f * _metrics.side; }
+    float row_text_px() const;
 
     ZVVec2 measure(ZVUiContext& ctx, float max_width) override;
     void arrange(ZVUiContext& ctx, float at_x, float at_y, float w, float h) override;
@@ -150,6 +158,12 @@ private:
     void pad_hold(PadDir dir, bool held);
     void set_scroll(float s);
     void reset_input();
+    // Fits every text of the page to its room; nothing when nothing changed.
+    void fit_texts(ZVTextShaper& t);
+
+    struct RowFit {
+        ZVFittedText label, value;
+    };
 
     bool _open = false;
     std::vector<ZVMenuRow> _rows;
@@ -164,6 +178,14 @@ private:
     std::array<ZVMenuEvent, EVENT_CAPACITY> _events{};
     int _event_head = 0;
     int _event_count = 0;
+
+    // The page's texts as drawn, fitted for _fit_width and _fit_shaper.
+    std::vector<RowFit> _fits;
+    ZVFittedText _title_fit, _subtitle_fit, _footer_fit, _back_fit, _toast_fit;
+    bool _fits_stale = true;
+    bool _toast_stale = true;
+    float _fit_width = -1.0f;
+    ZVTextShaper* _fit_shaper = nullptr;
 
     ZVMenuMetrics _metrics;
     ZVMenuBox _list_box{};
