@@ -372,6 +372,12 @@ void ZVGridPicker::paint_cell(ZVUiContext& ctx, int i, const ZVMenuBox& b, int& 
     }
 }
 
+void ZVGridPicker::set_footer(std::string_view footer) {
+    if (_footer == footer) return;
+    _footer.assign(footer);
+    _page_fit_width = -1.0f;
+}
+
 void ZVGridPicker::fit_page(ZVTextShaper& t) {
     if (_page_fit_width == width) return;
     _page_fit_width = width;

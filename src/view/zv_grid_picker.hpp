@@ -72,6 +72,8 @@ public:
     void open_items(std::string_view title, std::span<const ZVGridItem> items, std::string_view current_id,
                     ZVVec2 cell = DEFAULT_CELL, std::string_view back_label = {},
                     std::string_view footer = {});
+    // Replaces the hint under the grid (the player took up another device).
+    void set_footer(std::string_view footer);
     // Hides the picker without an event.
     void close();
     bool is_open() const { return _open; }

@@ -212,8 +212,7 @@ ZVMenuPage ZVHomePages::home(const ZVText& text, const ZVProfile& profile, const
     p.title = text.t("ui.start.title");
     p.subtitle = profile.summary(text);
     if (!f.foe_name.empty()) p.subtitle = f.foe_name + "   \u00B7   " + p.subtitle;
-    const std::string touch_hint = "ui.home.hint.touch";
-    p.footer = f.touch && text.has(touch_hint) ? text.t(touch_hint) : text.t("ui.home.hint");
+    p.footer = ZVInputKinds::hint(text, "ui.home.hint", f.input, f.touch);
     if (f.match_under_way) p.back = text.t("ui.menu.resume");
     return p;
 }
@@ -298,7 +297,7 @@ ZVMenuPage ZVHomePages::settings(const ZVText& text, const ZVOptions& o, const Z
 
     p.title = text.t("ui.settings.title");
     p.subtitle = f.version;
-    p.footer = text.t("ui.settings.hint");
+    p.footer = ZVInputKinds::hint(text, "ui.settings.hint", f.input, ZVOptions::touch(f.device));
     p.back = text.t("ui.settings.back");
     return p;
 }
@@ -328,7 +327,8 @@ ZVMenuPage ZVHomePages::credits(const ZVText& text, const ZVCredits& credits, st
 
 // --- room code and end ---------------------------------------------------------------------------
 
-ZVMenuPage ZVHomePages::room_code(const ZVText& text, std::string_view code, int char_index) {
+ZVMenuPage ZVHomePages::room_code(const ZVText& text, std::string_view code, int char_index,
+                                  ZVInputKind input) {
     const std::string_view alphabet = ZVProtocol::ROOM_ALPHABET;
     const int n = static_cast<int>(alphabet.size());
     const int at = ((char_index % n) + n) % n;
@@ -361,7 +361,7 @@ ZVMenuPage ZVHomePages::room_code(const ZVText& text, std::string_view code, int
         spaced += shown[i];
     }
     p.subtitle = spaced;
-    p.footer = text.t("ui.room.code.hint");
+    p.footer = ZVInputKinds::hint(text, "ui.room.code.hint", input, false);
     p.back = text.t("ui.settings.back");
     return p;
 }

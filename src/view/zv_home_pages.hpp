@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "run/zv_options.hpp"
+#include "view/zv_input_kind.hpp"
 #include "view/zv_menu.hpp"
 
 class ZVText;
@@ -60,6 +61,8 @@ struct ZVHomeFacts {
     std::string foe_name;
     bool browser = false;
     bool touch = false;
+    // The device of the last input: the footer's hint speaks of its keys or buttons.
+    ZVInputKind input = ZVInputKind::KEYBOARD_MOUSE;
     std::string room_code;
     int64_t chosen_ascension = 0;
     std::string update_status;
@@ -67,6 +70,7 @@ struct ZVHomeFacts {
 
 struct ZVSettingsFacts {
     ZVDeviceFacts device;
+    ZVInputKind input = ZVInputKind::KEYBOARD_MOUSE;
     std::string update_status;
     // The version text, "v%s · b%d".
     std::string version;
@@ -103,7 +107,8 @@ public:
                                const ZVProfile& profile, const ZVSettingsFacts& facts);
     static ZVMenuPage credits(const ZVText& text, const ZVCredits& credits, std::string_view version);
     // The code being typed and a character row for touch screens and pads.
-    static ZVMenuPage room_code(const ZVText& text, std::string_view code, int char_index);
+    static ZVMenuPage room_code(const ZVText& text, std::string_view code, int char_index,
+                                ZVInputKind input = ZVInputKind::KEYBOARD_MOUSE);
     // The free duel's end: the score and two choices.
     static ZVMenuPage end_of_duel(const ZVText& text, int64_t own, int64_t foe);
 

@@ -531,6 +531,7 @@ void ZVMatchController::set_level(int64_t level) {
 
 void ZVMatchController::on_event(const ZVInputEvent& event) {
     if (!_started) return;
+    _note_input(event);
     _source.observe(event);
     if (_flow.versus) _source1.observe(event);
 
@@ -672,11 +673,7 @@ void ZVMatchController::flash(std::string_view text, double seconds) {
 }
 
 std::string ZVMatchController::hint(std::string_view key) const {
-    if (ZVOptions::touch(_device)) {
-        std::string touch = std::string(key) + ".touch";
-        if (_context.text.has(touch)) return _context.text.t(touch);
-    }
-    return _context.text.t(key);
+    return ZVInputKinds::hint(_context.text, key, _last_input, ZVOptions::touch(_device));
 }
 
 // --- HUD and camera fit --------------------------------------------------------------------------

@@ -87,7 +87,8 @@ public:
     // --- the controller's helpers, also for the screens to come --------------------
     // A short message on the banner (1.4 s unless said).
     void flash(std::string_view text, double seconds = ZVFlashBanner::HOLD);
-    // The key's text, or its ".touch" variant on a touch screen when the language has one.
+    // The key's text, or its ".pad" variant after pad input, or its ".touch" variant on a touch
+    // screen, when the language has one.
     std::string hint(std::string_view key) const;
     void capture_mouse(bool on);
     // A free duel against the computer, with the countdown.
@@ -200,6 +201,11 @@ private:
     void _play(std::string_view group);
     ZVDeviceFacts _device_facts() const { return _device; }
 
+    // --- settings, hints and the web service's rows (zv_match_settings.cpp) -----------------
+    // The device the event says the player uses now; the hints follow a change.
+    void _note_input(const ZVInputEvent& event);
+    void _hints_changed();
+
     ZVClientContext& _context;
     ZVOptions& _options;
 
@@ -250,6 +256,7 @@ private:
 
     // --- pages ---------------------------------------------------------------------------
     ZVMenu _menu;
+    ZVInputKind _last_input = ZVInputKind::KEYBOARD_MOUSE;
     std::string _page = "home";
     int64_t _chosen_ascension = 0;
     std::string _room_typed;

@@ -74,6 +74,7 @@ void ZVMatchController::_show_home() {
     f.match_under_way = active_match();
     f.browser = _device.browser;
     f.touch = ZVOptions::touch(_device);
+    f.input = _last_input;
     f.room_code = _room_typed;
     f.chosen_ascension = _chosen_ascension;
     f.update_status = ZVHomePages::update_status_offline();
@@ -88,6 +89,7 @@ void ZVMatchController::_show_settings() {
     _page = "settings";
     ZVSettingsFacts f;
     f.device = _device;
+    f.input = _last_input;
     f.update_status = ZVHomePages::update_status_offline();
     f.version = ZVHomePages::version_text();
     ZVMenuPage p = ZVHomePages::settings(_context.text, _options, _context.content, _profile, f);
@@ -112,7 +114,7 @@ void ZVMatchController::_show_credits() {
 
 void ZVMatchController::_show_room_code() {
     _page = "room_code";
-    ZVMenuPage p = ZVHomePages::room_code(_context.text, _room_typed, _room_char);
+    ZVMenuPage p = ZVHomePages::room_code(_context.text, _room_typed, _room_char, _last_input);
     _menu.backdrop = 0.72f;
     _menu.max_page_width = ZVMenu::WIDTH;
     _menu.show_page(p.title, p.subtitle, p.rows, p.footer, p.back);
@@ -417,12 +419,12 @@ void ZVMatchController::_open_style_picker(std::string_view kind) {
     _picker.open_items(_context.text.t(title), items, current, ZVGridPicker::STYLE_CELL,
                        _context.text.t("ui.settings.back"), hint("ui.picker.hint"));
     // While a picker is open the menu takes no keys.
-    _menu.keyboard_enabled = false;
+    _menu.set_keyboard_enabled(false);
     _layout_menu();
 }
 
 void ZVMatchController::_on_style_picked(std::string_view id) {
-    _menu.keyboard_enabled = true;
+    _menu.set_keyboard_enabled(true);
     _play("ui_move");
     _apply_style(_style_kind, id);
     if (_menu.is_open()) _show_page();
@@ -455,12 +457,12 @@ void ZVMatchController::_apply_style(std::string_view kind, std::string_view id)
 
 void ZVMatchController::_open_language_picker() {
     _lang.open(_context.text.locale(), _context.text, hint("ui.picker.hint"));
-    _menu.keyboard_enabled = false;
+    _menu.set_keyboard_enabled(false);
     _layout_menu();
 }
 
 void ZVMatchController::_on_language_picked(std::string_view code) {
-    _menu.keyboard_enabled = true;
+    _menu.set_keyboard_enabled(true);
     _play("ui_move");
     const std::string now = _context.text.set_locale(code);
     _options.locale = now;
@@ -531,7 +533,7 @@ void ZVMatchController::_drain_pickers() {
 
 void ZVMatchController::_picker_closed() {
     // Closing a picker gives the keys back to the menu.
-    _menu.keyboard_enabled = true;
+    _menu.set_keyboard_enabled(true);
 }
 
 // --- shortcuts -----------------------------------------------------------------------------------

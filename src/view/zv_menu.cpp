@@ -101,6 +101,11 @@ void ZVMenu::close() {
     reset_input();
 }
 
+void ZVMenu::set_keyboard_enabled(bool on) {
+    _keyboard_enabled = on;
+    _keys_armed.fill(false);
+}
+
 void ZVMenu::reset_selection(std::string_view id) {
     _keep_selection = false;
     _preferred.assign(id);
@@ -435,9 +440,9 @@ void ZVMenu::paint(ZVUiContext& ctx) {
 bool ZVMenu::on_event(const ZVInputEvent& e) {
     switch (e.kind) {
     case ZVEventKind::KEY:
-        return _open && keyboard_enabled && on_key(e);
+        return _open && _keyboard_enabled && on_key(e);
     case ZVEventKind::BACK_REQUEST:
-        if (!_open || !keyboard_enabled) return false;
+        if (!_open || !_keyboard_enabled) return false;
         push(ZVMenuEventKind::CLOSED, -1);
         return true;
     case ZVEventKind::MOUSE_MOTION:

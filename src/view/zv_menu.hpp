@@ -80,8 +80,11 @@ public:
     static constexpr double STICK_OFF = 0.3; // and releases it under this
 
     float ui_scale = 1.0f;
-    // Off while a picker above the menu owns the keyboard.
-    bool keyboard_enabled = true;
+    // Off while a picker above the menu owns the keyboard. Either way the keys
+    // held until then are forgotten: a key still down when the picker closes
+    // (its repeats) chooses nothing on the page until it is pressed again.
+    void set_keyboard_enabled(bool on);
+    bool keyboard_enabled() const { return _keyboard_enabled; }
     // How much the page darkens what is behind it, and the widest it grows
     // (a small panel over the table uses less of both).
     float backdrop = 0.72f;
@@ -110,6 +113,7 @@ public:
     int selected_index() const { return _selected; }
     std::span<const ZVMenuRow> rows() const { return _rows; }
     bool back_visible() const { return !_back_text.empty(); }
+    const std::string& footer() const { return _footer; }
     const ZVMenuMetrics& metrics() const { return _metrics; }
     float scroll() const { return _scroll; }
 
@@ -166,6 +170,7 @@ private:
     };
 
     bool _open = false;
+    bool _keyboard_enabled = true;
     std::vector<ZVMenuRow> _rows;
     std::vector<uint8_t> _selectable; // 1 per selectable row
     std::string _title, _subtitle, _footer, _back_text;
