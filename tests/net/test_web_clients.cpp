@@ -93,3 +93,24 @@ TEST(HttpWorker, CompletionsArriveOnPollAndNotWhenCancelled) {
 }
 
 } // namespace
+
+// The service's address and authorities are options; the environment, when it
+// sets them (even to nothing), wins.
+TEST(WebServiceSettings, TheEnvironmentWinsOverTheOptionsWhenSet) {
+    {
+        ZVEnvGuard base(ZVWebService::BASE_SETTING, nullptr);
+        ZVEnvGuard ca(ZVWebService::CA_SETTING, nullptr);
+        const ZVWebService s = ZVWebService::from_settings(" https://dist.example.org/ ", "/etc/zv.pem");
+        EXPECT_EQ(s.base_url, "https://dist.example.org/");
+        EXPECT_EQ(s.url("/version.json"), "https://dist.example.org/version.json");
+        EXPECT_EQ(s.ca_file, "/etc/zv.pem");
+        EXPECT_FALSE(ZVWebService::from_settings("", "").available());
+    }
+    {
+        ZVEnvGuard base(ZVWebService::BASE_SETTING, "https://127.0.0.1:8443");
+        ZVEnvGuard ca(ZVWebService::CA_SETTING, "");
+        const ZVWebService s = ZVWebService::from_settings("https://dist.example.org", "/etc/zv.pem");
+        EXPECT_EQ(s.base_url, "https://127.0.0.1:8443");
+        EXPECT_EQ(s.ca_file, "");
+    }
+}
