@@ -183,6 +183,7 @@ public:
     double now() const override { return ZVClock::now(); }
     ZVPlatformFacts facts() const override { return _facts; }
     bool start_audio_driver() override;
+    bool open_url(const std::string& url) override;
 
 private:
     static constexpr int MAX_PADS = 8;
@@ -452,6 +453,13 @@ void ZVSdlPlatform::rumble(int pad, double weak, double strong, double seconds) 
 
 void ZVSdlPlatform::vibrate(int milliseconds) {
     (void)milliseconds; // desktops have no handheld vibrator
+}
+
+bool ZVSdlPlatform::open_url(const std::string& url) {
+    if (!openable_url(url)) return false;
+    if (SDL_OpenURL(url.c_str()) == 0) return true;
+    ZVLog::warnf("Adresse non ouverte : %s (%s)", url, SDL_GetError());
+    return false;
 }
 
 bool ZVSdlPlatform::start_audio_driver() {

@@ -107,11 +107,19 @@ ZVCredits ZVCredits::load(const ZVContent& content) {
 
 // --- value texts ---------------------------------------------------------------------------------
 
-std::string ZVHomePages::version_text() { return ZVFormat::sprintf("v%s \u00B7 b%d", VERSION, BUILD); }
+std::string ZVHomePages::version_text() {
+    return ZVFormat::sprintf("v%s \u00B7 b%d", ZVUpdate::local_version(), ZVUpdate::local_build());
+}
 
 std::string ZVHomePages::update_status_offline() {
-    if (BUILD > 0) return ZVFormat::sprintf("b%d", BUILD);
-    return ZVFormat::sprintf("v%s", VERSION);
+    if (ZVUpdate::local_build() > 0) return ZVFormat::sprintf("b%d", ZVUpdate::local_build());
+    return ZVFormat::sprintf("v%s", ZVUpdate::local_version());
+}
+
+std::string ZVHomePages::update_status(const ZVText& text, const ZVUpdate::StatusText& status) {
+    if (status.key.empty()) return status.suffix;
+    return (status.argument.empty() ? text.t(status.key) : text.t(status.key, status.argument)) +
+           status.suffix;
 }
 
 std::string ZVHomePages::percent(double value) {
@@ -166,6 +174,8 @@ ZVMenuPage ZVHomePages::home(const ZVText& text, const ZVProfile& profile, const
     ZVMenuPage p;
     std::vector<ZVMenuRow>& rows = p.rows;
     if (f.match_under_way) rows.push_back(action("resume", text.t("ui.menu.resume")));
+    if (f.update_available && !f.browser)
+        rows.push_back(action("update", text.t("ui.update.available", f.update_target), f.update_status));
     rows.push_back(action("play", text.t("ui.home.play")));
     // Shows its level and progress, and opens the rewards page when pressed.
     const ZVLevelInfo level = profile.level_info();
@@ -204,7 +214,8 @@ ZVMenuPage ZVHomePages::home(const ZVText& text, const ZVProfile& profile, const
         room.typing = true;
         rows.push_back(std::move(room));
     }
-    if (!f.browser) rows.push_back(action("update", text.t("ui.update.check"), f.update_status));
+    if (!f.browser && !f.update_available)
+        rows.push_back(action("update", text.t("ui.update.check"), f.update_status));
     rows.push_back(action("settings", text.t("ui.home.settings")));
     if (f.match_under_way) rows.push_back(action("abandon", text.t("ui.menu.abandon")));
     rows.push_back(action("quit", text.t("ui.home.quit")));

@@ -115,13 +115,18 @@ void ZVMatchController::start() {
     web.device.modern_graphics = device.modern_graphics;
     web.send_replays = _options.send_replays;
     web.locale = code;
-    _web = std::make_unique<ZVWebClients>(ZVWebService::from_environment(), web);
+    if (_context.audio) web.voice_sample = _context.audio->voice_sample(code);
+    _web =
+        std::make_unique<ZVWebClients>(ZVWebService::from_settings(_options.web_base, _options.web_ca), web);
+    _wire_web();
     // The audio engine's locale, music style and speakers.
     if (_context.audio) {
         _context.audio->set_locale(code);
         if (!_options.music_style.empty()) _context.audio->set_style(_options.music_style);
         _context.audio->set_small_speakers(_options.small_speakers);
     }
+    // The volumes, the vibration switch and the uploader follow the options from the start.
+    _options_to_services();
     // The flags of the language picker.
     _flags = ZVFlags::load(_context.content.data_dir);
     // 8. The chosen ascension.

@@ -77,7 +77,7 @@ void ZVMatchController::_show_home() {
     f.input = _last_input;
     f.room_code = _room_typed;
     f.chosen_ascension = _chosen_ascension;
-    f.update_status = ZVHomePages::update_status_offline();
+    _fill_update_facts(f);
     ZVMenuPage p = ZVHomePages::home(_context.text, _profile, f);
     _menu.backdrop = 0.72f;
     _menu.max_page_width = ZVMenu::WIDTH;
@@ -90,7 +90,7 @@ void ZVMatchController::_show_settings() {
     ZVSettingsFacts f;
     f.device = _device;
     f.input = _last_input;
-    f.update_status = ZVHomePages::update_status_offline();
+    f.update_status = _update_status_string();
     f.version = ZVHomePages::version_text();
     ZVMenuPage p = ZVHomePages::settings(_context.text, _options, _context.content, _profile, f);
     _menu.backdrop = 0.72f;
@@ -255,6 +255,8 @@ void ZVMatchController::_on_menu_activated(std::string_view id) {
         _show_page();
     } else if (id == "code_done") {
         _goto("home", _room_for);
+    } else if (id == "update") {
+        _activate_update();
     } else if (id == "gate") {
         // Over the settings, which come back when it closes. No LAN play exists yet to stop.
         _gate_requested = true;
@@ -369,6 +371,7 @@ void ZVMatchController::_commit_options() {
     _save_options_soon();
     _apply_controls();
     _apply_display();
+    _options_to_services();
     if (_flow.has_match()) fit_camera();
     // The feedback view's vibration follows with its Part; the lighting now.
     _skin = ZVSkin::load_skin(_context.content.skins, _options.skin);
@@ -432,18 +435,20 @@ void ZVMatchController::_on_style_picked(std::string_view id) {
 
 void ZVMatchController::_apply_style(std::string_view kind, std::string_view id) {
     if (kind == "music") {
-        // Played by the audio engine once it exists.
         _options.music_style.assign(id);
+        if (_context.audio) _context.audio->set_style(id);
     } else if (kind == "skin") {
         _options.skin.assign(id);
         _skin = ZVSkin::load_skin(_context.content.skins, _options.skin);
         _tame_gpu();
         if (_flow.has_match()) _build_arena();
     } else if (kind == "impact") {
-        // The feedback view takes it, and plays a demonstration, once it exists.
         _options.impact_style.assign(id);
+        _feedback.set_impact_style(ZVImpactStyle::load_style(_context.content.impacts, id));
+        _impact_demo();
     } else if (kind == "trail") {
         _options.trail_style.assign(id);
+        _feedback.set_trail_style(ZVTrailStyle::load_style(_context.content.trails, id));
     } else if (kind == "font") {
         _options.font_style.assign(id);
         if (std::optional<ZVFontFile> font = ZVFontChoice::font_of(_context.content, id))
@@ -468,7 +473,8 @@ void ZVMatchController::_on_language_picked(std::string_view code) {
     _options.locale = now;
     _save_options_soon();
     _context.shaper.set_language(now);
-    // The voice language and its pack follow with the audio engine; no LAN host exists yet to stop.
+    _voice_language(now);
+    // No LAN host exists yet to stop.
     _hud.texts_changed();
     _hud.set_hint(hint("ui.hud.hints"));
     layout_hud();

@@ -45,7 +45,8 @@ TEST(WebClients, StartAsksRegionsManifestAndVoicePack) {
     ZVWebService service;
     service.base_url = stub.base();
     ZVWebClients::Start start;
-    start.locale = "de";
+    // A language packaged without its commentator (German's lines ship with the game).
+    start.locale = "ja";
     ZVWebClients web(service, start);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     std::set<std::string> paths;
@@ -113,4 +114,13 @@ TEST(WebServiceSettings, TheEnvironmentWinsOverTheOptionsWhenSet) {
         EXPECT_EQ(s.base_url, "https://127.0.0.1:8443");
         EXPECT_EQ(s.ca_file, "");
     }
+}
+
+// The packaged line a language's pack check looks for is under the asset
+// root, where the samples are: a packaged language asks the service nothing.
+TEST(WebClientsVoice, ThePackagedLineIsFoundUnderTheAssetRoot) {
+    const std::string sample = ZVWebClients::manifest_voice_sample("fr");
+    ASSERT_FALSE(sample.empty());
+    EXPECT_TRUE(ZVVoicePacks::embedded(sample)) << sample;
+    EXPECT_EQ(ZVWebClients::manifest_voice_sample("xx"), "");
 }
