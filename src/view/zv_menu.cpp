@@ -312,24 +312,37 @@ void ZVMenu::fit_texts(ZVTextShaper& t) {
     const float gap = 16.0f * m.scale;
     const float px = row_text_px();
     _fits.resize(_rows.size());
+    // What each row leaves its label: the row less the badge and the value's share.
+    const auto label_room = [&](const ZVMenuRow& r) {
+        const float badge = r.badge ? t.layout("\u25CF", px * 0.6f).width + 6.0f : 0.0f;
+        const float value_need =
+            r.value.empty() ? 0.0f : gap + std::min(t.layout(r.value, px).width, room * VALUE_SHARE);
+        return std::max(room - badge - value_need, 1.0f);
+    };
+    // The labels of a page share one size: the largest at which each fits on
+    // one line, down to the floor; a label that still does not fit takes two
+    // lines or is cut, alone.
+    float common = px;
+    const float floor_px = px * ZVTextFit::FLOOR;
+    for (const ZVMenuRow& r : _rows) {
+        if (r.kind == ZVMenuRowKind::HEADER || r.label.empty()) continue;
+        const float w = t.layout(r.label, px).width;
+        const float lr = label_room(r);
+        if (w <= lr) continue;
+        common = std::min(common, ZVTextFit::shrink_size(px, w, lr, floor_px));
+    }
     for (size_t i = 0; i < _rows.size(); ++i) {
         const ZVMenuRow& r = _rows[i];
         RowFit& f = _fits[i];
         const bool header = r.kind == ZVMenuRowKind::HEADER;
-        const float label_px = header ? px * 0.7f : px;
+        const float label_px = header ? px * 0.7f : common;
         const float badge = r.badge ? t.layout("\u25CF", px * 0.6f).width + 6.0f : 0.0f;
-        float value_need = 0.0f;
-        if (!r.value.empty()) value_need = gap + std::min(t.layout(r.value, px).width, room * VALUE_SHARE);
         ZVTextFit::Limits label;
+        label.floor = header ? ZVTextFit::FLOOR : floor_px / common;
         // Two lines where the row has the height for them (a slider's bar takes the bottom).
         label.max_lines = 2;
         label.max_height = m.row_height - (r.slider() ? 2.0f * (SLIDER_BAR * ui_scale + 2.0f) : 4.0f);
-        const float label_room = std::max(room - badge - value_need, 1.0f);
-        // A label that fits beside the value as it is stays as it is.
-        if (t.layout(r.label, label_px).width <= room - badge - (r.value.empty() ? 0.0f : value_need))
-            f.label = ZVFittedText{r.label, label_px, 0.0f, false};
-        else
-            f.label = ZVTextFit::fit(t, r.label, label_px, label_room, label);
+        f.label = ZVTextFit::fit(t, r.label, label_px, header ? std::max(room, 1.0f) : label_room(r), label);
         if (r.value.empty()) {
             f.value = ZVFittedText{};
             continue;
@@ -362,6 +375,8 @@ void ZVMenu::paint(ZVUiContext& ctx) {
     const ZVRgba accent = ZVRgba::hex(ACCENT);
     float row_px = 20.0f * m.scale * ui_scale;
 
+    // A row half scrolled out is cut at the list's edge, never drawn over the title or the footer.
+    d.push_clip(_list_box.x, _list_box.y, _list_box.w, _list_box.h);
     for (int i = 0; i < static_cast<int>(_rows.size()); ++i) {
         ZVMenuBox b = row_rect(i);
         if (b.y + b.h <= _list_box.y || b.y >= _list_box.y + _list_box.h) continue;
@@ -396,6 +411,7 @@ void ZVMenu::paint(ZVUiContext& ctx) {
             d.text(v, b.x + b.w - m.side - v.width, b.y + (b.h - v.height) * 0.5f, r.dim ? c : faint);
         }
     }
+    d.pop_clip();
     if (!t) return;
     if (_fits_stale || _toast_stale) fit_texts(*t);
     const ZVTextLayout& title = t->layout(_title_fit.text, _title_fit.px);

@@ -165,8 +165,8 @@ ZVFittedText ZVTextFit::fit(ZVTextShaper& t, std::string_view text, float px, fl
         float top = px;
         if (limits.max_height > 0.0f)
             top = std::min(top, limits.max_height / (line_ratio * static_cast<float>(limits.max_lines)));
-        top = std::floor(top * 4.0f) / 4.0f;
-        float size = top;
+        // On the quarter-pixel grid, but never below the floor it may stand on.
+        float size = top >= floor_px - 0.01f ? std::max(floor_px, std::floor(top * 4.0f) / 4.0f) : 0.0f;
         for (int i = 0; i < TRIES && size >= floor_px - 0.01f; ++i) {
             const ZVTextLayout& l = t.layout(text, size, room, align);
             const bool tall_ok = limits.max_height <= 0.0f || l.height <= limits.max_height + SLACK;

@@ -170,9 +170,14 @@ TEST(MenuFit, LongLabelsStayInTheirRowBesideTheirValue) {
             const float row_h = menu.metrics().row_height;
             EXPECT_LE((row_h + lh) * 0.5f, row_h - 6.0f);
         }
-        // A label that fits is drawn as written, at the row's size.
+        // A short label is drawn as written, at the size the page's labels share:
+        // the long one's when that fits on one line.
         EXPECT_EQ(menu.label_fit(1)->text, "Ton");
-        EXPECT_EQ(menu.label_fit(1)->px, menu.row_text_px());
+        EXPECT_GE(menu.label_fit(1)->px, menu.row_text_px() * ZVTextFit::FLOOR - 0.01f);
+        const ZVFittedText* first = menu.label_fit(0);
+        if (t.layout(first->text, first->px, first->wrap).lines == 1 && !first->cut) {
+            EXPECT_EQ(menu.label_fit(1)->px, first->px);
+        }
     }
 }
 
