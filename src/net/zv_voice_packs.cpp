@@ -129,14 +129,19 @@ void ZVVoicePacks::_on_zip(const ZVHttpResponse& response) {
     Installer run = installer ? installer
                               : Installer([](const std::string& l, const std::string& zip,
                                              const ZVZipLimits& limits) { return install(l, zip, limits); });
+#ifdef __EMSCRIPTEN__
+    // A page has no thread to give it: the install runs here.
+    if (run(language, response.body, _limits) && on_pack_ready) on_pack_ready(language);
+#else
     _installing = language;
     try {
         _install = std::async(std::launch::async, run, language, response.body, _limits);
     } catch (const std::system_error&) {
-        // No thread to be had (a page without threads): here, then.
+        // No thread to be had: here, then.
         _installing.clear();
         if (run(language, response.body, _limits) && on_pack_ready) on_pack_ready(language);
     }
+#endif
 }
 
 bool ZVVoicePacks::install(const std::string& language, std::string_view zip_bytes,
