@@ -272,7 +272,7 @@ ZVMenuPage ZVHomePages::settings(const ZVText& text, const ZVOptions& o, const Z
     {
         const std::string& current = o.music_style;
         std::string title = current.empty() ? text.t("ui.settings.music.default") : current;
-        if (!title.empty() && !current.empty()) title = capitalise_words(title);
+        if (!current.empty()) title = f.music_title.empty() ? capitalise_words(current) : f.music_title;
         int64_t owned = 0;
         for (const std::string& id : content.music_styles)
             if (profile.owns("music", id)) ++owned;

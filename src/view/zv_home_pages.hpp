@@ -80,6 +80,8 @@ struct ZVSettingsFacts {
     std::string update_status;
     // The version text, "v%s · b%d".
     std::string version;
+    // The music style's title as the sound engine names it; empty: its id.
+    std::string music_title;
 };
 
 enum class ZVSettingEffect : int {

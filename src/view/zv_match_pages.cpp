@@ -92,6 +92,8 @@ void ZVMatchController::_show_settings() {
     f.input = _last_input;
     f.update_status = _update_status_string();
     f.version = ZVHomePages::version_text();
+    if (_context.audio && !_options.music_style.empty())
+        f.music_title = _context.audio->style_title(_options.music_style);
     ZVMenuPage p = ZVHomePages::settings(_context.text, _options, _context.content, _profile, f);
     _menu.backdrop = 0.72f;
     _menu.max_page_width = ZVMenu::WIDTH;
@@ -302,6 +304,8 @@ void ZVMatchController::_on_menu_changed(std::string_view id, int step) {
         return;
     case ZVSettingEffect::COMMIT:
         _play("ui_move");
+        // A music style stepped to is played at once.
+        if (id == "music_style" && _context.audio) _context.audio->set_style(_options.music_style);
         _commit_options();
         return;
     case ZVSettingEffect::TEXT_SCALE:

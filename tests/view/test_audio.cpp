@@ -680,6 +680,13 @@ TEST(Audio, TheSettingsVolumesReachTheEngineAtStartAndOnEveryChange) {
     tap(ZVKey::RIGHT);
     EXPECT_TRUE(c.options().small_speakers);
     EXPECT_TRUE(m.small_speakers());
+    // A music style stepped to plays at once, and the row names it as the engine does.
+    select("music_style");
+    tap(ZVKey::RIGHT);
+    ASSERT_FALSE(c.options().music_style.empty());
+    EXPECT_EQ(audio.music_style(), c.options().music_style);
+    const ZVMenuRow& music = c.menu().rows()[static_cast<size_t>(c.menu().selected_index())];
+    EXPECT_EQ(music.value.rfind(audio.style_title(c.options().music_style), 0), 0u) << music.value;
 
     // An impact style picked from its picker: the feedback takes it and plays one impact.
     select("impact");
