@@ -69,6 +69,8 @@ bool ZVMixer::play_on_master(std::shared_ptr<const ZVSample> sample, double volu
     return true;
 }
 
+void ZVMixer::stop_on_master() { _send({.op = Op::MASTER_STOP}); }
+
 void ZVMixer::stop_voice() {
     _voice_silenced = _voice_started;
     _voice_priority = 0;
@@ -195,6 +197,9 @@ void ZVMixer::_apply(const Command& c) {
         break;
     case Op::MASTER_PLAY:
         _on_master.start(static_cast<const ZVSample*>(c.pointer), c.a, 1.0);
+        break;
+    case Op::MASTER_STOP:
+        _on_master.stop();
         break;
     case Op::MUSIC:
         _music.start(static_cast<const ZVMusicTrack*>(c.pointer), c.a);

@@ -58,6 +58,7 @@ public:
     // output so). One at a time: a new one replaces the last. False for an
     // empty sample.
     bool play_on_master(std::shared_ptr<const ZVSample> sample, double volume_db = 0.0);
+    void stop_on_master();
 
     // Music: false, and the old music goes on, when the track cannot play (no
     // layers, fewer thresholds than layers, an empty layer).
@@ -116,7 +117,8 @@ private:
         MUTE,
         SOLO,
         EFFECT_PARAM,
-        MASTER_PLAY
+        MASTER_PLAY,
+        MASTER_STOP
     };
     struct Command {
         Op op = Op::STOP_EFFECTS;

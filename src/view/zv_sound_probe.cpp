@@ -130,6 +130,9 @@ void ZVSoundProbe::_start_trial(int index) {
         return;
     }
     _audio->mixer().set_bus_muted(ZVBusId::MUSIC, index != ZVSoundProbeRun::MUSIC_TRIAL);
+    // What the last trial put on the master ends with it (E's music layer would
+    // otherwise run on under F, the silent control).
+    _audio->mixer().stop_on_master();
     bool played = true;
     switch (index) {
     case 0: // the game's hit at intensity 1
@@ -147,6 +150,10 @@ void ZVSoundProbe::_start_trial(int index) {
         break;
     case 4:
         played = _play_master(_samples.first_layer);
+        break;
+    case 5: // the control: nothing at all
+        _audio->mixer().stop_effects();
+        _audio->mixer().stop_voice();
         break;
     case 6: // the engine's own music
         played = _audio->has_music();

@@ -98,6 +98,11 @@ TEST(Mixer, ASamplePutOnTheMasterPassesNoBus) {
     mixer.set_bus_muted(ZVBusId::MASTER, true);
     mixer.render(out.data(), 2400);
     EXPECT_EQ(peak(out), 0.0f);
+    // Stopped, it is silent before its end.
+    mixer.set_bus_muted(ZVBusId::MASTER, false);
+    mixer.stop_on_master();
+    mixer.render(out.data(), 2400);
+    EXPECT_EQ(peak(out), 0.0f);
 }
 
 TEST(Mixer, SmallSpeakersRaiseBothFloors) {
