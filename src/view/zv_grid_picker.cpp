@@ -97,7 +97,8 @@ void ZVGridPicker::open_items(std::string_view title, std::span<const ZVGridItem
     _hint_fits.assign(_items.size(), ZVFittedText{});
     _fit_k.assign(_items.size(), -1.0f);
     _page_fit_width = -1.0f;
-    _cell = {std::max(cell.x, 1.0f), std::max(cell.y, 1.0f)};
+    _asked = {std::max(cell.x, 1.0f), std::max(cell.y, 1.0f)};
+    _cell = _asked;
     _current = _items.empty() ? -1 : 0;
     for (size_t i = 0; i < _items.size(); ++i)
         if (_items[i].id == current_id) {
@@ -265,7 +266,13 @@ void ZVGridPicker::arrange(ZVUiContext& ctx, float at_x, float at_y, float w, fl
     width = w;
     height = h;
     _scale = std::clamp(w / ZVMenuLayout::WIDTH, 0.66f, 1.0f);
-    _columns = columns_for(w, _cell.x);
+    _columns = columns_for(w, _asked.x);
+    // The two columns a narrow view still gets share its width rather than run off it.
+    const float fit_w =
+        (w - 2.0f * GAP - static_cast<float>(_columns - 1) * GAP) / static_cast<float>(_columns);
+    const float cell_w = std::max(std::min(_asked.x, fit_w), 1.0f);
+    if (cell_w != _cell.x) std::fill(_fit_k.begin(), _fit_k.end(), -1.0f); // captions fitted anew
+    _cell = {cell_w, _asked.y};
     float grid_w = static_cast<float>(_columns) * (_cell.x + GAP) - GAP;
     _grid_x = at_x + (w - grid_w) * 0.5f;
     float back_h = BACK_HEIGHT * ui_scale;

@@ -143,7 +143,8 @@ private:
     std::vector<float> _fit_k;
     ZVFittedText _title_fit, _footer_fit;
     float _page_fit_width = -1.0f;
-    ZVVec2 _cell = DEFAULT_CELL;
+    ZVVec2 _asked = DEFAULT_CELL; // the cell size asked for
+    ZVVec2 _cell = DEFAULT_CELL;  // as laid out: narrower where two columns would not fit
     int _selected = -1;
     int _current = -1;
     double _since_redraw = 0.0;

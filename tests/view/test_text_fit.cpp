@@ -227,3 +227,23 @@ TEST(GridFit, ACaptionTooLongForItsCellTakesTwoLinesAtMost) {
     // The locked item's label keeps one line for its hint.
     EXPECT_EQ(t.layout(picker.label_fit(1)->text, picker.label_fit(1)->px).lines, 1);
 }
+
+// A view too narrow for two cells of the asked width still has two columns,
+// both on it: the cells narrow to share the width.
+TEST(GridFit, TwoColumnsOfANarrowViewStayOnIt) {
+    ZVUiContext ctx;
+    ZVGridPicker picker;
+    std::vector<ZVGridItem> items(3);
+    for (size_t i = 0; i < items.size(); ++i) items[i].id = std::string(1, static_cast<char>('a' + i));
+    picker.open_items("Styles", items, "a", ZVGridPicker::STYLE_CELL);
+    for (float view : {300.0f, 330.0f, 1280.0f}) {
+        picker.arrange(ctx, 0.0f, 0.0f, view, 640.0f);
+        const ZVMenuBox left = picker.cell_rect(0), right = picker.cell_rect(1);
+        EXPECT_GE(left.x, 0.0f) << view;
+        EXPECT_LE(right.x + right.w, view) << view;
+        EXPECT_GT(right.x, left.x + left.w) << view; // side by side, apart
+        EXPECT_LE(left.w, ZVGridPicker::STYLE_CELL.x);
+        EXPECT_EQ(left.h, ZVGridPicker::STYLE_CELL.y);
+    }
+    EXPECT_EQ(picker.cell_rect(0).w, ZVGridPicker::STYLE_CELL.x); // a wide view keeps the asked size
+}
