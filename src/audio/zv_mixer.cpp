@@ -61,6 +61,16 @@ bool ZVMixer::say(std::shared_ptr<const ZVSample> sample, int priority, bool urg
     return true;
 }
 
+bool ZVMixer::play_on_master(std::shared_ptr<const ZVSample> sample, double volume_db) {
+    if (!sample || sample->empty()) return false;
+    _send({.op = Op::MASTER_PLAY, .pointer = sample.get(), .a = volume_db});
+    if (_master_hold) _retired.push_back({std::move(_master_hold), _serial});
+    _master_hold = std::move(sample);
+    return true;
+}
+
+void ZVMixer::stop_on_master() { _send({.op = Op::MASTER_STOP}); }
+
 void ZVMixer::stop_voice() {
     _voice_silenced = _voice_started;
     _voice_priority = 0;
@@ -185,6 +195,12 @@ void ZVMixer::_apply(const Command& c) {
         if (_voice.playing()) _voice_ended.store(_voice.id(), std::memory_order_release);
         _voice.stop();
         break;
+    case Op::MASTER_PLAY:
+        _on_master.start(static_cast<const ZVSample*>(c.pointer), c.a, 1.0);
+        break;
+    case Op::MASTER_STOP:
+        _on_master.stop();
+        break;
     case Op::MUSIC:
         _music.start(static_cast<const ZVMusicTrack*>(c.pointer), c.a);
         break;
@@ -247,6 +263,7 @@ void ZVMixer::_render_block(float* out, int frames) {
         const float* in = _buses[b].buffer();
         for (int i = 0; i < 2 * frames; ++i) master[i] += in[i];
     }
+    _on_master.mix(master, frames);
     _buses[at(ZVBusId::MASTER)].process(frames);
     if (_muted[at(ZVBusId::MASTER)])
         std::fill_n(out, 2 * frames, 0.0f);

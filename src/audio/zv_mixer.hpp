@@ -53,6 +53,13 @@ public:
     int voice_priority() const { return speaking() ? _voice_priority : 0; }
     void stop_voice();
 
+    // A sample played straight into the master bus, past the three buses and
+    // their chains (the sound probe tells a fault of a bus from one of the
+    // output so). One at a time: a new one replaces the last. False for an
+    // empty sample.
+    bool play_on_master(std::shared_ptr<const ZVSample> sample, double volume_db = 0.0);
+    void stop_on_master();
+
     // Music: false, and the old music goes on, when the track cannot play (no
     // layers, fewer thresholds than layers, an empty layer).
     bool set_music(std::shared_ptr<const ZVMusicTrack> track, double intensity);
@@ -71,6 +78,7 @@ public:
     void set_effect(ZVBusId bus, ZVEffectKind kind, double value);
     // The high-passes for small speakers (90 Hz music, 70 Hz effects) or not.
     void set_small_speakers(bool on);
+    bool small_speakers() const { return _small_speakers; }
     double bus_volume_db(ZVBusId bus) const { return _mirror[static_cast<int>(bus)].volume_db; }
     bool bus_muted(ZVBusId bus) const { return _mirror[static_cast<int>(bus)].muted; }
     // The peak of the last rendered block, linear.
@@ -108,7 +116,9 @@ private:
         VOLUME,
         MUTE,
         SOLO,
-        EFFECT_PARAM
+        EFFECT_PARAM,
+        MASTER_PLAY,
+        MASTER_STOP
     };
     struct Command {
         Op op = Op::STOP_EFFECTS;
@@ -142,6 +152,7 @@ private:
     int _voice_priority = 0;
     std::shared_ptr<const ZVSample> _voice_hold;
     std::shared_ptr<const ZVMusicTrack> _music_hold;
+    std::shared_ptr<const ZVSample> _master_hold;
     std::vector<Held> _retired;
     BusMirror _mirror[ZVMixBus::BUS_COUNT];
     bool _small_speakers = false;
@@ -153,6 +164,7 @@ private:
     bool _solo[ZVMixBus::BUS_COUNT] = {};
     ZVChannelPool _pool;
     ZVSamplePlayer _voice;
+    ZVSamplePlayer _on_master;
     ZVMusicLayers _music;
 
     // Published by the mixing thread.

@@ -1,7 +1,9 @@
 #include "net/zv_voice_packs.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "base/zv_files.hpp"
 #include "base/zv_json.hpp"
@@ -26,6 +28,10 @@ void remove_tree(const std::string& path) {
 
 ZVVoicePacks::ZVVoicePacks(ZVWebService service, ZVZipLimits limits)
     : _service(std::move(service)), _limits(limits) {}
+
+ZVVoicePacks::~ZVVoicePacks() {
+    if (_install.valid()) _install.wait();
+}
 
 bool ZVVoicePacks::valid_language(std::string_view language) {
     if (language.empty() || language.size() > 16) return false;
@@ -89,6 +95,10 @@ bool ZVVoicePacks::_request(const std::string& path, double timeout, int64_t max
 
 void ZVVoicePacks::poll() {
     if (_worker) _worker->poll();
+    if (!_install.valid() || _install.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    const bool ok = _install.get();
+    const std::string language = std::exchange(_installing, std::string());
+    if (ok && on_pack_ready) on_pack_ready(language);
 }
 
 void ZVVoicePacks::_on_index(const ZVHttpResponse& response) {
@@ -115,7 +125,23 @@ void ZVVoicePacks::_on_zip(const ZVHttpResponse& response) {
         ZVLog::warnf("paquet de voix %s : empreinte fausse, ignoré", language);
         return;
     }
-    if (install(language, response.body, _limits) && on_pack_ready) on_pack_ready(language);
+    // Extracting and checking the pack runs on a thread of its own; poll() collects it.
+    Installer run = installer ? installer
+                              : Installer([](const std::string& l, const std::string& zip,
+                                             const ZVZipLimits& limits) { return install(l, zip, limits); });
+#ifdef __EMSCRIPTEN__
+    // A page has no thread to give it: the install runs here.
+    if (run(language, response.body, _limits) && on_pack_ready) on_pack_ready(language);
+#else
+    _installing = language;
+    try {
+        _install = std::async(std::launch::async, run, language, response.body, _limits);
+    } catch (const std::system_error&) {
+        // No thread to be had: here, then.
+        _installing.clear();
+        if (run(language, response.body, _limits) && on_pack_ready) on_pack_ready(language);
+    }
+#endif
 }
 
 bool ZVVoicePacks::install(const std::string& language, std::string_view zip_bytes,

@@ -6,10 +6,13 @@
 // completion marker last. The audio engine looks a line up in the packaged
 // data first, then at user_path().
 //
-// The transfers run on a worker thread (ZVHttpWorker); poll(), once per frame
-// on the owner's thread, delivers their completions and installs there. One
-// download at a time, whatever the language.
+// The transfers run on a worker thread (ZVHttpWorker), and so does the
+// install (extracting and checking a pack takes tens of milliseconds: a frame
+// or more); poll(), once per frame on the owner's thread, delivers the
+// completions and raises on_pack_ready there. One download at a time,
+// whatever the language.
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,11 +32,18 @@ public:
     static constexpr int64_t MAX_INDEX_BYTES = 256 * 1024;
 
     explicit ZVVoicePacks(ZVWebService service, ZVZipLimits limits = {});
+    // Waits for an install under way (its pack is then complete, or absent).
+    ~ZVVoicePacks();
     ZVVoicePacks(const ZVVoicePacks&) = delete;
     ZVVoicePacks& operator=(const ZVVoicePacks&) = delete;
 
     // Raised from poll() once a pack is installed.
     std::function<void(const std::string& language)> on_pack_ready;
+    // What installs a checked pack, on the install's own thread: install()
+    // unless a test puts another in (before the first ensure()).
+    using Installer = std::function<bool(const std::string& language, const std::string& zip_bytes,
+                                         const ZVZipLimits& limits)>;
+    Installer installer;
 
     // DIR/language/name.ogg in the user data directory.
     static std::string user_path(std::string_view language, std::string_view name);
@@ -51,8 +61,9 @@ public:
     void ensure(const std::string& language, const std::string& sample_path);
     // Once per frame.
     void poll();
-    bool busy() const { return !_language.empty(); }
-    const std::string& language() const { return _language; }
+    // A download or an install is under way.
+    bool busy() const { return !_language.empty() || _install.valid(); }
+    const std::string& language() const { return _language.empty() ? _installing : _language; }
 
     // Extracts the voice lines into a temporary folder beside DIR/language,
     // then renames it into place and writes the marker; false, with nothing
@@ -78,4 +89,7 @@ private:
     std::string _language;
     Step _step = Step::INDEX;
     std::string _expected;
+    // The install under way on its own thread, and its language.
+    std::future<bool> _install;
+    std::string _installing;
 };

@@ -36,7 +36,8 @@ std::string ZVWebClients::manifest_voice_sample(const std::string& locale) {
         if (!list.is_array()) continue;
         for (const ZVOrderedJson& name : list) {
             if (name.is_string())
-                return ZVPaths::data_file(
+                // Samples live under the asset root, which need not be the data folder.
+                return ZVPaths::asset_file(
                     ZVFormat::sprintf("assets/audio/voice/%s/%s.ogg", locale, name.get<std::string>()));
         }
     }

@@ -5,11 +5,6 @@
 
 namespace {
 
-std::string setting(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
-
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
@@ -26,10 +21,14 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
 
 } // namespace
 
-ZVWebService ZVWebService::from_environment() {
+ZVWebService ZVWebService::from_environment() { return from_settings({}, {}); }
+
+ZVWebService ZVWebService::from_settings(std::string_view base_url, std::string_view ca_file) {
     ZVWebService s;
-    s.base_url = std::string(trimmed(setting(BASE_SETTING)));
-    s.ca_file = std::string(trimmed(setting(CA_SETTING)));
+    const char* base = std::getenv(BASE_SETTING);
+    const char* ca = std::getenv(CA_SETTING);
+    s.base_url = std::string(trimmed(base ? std::string_view(base) : base_url));
+    s.ca_file = std::string(trimmed(ca ? std::string_view(ca) : ca_file));
     return s;
 }
 

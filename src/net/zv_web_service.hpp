@@ -8,7 +8,8 @@
 #include "net/zv_http.hpp"
 
 struct ZVWebService {
-    // Settings read by from_environment(); deploy/web/start prints both.
+    // Environment variables that override the options' settings (from_settings());
+    // deploy/web/start prints both.
     static constexpr const char* BASE_SETTING = "ZV_WEB_BASE";
     static constexpr const char* CA_SETTING = "ZV_WEB_CA";
 
@@ -18,7 +19,11 @@ struct ZVWebService {
     // the system's.
     std::string ca_file;
 
+    // The environment's settings alone.
     static ZVWebService from_environment();
+    // The options' base address and authorities, each replaced by its
+    // environment variable when that is set (even to nothing); both trimmed.
+    static ZVWebService from_settings(std::string_view base_url, std::string_view ca_file);
 
     bool available() const { return !base_url.empty(); }
     // The base address followed by path (which starts with "/"); "" when

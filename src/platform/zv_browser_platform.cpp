@@ -41,6 +41,9 @@ EM_ASYNC_JS(void, zv_page_next_frame, (), {
 EM_JS(int, zv_page_touch_points, (), { return (navigator.maxTouchPoints | 0); });
 
 EM_JS(int, zv_page_has_audio, (), { return (window.AudioContext || window.webkitAudioContext) ? 1 : 0; });
+// A new tab, cut off from this page (noopener); 0 when the browser refused it.
+EM_JS(int, zv_page_open_url, (const char* url),
+      { return window.open(UTF8ToString(url), "_blank", "noopener") ? 1 : 0; });
 
 EM_JS(int, zv_page_coarse_pointer, (),
       { return (typeof matchMedia == 'function' && matchMedia('(pointer: coarse)').matches) ? 1 : 0; });
@@ -250,6 +253,9 @@ public:
     ZVPlatformFacts facts() const override { return _facts; }
     // Web Audio needs no driver of its own: true when the page has it.
     bool start_audio_driver() override { return zv_page_has_audio() != 0; }
+    bool open_url(const std::string& url) override {
+        return openable_url(url) && zv_page_open_url(url.c_str()) != 0;
+    }
 
 private:
     static constexpr int MAX_PADS = 8;

@@ -6,6 +6,7 @@
 //
 // Everything runs on the main thread. Events are polled once per frame.
 #include <memory>
+#include <string>
 
 #include "platform/zv_gl_context.hpp"
 #include "platform/zv_input_events.hpp"
@@ -73,4 +74,15 @@ public:
     // The audio device driver: the system's when a device opens, else SDL's
     // silent "dummy" driver. True when some driver runs.
     virtual bool start_audio_driver() = 0;
+
+    // Hands an http:// or https:// address to the system's browser (in a
+    // browser: a new tab). False for any other address, or when the system
+    // took none; a backend without a browser to ask says false.
+    virtual bool open_url(const std::string& url) {
+        (void)url;
+        return false;
+    }
+    // Whether open_url() would pass an address on: http:// or https://, no
+    // control character or space.
+    static bool openable_url(std::string_view url);
 };

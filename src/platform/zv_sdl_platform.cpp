@@ -12,117 +12,11 @@
 #include "base/zv_clock.hpp"
 #include "base/zv_log.hpp"
 #include "platform/zv_platform.hpp"
+#include "platform/zv_sdl_keys.hpp"
 
 namespace {
 
 // --- SDL codes to platform events ----------------------------------------------------------------
-
-ZVKey key_of(SDL_Keycode code) {
-    if (code >= 32 && code < 127) {
-        if (code >= 'A' && code <= 'Z') code = code - 'A' + 'a';
-        return static_cast<ZVKey>(code);
-    }
-    switch (code) {
-    case SDLK_BACKSPACE:
-        return ZVKey::BACKSPACE;
-    case SDLK_TAB:
-        return ZVKey::TAB;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return ZVKey::RETURN;
-    case SDLK_ESCAPE:
-        return ZVKey::ESCAPE;
-    case SDLK_LEFT:
-        return ZVKey::LEFT;
-    case SDLK_RIGHT:
-        return ZVKey::RIGHT;
-    case SDLK_UP:
-        return ZVKey::UP;
-    case SDLK_DOWN:
-        return ZVKey::DOWN;
-    case SDLK_HOME:
-        return ZVKey::HOME;
-    case SDLK_END:
-        return ZVKey::END;
-    case SDLK_PAGEUP:
-        return ZVKey::PAGE_UP;
-    case SDLK_PAGEDOWN:
-        return ZVKey::PAGE_DOWN;
-    case SDLK_DELETE:
-        return ZVKey::DELETE;
-    case SDLK_LSHIFT:
-        return ZVKey::LEFT_SHIFT;
-    case SDLK_RSHIFT:
-        return ZVKey::RIGHT_SHIFT;
-    case SDLK_LCTRL:
-        return ZVKey::LEFT_CTRL;
-    case SDLK_RCTRL:
-        return ZVKey::RIGHT_CTRL;
-    case SDLK_LALT:
-        return ZVKey::LEFT_ALT;
-    case SDLK_RALT:
-        return ZVKey::RIGHT_ALT;
-    case SDLK_AC_BACK:
-        return ZVKey::BACK;
-    default:
-        break;
-    }
-    if (code >= SDLK_F1 && code <= SDLK_F12)
-        return static_cast<ZVKey>(static_cast<int>(ZVKey::F1) + (code - SDLK_F1));
-    return ZVKey::UNKNOWN;
-}
-
-// The SDL key of a platform key: the inverse of key_of.
-SDL_Keycode sdl_key_of(ZVKey key) {
-    const int k = static_cast<int>(key);
-    if (k >= 32 && k < 127) return static_cast<SDL_Keycode>(k);
-    if (k >= static_cast<int>(ZVKey::F1) && k <= static_cast<int>(ZVKey::F12))
-        return SDLK_F1 + (k - static_cast<int>(ZVKey::F1));
-    switch (key) {
-    case ZVKey::BACKSPACE:
-        return SDLK_BACKSPACE;
-    case ZVKey::TAB:
-        return SDLK_TAB;
-    case ZVKey::RETURN:
-        return SDLK_RETURN;
-    case ZVKey::ESCAPE:
-        return SDLK_ESCAPE;
-    case ZVKey::LEFT:
-        return SDLK_LEFT;
-    case ZVKey::RIGHT:
-        return SDLK_RIGHT;
-    case ZVKey::UP:
-        return SDLK_UP;
-    case ZVKey::DOWN:
-        return SDLK_DOWN;
-    case ZVKey::HOME:
-        return SDLK_HOME;
-    case ZVKey::END:
-        return SDLK_END;
-    case ZVKey::PAGE_UP:
-        return SDLK_PAGEUP;
-    case ZVKey::PAGE_DOWN:
-        return SDLK_PAGEDOWN;
-    case ZVKey::DELETE:
-        return SDLK_DELETE;
-    case ZVKey::LEFT_SHIFT:
-        return SDLK_LSHIFT;
-    case ZVKey::RIGHT_SHIFT:
-        return SDLK_RSHIFT;
-    case ZVKey::LEFT_CTRL:
-        return SDLK_LCTRL;
-    case ZVKey::RIGHT_CTRL:
-        return SDLK_RCTRL;
-    case ZVKey::LEFT_ALT:
-        return SDLK_LALT;
-    case ZVKey::RIGHT_ALT:
-        return SDLK_RALT;
-    case ZVKey::BACK:
-        return SDLK_AC_BACK;
-    default:
-        return SDLK_UNKNOWN;
-    }
-}
 
 SDL_GameControllerButton sdl_pad_button_of(ZVPadButton button) {
     switch (button) {
@@ -289,6 +183,7 @@ public:
     double now() const override { return ZVClock::now(); }
     ZVPlatformFacts facts() const override { return _facts; }
     bool start_audio_driver() override;
+    bool open_url(const std::string& url) override;
 
 private:
     static constexpr int MAX_PADS = 8;
@@ -560,6 +455,13 @@ void ZVSdlPlatform::vibrate(int milliseconds) {
     (void)milliseconds; // desktops have no handheld vibrator
 }
 
+bool ZVSdlPlatform::open_url(const std::string& url) {
+    if (!openable_url(url)) return false;
+    if (SDL_OpenURL(url.c_str()) == 0) return true;
+    ZVLog::warnf("Adresse non ouverte : %s (%s)", url, SDL_GetError());
+    return false;
+}
+
 bool ZVSdlPlatform::start_audio_driver() {
     if (SDL_WasInit(SDL_INIT_AUDIO)) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
@@ -716,7 +618,7 @@ bool ZVSdlPlatform::_translate(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         out.kind = ZVEventKind::KEY;
-        out.key = key_of(event.key.keysym.sym);
+        out.key = ZVSdlKeys::key_of(event.key.keysym.sym);
         out.pressed = event.type == SDL_KEYDOWN;
         out.repeat = event.key.repeat != 0;
         const char* name = SDL_GetKeyName(event.key.keysym.sym);
@@ -790,7 +692,7 @@ bool ZVSdlPlatform::inject(const ZVSyntheticInput& input) {
     const Uint32 window_id = SDL_GetWindowID(_window);
     switch (input.kind) {
     case ZVSyntheticKind::KEY: {
-        const SDL_Keycode sym = sdl_key_of(input.key);
+        const SDL_Keycode sym = static_cast<SDL_Keycode>(ZVSdlKeys::sdl_key_of(input.key));
         if (sym == SDLK_UNKNOWN) return false;
         e.type = input.pressed ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.windowID = window_id;

@@ -63,6 +63,8 @@ ZVOptions ZVOptions::from_json(const ZVJson& doc, const ZVControls& controls) {
     o.touch_offset = clamped(doc, "touch_offset", o.touch_offset, 0.0, 220.0);
     o.vibration = zvjson::boolean(doc, "vibration", o.vibration);
     o.commentator_mood = zvjson::boolean(doc, "commentator_mood", o.commentator_mood);
+    o.web_base = zvjson::string(doc, "web_base", o.web_base);
+    o.web_ca = zvjson::string(doc, "web_ca", o.web_ca);
     return o;
 }
 
@@ -105,6 +107,8 @@ ZVOrderedJson ZVOptions::to_json() const {
     j["touch_offset"] = touch_offset;
     j["vibration"] = vibration;
     j["commentator_mood"] = commentator_mood;
+    j["web_base"] = web_base;
+    j["web_ca"] = web_ca;
     return j;
 }
 
@@ -119,6 +123,8 @@ void ZVOptions::reset(const ZVControls& controls) {
     ZVOptions fresh = from_controls(controls);
     fresh.locale = locale;
     fresh.quality = quality;
+    fresh.web_base = web_base;
+    fresh.web_ca = web_ca;
     *this = fresh;
 }
 

@@ -101,6 +101,12 @@ public:
     double touch_offset = 90.0;
     bool vibration = true;
     bool commentator_mood = true;
+    // The distribution service: its base address and the PEM file of the
+    // authorities its certificate chains to. Operator settings, empty by
+    // default (nothing leaves the machine); the environment's ZV_WEB_BASE and
+    // ZV_WEB_CA, when set, win over them. A reset keeps both.
+    std::string web_base;
+    std::string web_ca;
 
     // --- the file ----------------------------------------------------------------
     static std::string path();

@@ -93,7 +93,12 @@ void ZVGridPicker::open_items(std::string_view title, std::span<const ZVGridItem
     _previews.clear();
     _previews.resize(_items.size());
     _built.assign(_items.size(), 0);
-    _cell = {std::max(cell.x, 1.0f), std::max(cell.y, 1.0f)};
+    _label_fits.assign(_items.size(), ZVFittedText{});
+    _hint_fits.assign(_items.size(), ZVFittedText{});
+    _fit_k.assign(_items.size(), -1.0f);
+    _page_fit_width = -1.0f;
+    _asked = {std::max(cell.x, 1.0f), std::max(cell.y, 1.0f)};
+    _cell = _asked;
     _current = _items.empty() ? -1 : 0;
     for (size_t i = 0; i < _items.size(); ++i)
         if (_items[i].id == current_id) {
@@ -261,7 +266,13 @@ void ZVGridPicker::arrange(ZVUiContext& ctx, float at_x, float at_y, float w, fl
     width = w;
     height = h;
     _scale = std::clamp(w / ZVMenuLayout::WIDTH, 0.66f, 1.0f);
-    _columns = columns_for(w, _cell.x);
+    _columns = columns_for(w, _asked.x);
+    // The two columns a narrow view still gets share its width rather than run off it.
+    const float fit_w =
+        (w - 2.0f * GAP - static_cast<float>(_columns - 1) * GAP) / static_cast<float>(_columns);
+    const float cell_w = std::max(std::min(_asked.x, fit_w), 1.0f);
+    if (cell_w != _cell.x) std::fill(_fit_k.begin(), _fit_k.end(), -1.0f); // captions fitted anew
+    _cell = {cell_w, _asked.y};
     float grid_w = static_cast<float>(_columns) * (_cell.x + GAP) - GAP;
     _grid_x = at_x + (w - grid_w) * 0.5f;
     float back_h = BACK_HEIGHT * ui_scale;
@@ -290,11 +301,15 @@ void ZVGridPicker::paint(ZVUiContext& ctx) {
     float title_top = y + TOP_GAP + BACK_HEIGHT * ui_scale + TOP_GAP;
     float footer_px = 14.0f * std::max(_scale, 0.82f);
     if (t) {
-        const ZVTextLayout& title = t->layout(_title, 40.0f * _scale);
+        fit_page(*t);
+        const ZVTextLayout& title = t->layout(_title_fit.text, _title_fit.px);
         d.text(title, x + (width - title.width) * 0.5f, title_top, INK);
         if (!_footer.empty()) {
-            const ZVTextLayout& foot = t->layout(_footer, footer_px);
-            d.text(foot, x + (width - foot.width) * 0.5f, y + height - FOOTER_GAP - foot.height, FAINT);
+            const ZVTextLayout& foot =
+                t->layout(_footer_fit.text, _footer_fit.px, _footer_fit.wrap, ZVTextAlign::CENTER);
+            const float fx = _footer_fit.wrap > 0.0f ? x + (width - foot.box_width) * 0.5f
+                                                     : x + (width - foot.width) * 0.5f;
+            d.text(foot, fx, y + height - FOOTER_GAP - foot.height, FAINT);
         }
     }
     if (back_visible()) {
@@ -349,15 +364,65 @@ void ZVGridPicker::paint_cell(ZVUiContext& ctx, int i, const ZVMenuBox& b, int& 
     // The label comes with the preview: laying out names in many scripts (and
     // loading their fonts) is spread over the frames like the previews.
     if (!t || (item.preview && _built[at] == 0)) return;
-    float k = std::max(_scale, 0.82f) * ui_scale;
     float wrap = std::max(b.w - CELL_PAD, 1.0f);
     float ty = b.y + CELL_PAD + preview_h;
-    const ZVTextLayout& label = t->layout(item.label, 15.0f * k, wrap, ZVTextAlign::CENTER);
+    fit_cell(*t, at, wrap, b.y + b.h - CELL_PAD * 0.5f - ty);
+    const ZVFittedText& lf = _label_fits[at];
+    // Laid out at the cell's width, so that a label on one line is centred like one on two.
+    const ZVTextLayout& label = t->layout(lf.text, lf.px, wrap, ZVTextAlign::CENTER);
     float label_h = label.height;
     d.text(label, b.x + CELL_PAD * 0.5f, ty, item.locked ? FAINT : INK);
-    if (item.locked && !item.hint.empty())
-        d.text(t->layout(item.hint, 11.5f * k, wrap, ZVTextAlign::CENTER), b.x + CELL_PAD * 0.5f,
+    if (item.locked && !item.hint.empty()) {
+        const ZVFittedText& hf = _hint_fits[at];
+        d.text(t->layout(hf.text, hf.px, wrap, ZVTextAlign::CENTER), b.x + CELL_PAD * 0.5f,
                ty + label_h + 2.0f, FAINT);
+    }
+}
+
+void ZVGridPicker::set_footer(std::string_view footer) {
+    if (_footer == footer) return;
+    _footer.assign(footer);
+    _page_fit_width = -1.0f;
+}
+
+void ZVGridPicker::fit_page(ZVTextShaper& t) {
+    if (_page_fit_width == width) return;
+    _page_fit_width = width;
+    const float room = std::max(width - 36.0f, 1.0f);
+    _title_fit = ZVTextFit::fit(t, _title, 40.0f * _scale, room, ZVTextFit::Limits{});
+    ZVTextFit::Limits footer;
+    footer.max_lines = 2;
+    footer.align = ZVTextAlign::CENTER;
+    const float footer_px = 14.0f * std::max(_scale, 0.82f);
+    footer.max_height = footer_px * 2.4f;
+    _footer_fit = ZVTextFit::fit(t, _footer, footer_px, room, footer);
+}
+
+void ZVGridPicker::fit_cell(ZVTextShaper& t, size_t i, float room, float room_height) {
+    const float k = std::max(_scale, 0.82f) * ui_scale;
+    if (_fit_k[i] == k) return;
+    _fit_k[i] = k;
+    const ZVGridItem& item = _items[i];
+    const bool hint = item.locked && !item.hint.empty();
+    // A locked item keeps a line or two for where it is earned; the label then takes one.
+    ZVTextFit::Limits label;
+    label.align = ZVTextAlign::CENTER;
+    label.max_lines = hint ? 1 : 2;
+    label.max_height = std::max(room_height, 1.0f);
+    _label_fits[i] = ZVTextFit::fit(t, item.label, 15.0f * k, room, label);
+    if (!hint) return;
+    const float label_h = t.layout(_label_fits[i].text, _label_fits[i].px, room, ZVTextAlign::CENTER).height;
+    ZVTextFit::Limits below;
+    below.align = ZVTextAlign::CENTER;
+    below.max_lines = 2;
+    below.max_height = std::max(room_height - label_h - 2.0f, 1.0f);
+    _hint_fits[i] = ZVTextFit::fit(t, item.hint, 11.5f * k, room, below);
+}
+
+const ZVFittedText* ZVGridPicker::label_fit(int index) const {
+    if (index < 0 || index >= static_cast<int>(_items.size()) || _fit_k[static_cast<size_t>(index)] < 0.0f)
+        return nullptr;
+    return &_label_fits[static_cast<size_t>(index)];
 }
 
 // --- input ---------------------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "view/zv_menu.hpp"
 #include "view/zv_pad_nav.hpp"
 #include "view/zv_preview_view.hpp"
+#include "view/zv_text_fit.hpp"
 #include "view/zv_ui_widget.hpp"
 
 struct ZVGridItem {
@@ -71,6 +72,8 @@ public:
     void open_items(std::string_view title, std::span<const ZVGridItem> items, std::string_view current_id,
                     ZVVec2 cell = DEFAULT_CELL, std::string_view back_label = {},
                     std::string_view footer = {});
+    // Replaces the hint under the grid (the player took up another device).
+    void set_footer(std::string_view footer);
     // Hides the picker without an event.
     void close();
     bool is_open() const { return _open; }
@@ -98,6 +101,8 @@ public:
     int cell_at(float px, float py) const;
     // Whether a cell's preview has been built yet.
     bool preview_built(int index) const;
+    // A cell's label as drawn once the cell has shown; null before.
+    const ZVFittedText* label_fit(int index) const;
 
     ZVVec2 measure(ZVUiContext& ctx, float max_width) override;
     void arrange(ZVUiContext& ctx, float at_x, float at_y, float w, float h) override;
@@ -121,6 +126,10 @@ private:
     void set_scroll(float s);
     int visible_rows() const;
     void paint_cell(ZVUiContext& ctx, int index, const ZVMenuBox& b, int& budget);
+    // Fits the title, the footer and a cell's label and hint to their room
+    // (once per opening and size).
+    void fit_page(ZVTextShaper& t);
+    void fit_cell(ZVTextShaper& t, size_t index, float room, float room_height);
     void reset_input();
 
     bool _open = false;
@@ -128,7 +137,14 @@ private:
     std::vector<ZVGridItem> _items;
     std::vector<std::unique_ptr<ZVPreviewView>> _previews;
     std::vector<uint8_t> _built; // 1 once the cell's builder ran
-    ZVVec2 _cell = DEFAULT_CELL;
+    // Texts as drawn, fitted to their room: per cell once it shows (fit_k is
+    // the size they were fitted at, -1 before), and the page's own.
+    std::vector<ZVFittedText> _label_fits, _hint_fits;
+    std::vector<float> _fit_k;
+    ZVFittedText _title_fit, _footer_fit;
+    float _page_fit_width = -1.0f;
+    ZVVec2 _asked = DEFAULT_CELL; // the cell size asked for
+    ZVVec2 _cell = DEFAULT_CELL;  // as laid out: narrower where two columns would not fit
     int _selected = -1;
     int _current = -1;
     double _since_redraw = 0.0;

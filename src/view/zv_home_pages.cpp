@@ -107,11 +107,19 @@ ZVCredits ZVCredits::load(const ZVContent& content) {
 
 // --- value texts ---------------------------------------------------------------------------------
 
-std::string ZVHomePages::version_text() { return ZVFormat::sprintf("v%s \u00B7 b%d", VERSION, BUILD); }
+std::string ZVHomePages::version_text() {
+    return ZVFormat::sprintf("v%s \u00B7 b%d", ZVUpdate::local_version(), ZVUpdate::local_build());
+}
 
 std::string ZVHomePages::update_status_offline() {
-    if (BUILD > 0) return ZVFormat::sprintf("b%d", BUILD);
-    return ZVFormat::sprintf("v%s", VERSION);
+    if (ZVUpdate::local_build() > 0) return ZVFormat::sprintf("b%d", ZVUpdate::local_build());
+    return ZVFormat::sprintf("v%s", ZVUpdate::local_version());
+}
+
+std::string ZVHomePages::update_status(const ZVText& text, const ZVUpdate::StatusText& status) {
+    if (status.key.empty()) return status.suffix;
+    return (status.argument.empty() ? text.t(status.key) : text.t(status.key, status.argument)) +
+           status.suffix;
 }
 
 std::string ZVHomePages::percent(double value) {
@@ -166,6 +174,8 @@ ZVMenuPage ZVHomePages::home(const ZVText& text, const ZVProfile& profile, const
     ZVMenuPage p;
     std::vector<ZVMenuRow>& rows = p.rows;
     if (f.match_under_way) rows.push_back(action("resume", text.t("ui.menu.resume")));
+    if (f.update_available && !f.browser)
+        rows.push_back(action("update", text.t("ui.update.available", f.update_target), f.update_status));
     rows.push_back(action("play", text.t("ui.home.play")));
     // Shows its level and progress, and opens the rewards page when pressed.
     const ZVLevelInfo level = profile.level_info();
@@ -204,7 +214,8 @@ ZVMenuPage ZVHomePages::home(const ZVText& text, const ZVProfile& profile, const
         room.typing = true;
         rows.push_back(std::move(room));
     }
-    if (!f.browser) rows.push_back(action("update", text.t("ui.update.check"), f.update_status));
+    if (!f.browser && !f.update_available)
+        rows.push_back(action("update", text.t("ui.update.check"), f.update_status));
     rows.push_back(action("settings", text.t("ui.home.settings")));
     if (f.match_under_way) rows.push_back(action("abandon", text.t("ui.menu.abandon")));
     rows.push_back(action("quit", text.t("ui.home.quit")));
@@ -212,8 +223,7 @@ ZVMenuPage ZVHomePages::home(const ZVText& text, const ZVProfile& profile, const
     p.title = text.t("ui.start.title");
     p.subtitle = profile.summary(text);
     if (!f.foe_name.empty()) p.subtitle = f.foe_name + "   \u00B7   " + p.subtitle;
-    const std::string touch_hint = "ui.home.hint.touch";
-    p.footer = f.touch && text.has(touch_hint) ? text.t(touch_hint) : text.t("ui.home.hint");
+    p.footer = ZVInputKinds::hint(text, "ui.home.hint", f.input, f.touch);
     if (f.match_under_way) p.back = text.t("ui.menu.resume");
     return p;
 }
@@ -262,7 +272,7 @@ ZVMenuPage ZVHomePages::settings(const ZVText& text, const ZVOptions& o, const Z
     {
         const std::string& current = o.music_style;
         std::string title = current.empty() ? text.t("ui.settings.music.default") : current;
-        if (!title.empty() && !current.empty()) title = capitalise_words(title);
+        if (!current.empty()) title = f.music_title.empty() ? capitalise_words(current) : f.music_title;
         int64_t owned = 0;
         for (const std::string& id : content.music_styles)
             if (profile.owns("music", id)) ++owned;
@@ -298,7 +308,7 @@ ZVMenuPage ZVHomePages::settings(const ZVText& text, const ZVOptions& o, const Z
 
     p.title = text.t("ui.settings.title");
     p.subtitle = f.version;
-    p.footer = text.t("ui.settings.hint");
+    p.footer = ZVInputKinds::hint(text, "ui.settings.hint", f.input, ZVOptions::touch(f.device));
     p.back = text.t("ui.settings.back");
     return p;
 }
@@ -328,7 +338,8 @@ ZVMenuPage ZVHomePages::credits(const ZVText& text, const ZVCredits& credits, st
 
 // --- room code and end ---------------------------------------------------------------------------
 
-ZVMenuPage ZVHomePages::room_code(const ZVText& text, std::string_view code, int char_index) {
+ZVMenuPage ZVHomePages::room_code(const ZVText& text, std::string_view code, int char_index,
+                                  ZVInputKind input) {
     const std::string_view alphabet = ZVProtocol::ROOM_ALPHABET;
     const int n = static_cast<int>(alphabet.size());
     const int at = ((char_index % n) + n) % n;
@@ -361,7 +372,7 @@ ZVMenuPage ZVHomePages::room_code(const ZVText& text, std::string_view code, int
         spaced += shown[i];
     }
     p.subtitle = spaced;
-    p.footer = text.t("ui.room.code.hint");
+    p.footer = ZVInputKinds::hint(text, "ui.room.code.hint", input, false);
     p.back = text.t("ui.settings.back");
     return p;
 }

@@ -17,7 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "net/zv_update.hpp"
 #include "run/zv_options.hpp"
+#include "view/zv_input_kind.hpp"
 #include "view/zv_menu.hpp"
 
 class ZVText;
@@ -60,16 +62,26 @@ struct ZVHomeFacts {
     std::string foe_name;
     bool browser = false;
     bool touch = false;
+    // The device of the last input: the footer's hint speaks of its keys or buttons.
+    ZVInputKind input = ZVInputKind::KEYBOARD_MOUSE;
     std::string room_code;
     int64_t chosen_ascension = 0;
     std::string update_status;
+    // An update is offered: its row comes near the top, labelled with
+    // update_target (the new version, else "b" and its build), and the lower
+    // "check" row goes.
+    bool update_available = false;
+    std::string update_target;
 };
 
 struct ZVSettingsFacts {
     ZVDeviceFacts device;
+    ZVInputKind input = ZVInputKind::KEYBOARD_MOUSE;
     std::string update_status;
     // The version text, "v%s · b%d".
     std::string version;
+    // The music style's title as the sound engine names it; empty: its id.
+    std::string music_title;
 };
 
 enum class ZVSettingEffect : int {
@@ -82,8 +94,6 @@ enum class ZVSettingEffect : int {
 
 class ZVHomePages {
 public:
-    static constexpr const char* VERSION = "0.1.0";
-    static constexpr int64_t BUILD = 0;
     static constexpr size_t ROOM_SIZE = 6;
     static constexpr const char* ROOM_EMPTY = "\u00B7\u00B7\u00B7\u00B7\u00B7\u00B7";
     // Section titles shown through a text key; any other is shown as written.
@@ -93,9 +103,9 @@ public:
     static constexpr CreditSectionKey CREDIT_SECTIONS[] = {
         {"Voix", "ui.credits.voices"}, {"Polices", "ui.credits.fonts"}, {"Musique", "ui.credits.music"}};
     // Home rows whose modes are not in this version yet.
-    static constexpr std::string_view NOT_YET[] = {
-        "update", "duo",    "training", "online", "ranked",  "ranked_duo",    "daily",
-        "lan",    "versus", "doubles",  "room",   "rewards", "doubles_online"};
+    static constexpr std::string_view NOT_YET[] = {"duo",        "training", "online",  "ranked",
+                                                   "ranked_duo", "daily",    "lan",     "versus",
+                                                   "doubles",    "room",     "rewards", "doubles_online"};
 
     // --- pages ------------------------------------------------------------------------
     static ZVMenuPage home(const ZVText& text, const ZVProfile& profile, const ZVHomeFacts& facts);
@@ -103,14 +113,20 @@ public:
                                const ZVProfile& profile, const ZVSettingsFacts& facts);
     static ZVMenuPage credits(const ZVText& text, const ZVCredits& credits, std::string_view version);
     // The code being typed and a character row for touch screens and pads.
-    static ZVMenuPage room_code(const ZVText& text, std::string_view code, int char_index);
+    static ZVMenuPage room_code(const ZVText& text, std::string_view code, int char_index,
+                                ZVInputKind input = ZVInputKind::KEYBOARD_MOUSE);
     // The free duel's end: the score and two choices.
     static ZVMenuPage end_of_duel(const ZVText& text, int64_t own, int64_t foe);
 
     // --- value texts ------------------------------------------------------------------
+    // "v%s · b%d" with the program's own version and build (those the update
+    // check compares).
     static std::string version_text();
     // Without an updater: "b%d" with the build, or "v%s" with the version at build 0.
     static std::string update_status_offline();
+    // What the update row shows for the updater's status (the key translated,
+    // its argument filled in, the suffix after); "" for an empty status.
+    static std::string update_status(const ZVText& text, const ZVUpdate::StatusText& status);
     static std::string percent(double value);
     static std::string on_off(const ZVText& text, bool on);
     static std::string room_value(std::string_view code);

@@ -115,13 +115,18 @@ void ZVMatchController::start() {
     web.device.modern_graphics = device.modern_graphics;
     web.send_replays = _options.send_replays;
     web.locale = code;
-    _web = std::make_unique<ZVWebClients>(ZVWebService::from_environment(), web);
+    if (_context.audio) web.voice_sample = _context.audio->voice_sample(code);
+    _web =
+        std::make_unique<ZVWebClients>(ZVWebService::from_settings(_options.web_base, _options.web_ca), web);
+    _wire_web();
     // The audio engine's locale, music style and speakers.
     if (_context.audio) {
         _context.audio->set_locale(code);
         if (!_options.music_style.empty()) _context.audio->set_style(_options.music_style);
         _context.audio->set_small_speakers(_options.small_speakers);
     }
+    // The volumes, the vibration switch and the uploader follow the options from the start.
+    _options_to_services();
     // The flags of the language picker.
     _flags = ZVFlags::load(_context.content.data_dir);
     // 8. The chosen ascension.
@@ -531,6 +536,7 @@ void ZVMatchController::set_level(int64_t level) {
 
 void ZVMatchController::on_event(const ZVInputEvent& event) {
     if (!_started) return;
+    _note_input(event);
     _source.observe(event);
     if (_flow.versus) _source1.observe(event);
 
@@ -672,11 +678,7 @@ void ZVMatchController::flash(std::string_view text, double seconds) {
 }
 
 std::string ZVMatchController::hint(std::string_view key) const {
-    if (ZVOptions::touch(_device)) {
-        std::string touch = std::string(key) + ".touch";
-        if (_context.text.has(touch)) return _context.text.t(touch);
-    }
-    return _context.text.t(key);
+    return ZVInputKinds::hint(_context.text, key, _last_input, ZVOptions::touch(_device));
 }
 
 // --- HUD and camera fit --------------------------------------------------------------------------

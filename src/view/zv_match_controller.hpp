@@ -87,7 +87,8 @@ public:
     // --- the controller's helpers, also for the screens to come --------------------
     // A short message on the banner (1.4 s unless said).
     void flash(std::string_view text, double seconds = ZVFlashBanner::HOLD);
-    // The key's text, or its ".touch" variant on a touch screen when the language has one.
+    // The key's text, or its ".pad" variant after pad input, or its ".touch" variant on a touch
+    // screen, when the language has one.
     std::string hint(std::string_view key) const;
     void capture_mouse(bool on);
     // A free duel against the computer, with the countdown.
@@ -200,6 +201,29 @@ private:
     void _play(std::string_view group);
     ZVDeviceFacts _device_facts() const { return _device; }
 
+    // --- settings, hints and the web service's rows (zv_match_settings.cpp) -----------------
+    // The device the event says the player uses now; the hints follow a change.
+    void _note_input(const ZVInputEvent& event);
+    void _hints_changed();
+    // The updater opens pages through the platform and redraws the update row.
+    void _wire_web();
+    // The update row's value (_update_status_string of the home and settings
+    // pages): empty in a browser or without an updater.
+    std::string _update_status_string() const;
+    void _fill_update_facts(ZVHomeFacts& facts) const;
+    // The update row activated: install, wait, open the download page, or check.
+    void _activate_update();
+    // Flashes that the download page opens, and opens it (the update row, and
+    // the first option of the online end panel of an outdated client).
+    void _open_download_page();
+    // The options the sound engine, the feedback and the uploader follow,
+    // applied after each change of the settings and at start.
+    void _options_to_services();
+    // One impact of the current style at the table's centre, heard and seen.
+    void _impact_demo();
+    // A language picked in the picker: the commentator's, and its voice pack.
+    void _voice_language(const std::string& code);
+
     ZVClientContext& _context;
     ZVOptions& _options;
 
@@ -250,6 +274,7 @@ private:
 
     // --- pages ---------------------------------------------------------------------------
     ZVMenu _menu;
+    ZVInputKind _last_input = ZVInputKind::KEYBOARD_MOUSE;
     std::string _page = "home";
     int64_t _chosen_ascension = 0;
     std::string _room_typed;

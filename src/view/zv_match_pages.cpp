@@ -74,9 +74,10 @@ void ZVMatchController::_show_home() {
     f.match_under_way = active_match();
     f.browser = _device.browser;
     f.touch = ZVOptions::touch(_device);
+    f.input = _last_input;
     f.room_code = _room_typed;
     f.chosen_ascension = _chosen_ascension;
-    f.update_status = ZVHomePages::update_status_offline();
+    _fill_update_facts(f);
     ZVMenuPage p = ZVHomePages::home(_context.text, _profile, f);
     _menu.backdrop = 0.72f;
     _menu.max_page_width = ZVMenu::WIDTH;
@@ -88,8 +89,11 @@ void ZVMatchController::_show_settings() {
     _page = "settings";
     ZVSettingsFacts f;
     f.device = _device;
-    f.update_status = ZVHomePages::update_status_offline();
+    f.input = _last_input;
+    f.update_status = _update_status_string();
     f.version = ZVHomePages::version_text();
+    if (_context.audio && !_options.music_style.empty())
+        f.music_title = _context.audio->style_title(_options.music_style);
     ZVMenuPage p = ZVHomePages::settings(_context.text, _options, _context.content, _profile, f);
     _menu.backdrop = 0.72f;
     _menu.max_page_width = ZVMenu::WIDTH;
@@ -112,7 +116,7 @@ void ZVMatchController::_show_credits() {
 
 void ZVMatchController::_show_room_code() {
     _page = "room_code";
-    ZVMenuPage p = ZVHomePages::room_code(_context.text, _room_typed, _room_char);
+    ZVMenuPage p = ZVHomePages::room_code(_context.text, _room_typed, _room_char, _last_input);
     _menu.backdrop = 0.72f;
     _menu.max_page_width = ZVMenu::WIDTH;
     _menu.show_page(p.title, p.subtitle, p.rows, p.footer, p.back);
@@ -253,6 +257,8 @@ void ZVMatchController::_on_menu_activated(std::string_view id) {
         _show_page();
     } else if (id == "code_done") {
         _goto("home", _room_for);
+    } else if (id == "update") {
+        _activate_update();
     } else if (id == "gate") {
         // Over the settings, which come back when it closes. No LAN play exists yet to stop.
         _gate_requested = true;
@@ -298,6 +304,8 @@ void ZVMatchController::_on_menu_changed(std::string_view id, int step) {
         return;
     case ZVSettingEffect::COMMIT:
         _play("ui_move");
+        // A music style stepped to is played at once.
+        if (id == "music_style" && _context.audio) _context.audio->set_style(_options.music_style);
         _commit_options();
         return;
     case ZVSettingEffect::TEXT_SCALE:
@@ -367,6 +375,7 @@ void ZVMatchController::_commit_options() {
     _save_options_soon();
     _apply_controls();
     _apply_display();
+    _options_to_services();
     if (_flow.has_match()) fit_camera();
     // The feedback view's vibration follows with its Part; the lighting now.
     _skin = ZVSkin::load_skin(_context.content.skins, _options.skin);
@@ -417,12 +426,12 @@ void ZVMatchController::_open_style_picker(std::string_view kind) {
     _picker.open_items(_context.text.t(title), items, current, ZVGridPicker::STYLE_CELL,
                        _context.text.t("ui.settings.back"), hint("ui.picker.hint"));
     // While a picker is open the menu takes no keys.
-    _menu.keyboard_enabled = false;
+    _menu.set_keyboard_enabled(false);
     _layout_menu();
 }
 
 void ZVMatchController::_on_style_picked(std::string_view id) {
-    _menu.keyboard_enabled = true;
+    _menu.set_keyboard_enabled(true);
     _play("ui_move");
     _apply_style(_style_kind, id);
     if (_menu.is_open()) _show_page();
@@ -430,18 +439,20 @@ void ZVMatchController::_on_style_picked(std::string_view id) {
 
 void ZVMatchController::_apply_style(std::string_view kind, std::string_view id) {
     if (kind == "music") {
-        // Played by the audio engine once it exists.
         _options.music_style.assign(id);
+        if (_context.audio) _context.audio->set_style(id);
     } else if (kind == "skin") {
         _options.skin.assign(id);
         _skin = ZVSkin::load_skin(_context.content.skins, _options.skin);
         _tame_gpu();
         if (_flow.has_match()) _build_arena();
     } else if (kind == "impact") {
-        // The feedback view takes it, and plays a demonstration, once it exists.
         _options.impact_style.assign(id);
+        _feedback.set_impact_style(ZVImpactStyle::load_style(_context.content.impacts, id));
+        _impact_demo();
     } else if (kind == "trail") {
         _options.trail_style.assign(id);
+        _feedback.set_trail_style(ZVTrailStyle::load_style(_context.content.trails, id));
     } else if (kind == "font") {
         _options.font_style.assign(id);
         if (std::optional<ZVFontFile> font = ZVFontChoice::font_of(_context.content, id))
@@ -455,18 +466,19 @@ void ZVMatchController::_apply_style(std::string_view kind, std::string_view id)
 
 void ZVMatchController::_open_language_picker() {
     _lang.open(_context.text.locale(), _context.text, hint("ui.picker.hint"));
-    _menu.keyboard_enabled = false;
+    _menu.set_keyboard_enabled(false);
     _layout_menu();
 }
 
 void ZVMatchController::_on_language_picked(std::string_view code) {
-    _menu.keyboard_enabled = true;
+    _menu.set_keyboard_enabled(true);
     _play("ui_move");
     const std::string now = _context.text.set_locale(code);
     _options.locale = now;
     _save_options_soon();
     _context.shaper.set_language(now);
-    // The voice language and its pack follow with the audio engine; no LAN host exists yet to stop.
+    _voice_language(now);
+    // No LAN host exists yet to stop.
     _hud.texts_changed();
     _hud.set_hint(hint("ui.hud.hints"));
     layout_hud();
@@ -531,7 +543,7 @@ void ZVMatchController::_drain_pickers() {
 
 void ZVMatchController::_picker_closed() {
     // Closing a picker gives the keys back to the menu.
-    _menu.keyboard_enabled = true;
+    _menu.set_keyboard_enabled(true);
 }
 
 // --- shortcuts -----------------------------------------------------------------------------------

@@ -79,6 +79,7 @@ void ZVMenu::show_page(std::string_view title, std::string_view subtitle, std::s
         _back_text.append(back_label);
     }
     _rows.assign(rows.begin(), rows.end());
+    _fits_stale = true;
     _selectable.resize(_rows.size());
     for (size_t i = 0; i < _rows.size(); ++i) _selectable[i] = _rows[i].selectable() ? 1 : 0;
     _selected = -1;
@@ -100,13 +101,21 @@ void ZVMenu::close() {
     reset_input();
 }
 
+void ZVMenu::set_keyboard_enabled(bool on) {
+    _keyboard_enabled = on;
+    _keys_armed.fill(false);
+}
+
 void ZVMenu::reset_selection(std::string_view id) {
     _keep_selection = false;
     _preferred.assign(id);
 }
 
 void ZVMenu::set_toast(std::string_view text, float alpha) {
-    if (_toast != text) _toast.assign(text);
+    if (_toast != text) {
+        _toast.assign(text);
+        _toast_stale = true;
+    }
     _toast_opacity = std::clamp(alpha, 0.0f, 1.0f);
 }
 
@@ -249,6 +258,100 @@ void ZVMenu::arrange(ZVUiContext& ctx, float at_x, float at_y, float w, float h)
         _scroll_pending = false;
         select(_selected, true);
     }
+    if (ctx.text) fit_texts(*ctx.text);
+}
+
+float ZVMenu::row_text_px() const { return 20.0f * _metrics.scale * ui_scale; }
+
+const ZVFittedText* ZVMenu::label_fit(int index) const {
+    if (_fits_stale || index < 0 || index >= static_cast<int>(_fits.size())) return nullptr;
+    return &_fits[static_cast<size_t>(index)].label;
+}
+
+const ZVFittedText* ZVMenu::value_fit(int index) const {
+    if (_fits_stale || index < 0 || index >= static_cast<int>(_fits.size())) return nullptr;
+    return &_fits[static_cast<size_t>(index)].value;
+}
+
+void ZVMenu::fit_texts(ZVTextShaper& t) {
+    const ZVMenuMetrics& m = _metrics;
+    const float toast_room = std::max(width - 16.0f - 28.0f * m.scale, 1.0f);
+    if (_fit_width != m.page_width || _fit_shaper != &t) {
+        _fits_stale = true;
+        _toast_stale = true;
+    }
+    if (_toast_stale) {
+        _toast_stale = false;
+        ZVTextFit::Limits wrapped;
+        wrapped.max_lines = 0;
+        wrapped.align = ZVTextAlign::CENTER;
+        _toast_fit = ZVTextFit::fit(t, _toast, m.subtitle_px * 1.25f, toast_room, wrapped);
+    }
+    if (!_fits_stale) return;
+    _fits_stale = false;
+    _fit_width = m.page_width;
+    _fit_shaper = &t;
+
+    // Title, subtitle and back button on one line; the footer on two at most.
+    ZVTextFit::Limits line;
+    _title_fit = ZVTextFit::fit(t, _title, m.title_px, std::max(width - 2.0f * m.side, 1.0f), line);
+    _subtitle_fit = ZVTextFit::fit(t, _subtitle, m.subtitle_px, std::max(width - 2.0f * m.side, 1.0f), line);
+    _back_fit = ZVTextFit::fit(t, _back_text, m.footer_px * 1.2f, std::max(_back_box.w - 20.0f, 1.0f), line);
+    ZVTextFit::Limits footer;
+    footer.max_lines = 2;
+    footer.max_height = m.footer_px * 2.2f;
+    footer.align = ZVTextAlign::CENTER;
+    _footer_fit = ZVTextFit::fit(t, _footer, m.footer_px, std::max(width - 2.0f * m.side, 1.0f), footer);
+
+    // A row's label comes first; its value keeps what room the label leaves,
+    // down to VALUE_SHARE of the row, and shrinks further only to leave the
+    // label its floor size.
+    constexpr float VALUE_SHARE = 0.4f;
+    constexpr float VALUE_FLOOR = 0.6f;
+    const float room = row_text_room();
+    const float gap = 16.0f * m.scale;
+    const float px = row_text_px();
+    _fits.resize(_rows.size());
+    // What each row leaves its label: the row less the badge and the value's share.
+    const auto label_room = [&](const ZVMenuRow& r) {
+        const float badge = r.badge ? t.layout("\u25CF", px * 0.6f).width + 6.0f : 0.0f;
+        const float value_need =
+            r.value.empty() ? 0.0f : gap + std::min(t.layout(r.value, px).width, room * VALUE_SHARE);
+        return std::max(room - badge - value_need, 1.0f);
+    };
+    // The labels of a page share one size: the largest at which each fits on
+    // one line, down to the floor; a label that still does not fit takes two
+    // lines or is cut, alone.
+    float common = px;
+    const float floor_px = px * ZVTextFit::FLOOR;
+    for (const ZVMenuRow& r : _rows) {
+        if (r.kind == ZVMenuRowKind::HEADER || r.label.empty()) continue;
+        const float w = t.layout(r.label, px).width;
+        const float lr = label_room(r);
+        if (w <= lr) continue;
+        common = std::min(common, ZVTextFit::shrink_size(px, w, lr, floor_px));
+    }
+    for (size_t i = 0; i < _rows.size(); ++i) {
+        const ZVMenuRow& r = _rows[i];
+        RowFit& f = _fits[i];
+        const bool header = r.kind == ZVMenuRowKind::HEADER;
+        const float label_px = header ? px * 0.7f : common;
+        const float badge = r.badge ? t.layout("\u25CF", px * 0.6f).width + 6.0f : 0.0f;
+        ZVTextFit::Limits label;
+        label.floor = header ? ZVTextFit::FLOOR : floor_px / common;
+        // Two lines where the row has the height for them (a slider's bar takes the bottom).
+        label.max_lines = 2;
+        label.max_height = m.row_height - (r.slider() ? 2.0f * (SLIDER_BAR * ui_scale + 2.0f) : 4.0f);
+        f.label = ZVTextFit::fit(t, r.label, label_px, header ? std::max(room, 1.0f) : label_room(r), label);
+        if (r.value.empty()) {
+            f.value = ZVFittedText{};
+            continue;
+        }
+        const float label_w = t.layout(f.label.text, f.label.px, f.label.wrap).width;
+        ZVTextFit::Limits value;
+        value.floor = VALUE_FLOOR;
+        f.value = ZVTextFit::fit(t, r.value, px, std::max(room - badge - label_w - gap, 1.0f), value);
+    }
 }
 
 // --- drawing -------------------------------------------------------------------------------------
@@ -272,6 +375,8 @@ void ZVMenu::paint(ZVUiContext& ctx) {
     const ZVRgba accent = ZVRgba::hex(ACCENT);
     float row_px = 20.0f * m.scale * ui_scale;
 
+    // A row half scrolled out is cut at the list's edge, never drawn over the title or the footer.
+    d.push_clip(_list_box.x, _list_box.y, _list_box.w, _list_box.h);
     for (int i = 0; i < static_cast<int>(_rows.size()); ++i) {
         ZVMenuBox b = row_rect(i);
         if (b.y + b.h <= _list_box.y || b.y >= _list_box.y + _list_box.h) continue;
@@ -287,57 +392,62 @@ void ZVMenu::paint(ZVUiContext& ctx) {
             d.rect(b.x + m.side, b.y + b.h - bar - 2.0f, (b.w - 2.0f * m.side) * ratio, bar, accent);
         }
         if (!t) continue;
+        if (_fits_stale) fit_texts(*t);
+        const RowFit& f = _fits[static_cast<size_t>(i)];
         bool header = r.kind == ZVMenuRowKind::HEADER;
         ZVRgba c = header ? accent : r.dim ? faint.with_alpha(0.6f) : ink;
-        float px = header ? row_px * 0.7f : row_px;
-        const ZVTextLayout& l = t->layout(r.label, px);
+        const ZVTextLayout& l = t->layout(f.label.text, f.label.px, f.label.wrap);
+        const float label_w = l.width;
         float ty = b.y + (b.h - l.height) * 0.5f;
         d.text(l, b.x + m.side, ty, c);
         if (r.badge) {
-            const ZVTextLayout& dot = t->layout("\u25CF", px * 0.6f);
-            d.text(dot, b.x + m.side + l.width + 6.0f, b.y + (b.h - dot.height) * 0.5f,
+            const ZVTextLayout& dot = t->layout("\u25CF", row_px * 0.6f);
+            d.text(dot, b.x + m.side + label_w + 6.0f, b.y + (b.h - dot.height) * 0.5f,
                    ZVRgba::hex(0xe04646));
         }
-        if (!r.value.empty()) {
-            const ZVTextLayout* v = &t->layout(r.value, px);
-            // A value that would run into its label is drawn smaller, never over it.
-            const float room = b.w - 2.0f * m.side - l.width - 16.0f * m.scale;
-            if (v->width > room && room > 0.0f) {
-                const float fit = std::max(std::floor(px * room / v->width), std::floor(px * 0.6f));
-                v = &t->layout(r.value, fit);
-            }
-            d.text(*v, b.x + b.w - m.side - v->width, b.y + (b.h - v->height) * 0.5f, r.dim ? c : faint);
+        if (!f.value.text.empty()) {
+            // A value that would run into its label is drawn smaller (fit_texts), never over it.
+            const ZVTextLayout& v = t->layout(f.value.text, f.value.px);
+            d.text(v, b.x + b.w - m.side - v.width, b.y + (b.h - v.height) * 0.5f, r.dim ? c : faint);
         }
     }
+    d.pop_clip();
     if (!t) return;
-    const ZVTextLayout& title = t->layout(_title, m.title_px);
+    if (_fits_stale || _toast_stale) fit_texts(*t);
+    const ZVTextLayout& title = t->layout(_title_fit.text, _title_fit.px);
     float title_top = y + TOP_GAP + BACK_HEIGHT * ui_scale + TOP_GAP;
     d.text(title, x + (width - title.width) * 0.5f, title_top, ink);
     if (!_subtitle.empty()) {
-        const ZVTextLayout& sub = t->layout(_subtitle, m.subtitle_px);
+        const ZVTextLayout& sub = t->layout(_subtitle_fit.text, _subtitle_fit.px);
         d.text(sub, x + (width - sub.width) * 0.5f, title_top + m.title_px * 1.3f, faint);
     }
     if (!_footer.empty()) {
-        const ZVTextLayout& foot = t->layout(_footer, m.footer_px);
-        d.text(foot, x + (width - foot.width) * 0.5f, y + height - FOOTER_GAP - foot.height, faint);
+        const ZVTextLayout& foot =
+            t->layout(_footer_fit.text, _footer_fit.px, _footer_fit.wrap, ZVTextAlign::CENTER);
+        const float fx =
+            _footer_fit.wrap > 0.0f ? x + (width - foot.box_width) * 0.5f : x + (width - foot.width) * 0.5f;
+        d.text(foot, fx, y + height - FOOTER_GAP - foot.height, faint);
     }
     if (back_visible()) {
         d.rect(_back_box.x, _back_box.y, _back_box.w, _back_box.h, ZVRgba::hex(BACK));
-        const ZVTextLayout& back = t->layout(_back_text, m.footer_px * 1.2f);
+        const ZVTextLayout& back = t->layout(_back_fit.text, _back_fit.px);
         d.text(back, _back_box.x + 10.0f, _back_box.y + (_back_box.h - back.height) * 0.5f, ink);
     }
     if (!_toast.empty() && _toast_opacity > 0.0f) {
         // Over the lower part of the list, on a plate of its own.
-        const ZVTextLayout& toast = t->layout(_toast, m.subtitle_px * 1.25f);
+        const ZVTextLayout& toast =
+            t->layout(_toast_fit.text, _toast_fit.px, _toast_fit.wrap, ZVTextAlign::CENTER);
         const float pad = 14.0f * m.scale;
         const float w = std::min(toast.width + 2.0f * pad, width - 16.0f);
         const float h = toast.height + pad;
         const float tx = x + (width - w) * 0.5f;
         const float ty = _list_box.y + _list_box.h - h - 10.0f;
+        // A wrapped text is centred in its wrap box: place the box, not the widest line.
+        const float text_x =
+            _toast_fit.wrap > 0.0f ? x + (width - toast.box_width) * 0.5f : tx + (w - toast.width) * 0.5f;
         d.rect(tx, ty, w, h, ZVRgba::hex(0x16303c).with_alpha(0.95f * _toast_opacity));
         d.rect(tx, ty, w, 2.0f, accent.with_alpha(_toast_opacity));
-        d.text(toast, tx + (w - toast.width) * 0.5f, ty + (h - toast.height) * 0.5f,
-               ink.with_alpha(_toast_opacity));
+        d.text(toast, text_x, ty + (h - toast.height) * 0.5f, ink.with_alpha(_toast_opacity));
     }
 }
 
@@ -346,9 +456,9 @@ void ZVMenu::paint(ZVUiContext& ctx) {
 bool ZVMenu::on_event(const ZVInputEvent& e) {
     switch (e.kind) {
     case ZVEventKind::KEY:
-        return _open && keyboard_enabled && on_key(e);
+        return _open && _keyboard_enabled && on_key(e);
     case ZVEventKind::BACK_REQUEST:
-        if (!_open || !keyboard_enabled) return false;
+        if (!_open || !_keyboard_enabled) return false;
         push(ZVMenuEventKind::CLOSED, -1);
         return true;
     case ZVEventKind::MOUSE_MOTION:

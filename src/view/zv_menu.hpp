@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "view/zv_text_fit.hpp"
 #include "view/zv_ui_widget.hpp"
 #include "view_core/zv_menu_layout.hpp"
 
@@ -79,8 +80,11 @@ public:
     static constexpr double STICK_OFF = 0.3; // and releases it under this
 
     float ui_scale = 1.0f;
-    // Off while a picker above the menu owns the keyboard.
-    bool keyboard_enabled = true;
+    // Off while a picker above the menu owns the keyboard. Either way the keys
+    // held until then are forgotten: a key still down when the picker closes
+    // (its repeats) chooses nothing on the page until it is pressed again.
+    void set_keyboard_enabled(bool on);
+    bool keyboard_enabled() const { return _keyboard_enabled; }
     // How much the page darkens what is behind it, and the widest it grows
     // (a small panel over the table uses less of both).
     float backdrop = 0.72f;
@@ -109,6 +113,7 @@ public:
     int selected_index() const { return _selected; }
     std::span<const ZVMenuRow> rows() const { return _rows; }
     bool back_visible() const { return !_back_text.empty(); }
+    const std::string& footer() const { return _footer; }
     const ZVMenuMetrics& metrics() const { return _metrics; }
     float scroll() const { return _scroll; }
 
@@ -123,6 +128,13 @@ public:
     ZVMenuBox list_rect() const { return _list_box; }
     // The row under a point inside the list, or -1.
     int row_at(float px, float py) const;
+    // How a row's label and value are drawn once fitted to the row (after a
+    // draw, or an arrange() given a shaper); null for a row that is not there.
+    const ZVFittedText* label_fit(int index) const;
+    const ZVFittedText* value_fit(int index) const;
+    // The room a row's label and value share: the row less its margins.
+    float row_text_room() const { return _metrics.page_width - 2.0f * _metrics.side; }
+    float row_text_px() const;
 
     ZVVec2 measure(ZVUiContext& ctx, float max_width) override;
     void arrange(ZVUiContext& ctx, float at_x, float at_y, float w, float h) override;
@@ -150,8 +162,15 @@ private:
     void pad_hold(PadDir dir, bool held);
     void set_scroll(float s);
     void reset_input();
+    // Fits every text of the page to its room; nothing when nothing changed.
+    void fit_texts(ZVTextShaper& t);
+
+    struct RowFit {
+        ZVFittedText label, value;
+    };
 
     bool _open = false;
+    bool _keyboard_enabled = true;
     std::vector<ZVMenuRow> _rows;
     std::vector<uint8_t> _selectable; // 1 per selectable row
     std::string _title, _subtitle, _footer, _back_text;
@@ -164,6 +183,14 @@ private:
     std::array<ZVMenuEvent, EVENT_CAPACITY> _events{};
     int _event_head = 0;
     int _event_count = 0;
+
+    // The page's texts as drawn, fitted for _fit_width and _fit_shaper.
+    std::vector<RowFit> _fits;
+    ZVFittedText _title_fit, _subtitle_fit, _footer_fit, _back_fit, _toast_fit;
+    bool _fits_stale = true;
+    bool _toast_stale = true;
+    float _fit_width = -1.0f;
+    ZVTextShaper* _fit_shaper = nullptr;
 
     ZVMenuMetrics _metrics;
     ZVMenuBox _list_box{};

@@ -43,6 +43,14 @@ float text_height(ZVTextShaper* t, std::string_view text, float px, float wrap, 
     return t->layout(text, px, wrap, align).height;
 }
 
+float text_height(ZVTextShaper* t, const ZVFittedText& f, float px, float wrap, ZVTextAlign align) {
+    if (!t || f.px <= 0.0f) return text_height(t, f.text, px, wrap, align);
+    return text_height(t, f.text, f.px, f.wrap, align);
+}
+
+// Smallest size a word too long for its card or row shrinks to.
+constexpr float FIT_FLOOR = 0.7f;
+
 } // namespace
 
 // --- showing -------------------------------------------------------------------------------------
@@ -207,9 +215,11 @@ float ZVOverlay::layout_rows(ZVUiContext& ctx, float column) {
         const ZVOverlayOption& o = _options[i];
         float text_x = ROW_PAD + (o.icon.empty() ? 0.0f : ROW_ICON + ROW_PAD);
         float wrap = std::max(column - text_x - ROW_PAD, 1.0f);
-        float h = text_height(ctx.text, _slots[i].title, row_title_px(), wrap, ZVTextAlign::START);
+        if (ctx.text) fit_slot(*ctx.text, i, wrap, ZVTextAlign::START);
+        const Slot& s = _slots[i];
+        float h = text_height(ctx.text, s.title_fit, row_title_px(), wrap, ZVTextAlign::START);
         if (!o.detail.empty())
-            h += 4.0f + text_height(ctx.text, o.detail, row_detail_px(), wrap, ZVTextAlign::START);
+            h += 4.0f + text_height(ctx.text, s.detail_fit, row_detail_px(), wrap, ZVTextAlign::START);
         h = std::max(
             {h + 2.0f * ROW_PAD, ROW_MIN * ui_scale, o.icon.empty() ? 0.0f : ROW_ICON + 2.0f * ROW_PAD});
         _slots[i].box = {_column_x, at, column, h};
@@ -228,16 +238,18 @@ float ZVOverlay::layout_cards(ZVUiContext& ctx, float column) {
     float card_h = CARD_MIN_HEIGHT * ui_scale;
     for (int i = 0; i < n; ++i) {
         const ZVOverlayOption& o = _options[static_cast<size_t>(i)];
+        if (ctx.text) fit_slot(*ctx.text, static_cast<size_t>(i), wrap, ZVTextAlign::CENTER);
         const Slot& s = _slots[static_cast<size_t>(i)];
         float h = 2.0f * CARD_PAD;
         if (s.preview) h += s.preview->size().y * o.preview_scale + CARD_LINE_GAP;
         if (!o.icon.empty()) h += CARD_ICON + CARD_LINE_GAP;
-        if (!o.family.empty()) h += text_height(ctx.text, o.family, dpx, wrap, ZVTextAlign::CENTER) + 4.0f;
-        h += text_height(ctx.text, s.title, tpx, wrap, ZVTextAlign::CENTER);
+        if (!o.family.empty())
+            h += text_height(ctx.text, s.family_fit, dpx, wrap, ZVTextAlign::CENTER) + 4.0f;
+        h += text_height(ctx.text, s.title_fit, tpx, wrap, ZVTextAlign::CENTER);
         if (!o.price.empty())
-            h += 4.0f + text_height(ctx.text, o.price, tpx * 0.85f, wrap, ZVTextAlign::CENTER);
+            h += 4.0f + text_height(ctx.text, s.price_fit, tpx * 0.85f, wrap, ZVTextAlign::CENTER);
         if (!o.detail.empty())
-            h += CARD_LINE_GAP + text_height(ctx.text, o.detail, dpx, wrap, ZVTextAlign::CENTER);
+            h += CARD_LINE_GAP + text_height(ctx.text, s.detail_fit, dpx, wrap, ZVTextAlign::CENTER);
         card_h = std::max(card_h, h);
     }
     int rows = (n + _per_row - 1) / _per_row;
@@ -282,6 +294,33 @@ void ZVOverlay::arrange(ZVUiContext& ctx, float at_x, float at_y, float w, float
         _scroll_pending = false;
         if (_focus >= 0) focus(_focus, true);
     }
+}
+
+void ZVOverlay::fit_slot(ZVTextShaper& t, size_t i, float room, ZVTextAlign text_align) {
+    Slot& s = _slots[i];
+    const float tpx = row_title_px();
+    if (s.fit_room == room && s.fit_px == tpx) return;
+    s.fit_room = room;
+    s.fit_px = tpx;
+    const ZVOverlayOption& o = _options[i];
+    ZVTextFit::Limits wrapped;
+    wrapped.max_lines = 0;
+    wrapped.floor = FIT_FLOOR;
+    wrapped.align = text_align;
+    s.title_fit = ZVTextFit::fit(t, s.title, tpx, room, wrapped);
+    s.detail_fit = ZVTextFit::fit(t, o.detail, row_detail_px(), room, wrapped);
+    s.family_fit = ZVTextFit::fit(t, o.family, row_detail_px(), room, wrapped);
+    s.price_fit = ZVTextFit::fit(t, o.price, tpx * 0.85f, room, wrapped);
+}
+
+const ZVFittedText* ZVOverlay::title_fit(int index) const {
+    if (index < 0 || index >= static_cast<int>(_slots.size())) return nullptr;
+    return &_slots[static_cast<size_t>(index)].title_fit;
+}
+
+const ZVFittedText* ZVOverlay::detail_fit(int index) const {
+    if (index < 0 || index >= static_cast<int>(_slots.size())) return nullptr;
+    return &_slots[static_cast<size_t>(index)].detail_fit;
 }
 
 void ZVOverlay::set_scroll(float s) {
@@ -363,14 +402,17 @@ void ZVOverlay::paint_row(ZVUiContext& ctx, int i, const ZVMenuBox& b) {
     ZVTextShaper* t = ctx.text;
     if (!t) return;
     float wrap = std::max(b.x + b.w - ROW_PAD - text_x, 1.0f);
+    fit_slot(*t, static_cast<size_t>(i), wrap, ZVTextAlign::START);
+    const ZVFittedText& title = s.title_fit;
+    const ZVFittedText& detail = s.detail_fit;
     // Each layout is asked for right before it is used: a later call may evict an earlier one.
-    float title_h = t->layout(s.title, row_title_px(), wrap).height;
+    float title_h = t->layout(title.text, title.px, title.wrap).height;
     float body =
-        title_h + (o.detail.empty() ? 0.0f : 4.0f + t->layout(o.detail, row_detail_px(), wrap).height);
+        title_h + (o.detail.empty() ? 0.0f : 4.0f + t->layout(detail.text, detail.px, detail.wrap).height);
     float ty = b.y + (b.h - body) * 0.5f;
-    d.text(t->layout(s.title, row_title_px(), wrap), text_x, ty, INK);
+    d.text(t->layout(title.text, title.px, title.wrap), text_x, ty, INK);
     if (!o.detail.empty())
-        d.text(t->layout(o.detail, row_detail_px(), wrap), text_x, ty + title_h + 4.0f, FAINT);
+        d.text(t->layout(detail.text, detail.px, detail.wrap), text_x, ty + title_h + 4.0f, FAINT);
 }
 
 void ZVOverlay::paint_card(ZVUiContext& ctx, int i, const ZVMenuBox& b) {
@@ -399,22 +441,24 @@ void ZVOverlay::paint_card(ZVUiContext& ctx, int i, const ZVMenuBox& b) {
     if (!t) return;
     float wrap = std::max(b.w - 2.0f * CARD_PAD, 1.0f);
     float tx = b.x + CARD_PAD;
-    float tpx = row_title_px(), dpx = row_detail_px();
+    fit_slot(*t, static_cast<size_t>(i), wrap, ZVTextAlign::CENTER);
+    const auto centred = [&](const ZVFittedText& f) -> const ZVTextLayout& {
+        return t->layout(f.text, f.px, f.wrap, ZVTextAlign::CENTER);
+    };
     if (!o.family.empty()) {
-        const ZVTextLayout& l = t->layout(o.family, dpx, wrap, ZVTextAlign::CENTER);
+        const ZVTextLayout& l = centred(s.family_fit);
         d.text(l, tx, cy, o.color);
         cy += l.height + 4.0f;
     }
-    const ZVTextLayout& title = t->layout(s.title, tpx, wrap, ZVTextAlign::CENTER);
+    const ZVTextLayout& title = centred(s.title_fit);
     d.text(title, tx, cy, INK);
     cy += title.height;
     if (!o.price.empty()) {
-        const ZVTextLayout& l = t->layout(o.price, tpx * 0.85f, wrap, ZVTextAlign::CENTER);
+        const ZVTextLayout& l = centred(s.price_fit);
         d.text(l, tx, cy + 4.0f, GOLD);
         cy += 4.0f + l.height;
     }
-    if (!o.detail.empty())
-        d.text(t->layout(o.detail, dpx, wrap, ZVTextAlign::CENTER), tx, cy + CARD_LINE_GAP, FAINT);
+    if (!o.detail.empty()) d.text(centred(s.detail_fit), tx, cy + CARD_LINE_GAP, FAINT);
 }
 
 // --- input ---------------------------------------------------------------------------------------

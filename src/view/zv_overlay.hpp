@@ -24,6 +24,7 @@
 #include "view/zv_menu.hpp"
 #include "view/zv_pad_nav.hpp"
 #include "view/zv_preview_view.hpp"
+#include "view/zv_text_fit.hpp"
 #include "view/zv_ui_widget.hpp"
 
 struct ZVOverlayOption {
@@ -120,6 +121,10 @@ public:
     float scroll() const { return _scroll; }
     // The option under a point inside the scroll area, or -1.
     int option_at(float px, float py) const;
+    // An option's title and detail as drawn (fitted at the last arrange() given
+    // a shaper); null for an option that is not there.
+    const ZVFittedText* title_fit(int index) const;
+    const ZVFittedText* detail_fit(int index) const;
 
     ZVVec2 measure(ZVUiContext& ctx, float max_width) override;
     void arrange(ZVUiContext& ctx, float at_x, float at_y, float w, float h) override;
@@ -134,6 +139,10 @@ private:
         std::string title; // numbered unless plain
         ZVGlyph glyph;
         std::unique_ptr<ZVPreviewView> preview;
+        // The texts as drawn: wrapped at the room, a word too long for it made
+        // smaller, then cut. Fitted for fit_room and fit_px.
+        ZVFittedText title_fit, detail_fit, family_fit, price_fit;
+        float fit_room = -1.0f, fit_px = -1.0f;
     };
 
     void show(std::string_view title, std::string_view subtitle, std::span<const ZVOverlayOption> options,
@@ -153,6 +162,8 @@ private:
     float row_title_px() const;
     float row_detail_px() const;
     void reset_input();
+    // Fits a slot's texts to a wrap width (nothing when they already are).
+    void fit_slot(ZVTextShaper& t, size_t i, float room, ZVTextAlign text_align);
 
     bool _open = false;
     bool _plain = false;

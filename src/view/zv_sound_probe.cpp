@@ -9,19 +9,21 @@
 #include "base/zv_paths.hpp"
 #include "platform/zv_platform.hpp"
 #include "run/zv_color.hpp"
+#include "view/zv_audio.hpp"
 #include "view/zv_renderer.hpp"
 
 namespace {
 
 // A sample that decodes and is not empty; no warning for a missing file.
-std::optional<ZVSample> load(const std::string& path) {
+std::shared_ptr<const ZVSample> load(const std::string& path) {
+    if (path.empty()) return nullptr;
     std::optional<std::string> bytes = ZVFiles::read_text(path);
-    if (!bytes) return std::nullopt;
+    if (!bytes) return nullptr;
     const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
     const bool wav = path.size() >= 4 && path.compare(path.size() - 4, 4, ".wav") == 0;
     std::optional<ZVSample> s = wav ? ZVSampleDecoder::wav(data) : ZVSampleDecoder::ogg(data);
-    if (!s || s->empty()) return std::nullopt;
-    return s;
+    if (!s || s->empty()) return nullptr;
+    return std::make_shared<const ZVSample>(std::move(*s));
 }
 
 std::string first_name(const ZVOrderedJson* list) {
@@ -32,19 +34,22 @@ std::string first_name(const ZVOrderedJson* list) {
     return {};
 }
 
+// Samples are under the asset root, which need not be the data folder.
 std::string sfx(const std::string& name, const char* ext) {
-    return ZVPaths::data_file(ZVFormat::sprintf("assets/audio/sfx/%s%s", name, ext));
+    return ZVPaths::asset_file(ZVFormat::sprintf("assets/audio/sfx/%s%s", name, ext));
 }
 
 } // namespace
 
 ZVSoundProbe::ZVSoundProbe(ZVClientContext& context, bool automatic, std::ostream& out)
-    : _context(context), _run(automatic, out) {
-    _load(context.text.locale());
-    _mixer.set_bus_muted(ZVBusId::MUSIC, true);
-    if (!_samples.track.layers.empty()) _mixer.set_music(std::make_shared<ZVMusicTrack>(_samples.track), 1.0);
-    _output = ZVAudioOutput::create_sdl();
-    _output->start(&ZVSoundProbe::_render, this);
+    : _context(context), _audio(context.audio && context.audio->started() ? context.audio : nullptr),
+      _run(automatic, out) {
+    _load();
+    if (_audio) {
+        // The music waits for its trial, every layer open.
+        _audio->mixer().set_bus_muted(ZVBusId::MUSIC, true);
+        _audio->set_intensity(1.0);
+    }
 
     _panel = &_ui.root.add<ZVPanel>();
     _panel->set_color(ZVRgba::hex(0, 0.0f));
@@ -61,37 +66,24 @@ ZVSoundProbe::ZVSoundProbe(ZVClientContext& context, bool automatic, std::ostrea
 }
 
 ZVSoundProbe::~ZVSoundProbe() {
-    if (_output) _output->stop();
+    // What the master bus still plays belongs to the mixer, which outlives the probe.
+    if (_audio) _audio->silence();
 }
 
-void ZVSoundProbe::_load(const std::string& locale) {
+void ZVSoundProbe::_load() {
     std::optional<ZVOrderedJson> manifest = ZVJsonIO::read_file_ordered(ZVPaths::data_file("audio.json"));
     if (!manifest || !manifest->is_object()) return;
     if (const ZVOrderedJson* groups = zvjson::find(*manifest, "sfx"); groups && groups->is_object()) {
-        const std::string hit = first_name(zvjson::find(*groups, "hit_hard"));
-        if (!hit.empty()) _samples.hit = load(sfx(hit, ".wav"));
         for (const auto& [group, list] : groups->items()) {
-            (void)group;
             const std::string name = first_name(&list);
             if (name.empty()) continue;
+            _samples.first_group = group;
             _samples.first_effect = load(sfx(name, ".wav"));
             _samples.packed_effect = load(sfx(name, ".ogg"));
             break;
         }
     }
     if (const ZVOrderedJson* voice = zvjson::find(*manifest, "voice"); voice && voice->is_object()) {
-        auto voice_file = [](const std::string& language, const std::string& name) {
-            return ZVPaths::data_file(ZVFormat::sprintf("assets/audio/voice/%s/%s.ogg", language, name));
-        };
-        for (const std::string& language : {locale, std::string("fr")}) {
-            const ZVOrderedJson* lines = zvjson::find(*voice, language);
-            const std::string name = lines ? first_name(zvjson::find(*lines, "goal_for")) : std::string();
-            if (name.empty()) continue;
-            if (std::optional<ZVSample> s = load(voice_file(language, name))) {
-                _samples.goal_for = std::make_shared<const ZVSample>(std::move(*s));
-                break;
-            }
-        }
         for (const auto& [language, lines] : voice->items()) {
             if (!lines.is_object()) continue;
             std::string name;
@@ -101,7 +93,8 @@ void ZVSoundProbe::_load(const std::string& locale) {
                 if (!name.empty()) break;
             }
             if (name.empty()) continue;
-            _samples.first_voice = load(voice_file(language, name));
+            _samples.first_voice =
+                load(ZVPaths::asset_file(ZVFormat::sprintf("assets/audio/voice/%s/%s.ogg", language, name)));
             break;
         }
     }
@@ -111,31 +104,20 @@ void ZVSoundProbe::_load(const std::string& locale) {
         for (const auto& [id, style] : styles->items()) {
             (void)id;
             const ZVOrderedJson* layers = zvjson::find(style, "layers");
-            if (!layers || !layers->is_array() || layers->empty()) continue;
+            if (!layers || !layers->is_array()) continue;
             for (const ZVOrderedJson& layer : *layers) {
                 if (!layer.is_string()) continue;
-                const std::string path = ZVPaths::data_file(
-                    ZVFormat::sprintf("assets/audio/music/%s.ogg", layer.get<std::string>()));
-                std::optional<ZVSample> s = load(path);
-                if (!_samples.first_layer && s) _samples.first_layer = s;
-                if (s && _samples.music.size() < ZVMusicTrack::MAX_LAYERS)
-                    _samples.music.push_back(std::move(*s));
+                _samples.first_layer = load(ZVPaths::asset_file(
+                    ZVFormat::sprintf("assets/audio/music/%s.ogg", layer.get<std::string>())));
+                if (_samples.first_layer) break;
             }
-            break;
+            if (_samples.first_layer) break;
         }
-    }
-    // Every layer fully open: the probe plays the music as loud as it gets.
-    for (const ZVSample& s : _samples.music) {
-        _samples.track.layers.push_back(&s);
-        _samples.track.enter.push_back(0.0);
     }
 }
 
-bool ZVSoundProbe::_play_master(const std::optional<ZVSample>& sample) {
-    if (!sample) return false;
-    _master_request.store(&*sample, std::memory_order_release);
-    _master_serial.fetch_add(1, std::memory_order_release);
-    return true;
+bool ZVSoundProbe::_play_master(const std::shared_ptr<const ZVSample>& sample) {
+    return _audio && _audio->mixer().play_on_master(sample);
 }
 
 void ZVSoundProbe::_start_trial(int index) {
@@ -143,17 +125,25 @@ void ZVSoundProbe::_start_trial(int index) {
     _letter->text = trial.letter;
     _what->text = trial.what;
     _why->text = trial.why;
-    _mixer.set_bus_muted(ZVBusId::MUSIC, index != ZVSoundProbeRun::MUSIC_TRIAL);
+    if (!_audio) {
+        if (index != 5) _why->text = ZVSoundProbeRun::NO_STREAM; // F is silence anyway
+        return;
+    }
+    _audio->mixer().set_bus_muted(ZVBusId::MUSIC, index != ZVSoundProbeRun::MUSIC_TRIAL);
+    // What the last trial put on the master ends with it (E's music layer would
+    // otherwise run on under F, the silent control).
+    _audio->mixer().stop_on_master();
     bool played = true;
     switch (index) {
     case 0: // the game's hit at intensity 1
-        if (_samples.hit) _mixer.play_effect(&*_samples.hit, 1.5, 1.0);
+        played = _audio->has_group("hit_hard");
+        _audio->hit(1.0);
         break;
     case 1:
         played = _play_master(_samples.first_effect);
         break;
     case 2:
-        if (_samples.goal_for) _mixer.say(_samples.goal_for, 9, true, 1.0);
+        played = _audio->say("goal_for", 9, true);
         break;
     case 3:
         played = _play_master(_samples.first_voice);
@@ -161,9 +151,17 @@ void ZVSoundProbe::_start_trial(int index) {
     case 4:
         played = _play_master(_samples.first_layer);
         break;
+    case 5: // the control: nothing at all
+        _audio->mixer().stop_effects();
+        _audio->mixer().stop_voice();
+        break;
+    case 6: // the engine's own music
+        played = _audio->has_music();
+        break;
     case 7: // a channel freed at that moment
-        _mixer.stop_effects();
-        if (_samples.first_effect) _mixer.play_effect(&*_samples.first_effect, 0.0, 1.0);
+        _audio->mixer().stop_effects();
+        played = _audio->has_group(_samples.first_group);
+        _audio->play_at(_samples.first_group, 0);
         break;
     case 9: // started by the player as it is made, like the music layers
         played = _play_master(_samples.first_effect);
@@ -177,36 +175,21 @@ void ZVSoundProbe::_start_trial(int index) {
     if (!played) _why->text = ZVSoundProbeRun::NO_STREAM;
 }
 
-void ZVSoundProbe::_render(void* self, float* out, int frames) {
-    auto* p = static_cast<ZVSoundProbe*>(self);
-    p->_mixer.render(out, frames);
-    const uint32_t serial = p->_master_serial.load(std::memory_order_acquire);
-    if (serial != p->_master_started) {
-        p->_master_started = serial;
-        p->_master_player.start(p->_master_request.load(std::memory_order_acquire), 0.0, 1.0);
-    }
-    p->_master_player.mix(out, frames);
-    float peak = 0.0f;
-    for (int i = 0; i < frames; ++i) {
-        out[2 * i] = std::clamp(out[2 * i], -1.0f, 1.0f);
-        out[2 * i + 1] = std::clamp(out[2 * i + 1], -1.0f, 1.0f);
-        peak = std::max(peak, std::fabs(out[2 * i]));
-    }
-    p->_master_peak.store(peak, std::memory_order_relaxed);
-}
-
 void ZVSoundProbe::on_event(const ZVInputEvent& event) { (void)event; }
 
 void ZVSoundProbe::frame(double delta) {
-    (void)delta;
-    _mixer.collect();
-    const std::array<double, 4> peaks = {_master_peak.load(std::memory_order_relaxed),
-                                         _mixer.bus_peak(ZVBusId::MUSIC), _mixer.bus_peak(ZVBusId::EFFECTS),
-                                         _mixer.bus_peak(ZVBusId::VOICE)};
+    std::array<double, 4> peaks = {0.0, 0.0, 0.0, 0.0};
+    if (_audio) {
+        // The engine's frame: the intensity, the voice that waits, what the mixer has let go.
+        _audio->update(delta);
+        const ZVMixer& m = _audio->mixer();
+        peaks = {m.bus_peak(ZVBusId::MASTER), m.bus_peak(ZVBusId::MUSIC), m.bus_peak(ZVBusId::EFFECTS),
+                 m.bus_peak(ZVBusId::VOICE)};
+    }
     const int started = _run.frame(peaks);
     if (started >= 0) _start_trial(started);
     // Trial I asks again on every frame.
-    if (_run.current() == 8 && _samples.first_effect) _mixer.play_effect(&*_samples.first_effect, 0.0, 1.0);
+    if (_run.current() == 8 && _audio) _audio->play_at(_samples.first_group, 0);
 
     ZVRenderer& renderer = _context.renderer;
     const ZVWindowState window = _context.platform.window();

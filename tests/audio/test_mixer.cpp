@@ -80,6 +80,31 @@ TEST(Mixer, MuteAndSoloChooseWhatReachesTheMaster) {
     }
 }
 
+// The probe's path past the buses: heard on the master with every bus silent,
+// even with the effects muted; a new sample replaces the last.
+TEST(Mixer, ASamplePutOnTheMasterPassesNoBus) {
+    ZVMixer mixer;
+    mixer.set_bus_muted(ZVBusId::EFFECTS, true);
+    EXPECT_FALSE(mixer.play_on_master(nullptr));
+    EXPECT_FALSE(mixer.play_on_master(std::make_shared<ZVSample>()));
+    EXPECT_TRUE(mixer.play_on_master(std::make_shared<ZVSample>(sine(4800, 0.1f))));
+    EXPECT_TRUE(mixer.play_on_master(std::make_shared<ZVSample>(sine(48000, 0.25f)), -6.0));
+    std::vector<float> out(2 * 2400);
+    mixer.render(out.data(), 2400);
+    mixer.collect();
+    EXPECT_NEAR(peak(out), 0.25f * 0.5f, 0.01f); // the second one, 6 dB down
+    EXPECT_NEAR(mixer.bus_peak(ZVBusId::MASTER), 0.125f, 0.01f);
+    for (ZVBusId b : {ZVBusId::MUSIC, ZVBusId::EFFECTS, ZVBusId::VOICE}) EXPECT_EQ(mixer.bus_peak(b), 0.0f);
+    mixer.set_bus_muted(ZVBusId::MASTER, true);
+    mixer.render(out.data(), 2400);
+    EXPECT_EQ(peak(out), 0.0f);
+    // Stopped, it is silent before its end.
+    mixer.set_bus_muted(ZVBusId::MASTER, false);
+    mixer.stop_on_master();
+    mixer.render(out.data(), 2400);
+    EXPECT_EQ(peak(out), 0.0f);
+}
+
 TEST(Mixer, SmallSpeakersRaiseBothFloors) {
     // A 50 Hz tone passes the normal floors and loses most of itself to the small ones.
     ZVSample low = sine(48000, 0.5f, 50.0);

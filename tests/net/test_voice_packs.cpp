@@ -2,9 +2,11 @@
 // index and the digest, and the fetch against a stub service.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,6 +195,48 @@ TEST_F(VoicePackFetch, PackWithTheIndexDigestIsInstalled) {
     // Installed: no request again.
     packs.ensure("de", "");
     EXPECT_FALSE(packs.busy());
+}
+
+// The frame that receives the pack never waits for its extraction: the install
+// runs on a thread of its own while the owner goes on polling, and its
+// completion is told on the owner's thread.
+TEST_F(VoicePackFetch, TheInstallRunsOffThePollingThreadAndIsToldOnIt) {
+    const std::string zip = zv_make_zip({{"title.ogg", "OggS"}});
+    stub.route("/apk/voix/index.json",
+               {200, R"({"de": {"sha256": ")" + ZVVoicePacks::sha256(zip) + R"("}})", {}, 0, false});
+    stub.route("/apk/voix/de.zip", {200, zip, {}, 0, false});
+    ZVVoicePacks packs(service);
+    std::atomic<bool> started{false};
+    std::thread::id install_thread, ready_thread;
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    packs.installer = [&, gate](const std::string& language, const std::string& bytes,
+                                const ZVZipLimits& limits) {
+        install_thread = std::this_thread::get_id();
+        started = true;
+        gate.wait();
+        return ZVVoicePacks::install(language, bytes, limits);
+    };
+    packs.on_pack_ready = [&](const std::string&) { ready_thread = std::this_thread::get_id(); };
+    packs.ensure("de", "");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!started && std::chrono::steady_clock::now() < deadline) {
+        packs.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(started);
+    // Held mid-install: polling goes on, nothing is told, nothing else starts.
+    for (int i = 0; i < 20; ++i) packs.poll();
+    EXPECT_TRUE(packs.busy());
+    EXPECT_EQ(packs.language(), "de");
+    EXPECT_TRUE(ready_thread == std::thread::id());
+    packs.ensure("ja", "");
+    release.set_value();
+    settle(packs);
+    EXPECT_NE(install_thread, std::this_thread::get_id());
+    EXPECT_EQ(ready_thread, std::this_thread::get_id());
+    EXPECT_TRUE(ZVVoicePacks::installed("de"));
+    EXPECT_EQ(asked(), (std::vector<std::string>{"/apk/voix/index.json", "/apk/voix/de.zip"}));
 }
 
 TEST_F(VoicePackFetch, TamperedPackOrMissingLanguageInstallsNothing) {

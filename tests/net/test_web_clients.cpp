@@ -45,7 +45,8 @@ TEST(WebClients, StartAsksRegionsManifestAndVoicePack) {
     ZVWebService service;
     service.base_url = stub.base();
     ZVWebClients::Start start;
-    start.locale = "de";
+    // A language packaged without its commentator (German's lines ship with the game).
+    start.locale = "ja";
     ZVWebClients web(service, start);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     std::set<std::string> paths;
@@ -93,3 +94,33 @@ TEST(HttpWorker, CompletionsArriveOnPollAndNotWhenCancelled) {
 }
 
 } // namespace
+
+// The service's address and authorities are options; the environment, when it
+// sets them (even to nothing), wins.
+TEST(WebServiceSettings, TheEnvironmentWinsOverTheOptionsWhenSet) {
+    {
+        ZVEnvGuard base(ZVWebService::BASE_SETTING, nullptr);
+        ZVEnvGuard ca(ZVWebService::CA_SETTING, nullptr);
+        const ZVWebService s = ZVWebService::from_settings(" https://dist.example.org/ ", "/etc/zv.pem");
+        EXPECT_EQ(s.base_url, "https://dist.example.org/");
+        EXPECT_EQ(s.url("/version.json"), "https://dist.example.org/version.json");
+        EXPECT_EQ(s.ca_file, "/etc/zv.pem");
+        EXPECT_FALSE(ZVWebService::from_settings("", "").available());
+    }
+    {
+        ZVEnvGuard base(ZVWebService::BASE_SETTING, "https://127.0.0.1:8443");
+        ZVEnvGuard ca(ZVWebService::CA_SETTING, "");
+        const ZVWebService s = ZVWebService::from_settings("https://dist.example.org", "/etc/zv.pem");
+        EXPECT_EQ(s.base_url, "https://127.0.0.1:8443");
+        EXPECT_EQ(s.ca_file, "");
+    }
+}
+
+// The packaged line a language's pack check looks for is under the asset
+// root, where the samples are: a packaged language asks the service nothing.
+TEST(WebClientsVoice, ThePackagedLineIsFoundUnderTheAssetRoot) {
+    const std::string sample = ZVWebClients::manifest_voice_sample("fr");
+    ASSERT_FALSE(sample.empty());
+    EXPECT_TRUE(ZVVoicePacks::embedded(sample)) << sample;
+    EXPECT_EQ(ZVWebClients::manifest_voice_sample("xx"), "");
+}

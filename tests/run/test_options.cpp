@@ -40,19 +40,33 @@ ZVControls odd_controls() {
     return c;
 }
 
-const char* const KEYS_IN_ORDER[] = {"locale",          "volume_master",
-                                     "volume_music",    "volume_sfx",
-                                     "volume_voice",    "fullscreen",
-                                     "vsync",           "msaa",
-                                     "quality",         "skin",
-                                     "impact_style",    "font_style",
-                                     "trail_style",     "music_style",
-                                     "light_pulse",     "small_speakers",
-                                     "text_scale",      "send_replays",
-                                     "show_fps",        "portrait",
-                                     "camera_pitch",    "mouse_sensitivity",
-                                     "touch_offset",    "vibration",
-                                     "commentator_mood"};
+const char* const KEYS_IN_ORDER[] = {"locale",
+                                     "volume_master",
+                                     "volume_music",
+                                     "volume_sfx",
+                                     "volume_voice",
+                                     "fullscreen",
+                                     "vsync",
+                                     "msaa",
+                                     "quality",
+                                     "skin",
+                                     "impact_style",
+                                     "font_style",
+                                     "trail_style",
+                                     "music_style",
+                                     "light_pulse",
+                                     "small_speakers",
+                                     "text_scale",
+                                     "send_replays",
+                                     "show_fps",
+                                     "portrait",
+                                     "camera_pitch",
+                                     "mouse_sensitivity",
+                                     "touch_offset",
+                                     "vibration",
+                                     "commentator_mood",
+                                     "web_base",
+                                     "web_ca"};
 
 // Every option set away from its default.
 ZVOptions changed_everywhere() {
@@ -64,6 +78,7 @@ ZVOptions changed_everywhere() {
     o.music_style = "synth", o.light_pulse = 0.5, o.small_speakers = true, o.text_scale = 1.15;
     o.send_replays = false, o.show_fps = true, o.portrait = true, o.camera_pitch = 80.0;
     o.mouse_sensitivity = 0.01, o.touch_offset = 150.0, o.vibration = false, o.commentator_mood = false;
+    o.web_base = "https://dist.example.org", o.web_ca = "/etc/ssl/zv.pem";
     return o;
 }
 } // namespace
@@ -201,12 +216,14 @@ TEST_F(Options, FailedSaveWarnsAndLeavesEverythingAsItWas) {
         << "no temporary file left";
 }
 
-TEST_F(Options, ResetKeepsTheLanguageAndTheQuality) {
+TEST_F(Options, ResetKeepsTheLanguageTheQualityAndTheServiceSettings) {
     ZVOptions o = changed_everywhere();
     o.reset(odd_controls());
     ZVOrderedJson want = ZVOptions::from_controls(odd_controls()).to_json();
     want["locale"] = "de";
     want["quality"] = 0;
+    want["web_base"] = "https://dist.example.org";
+    want["web_ca"] = "/etc/ssl/zv.pem";
     EXPECT_EQ(o.to_json(), want);
 }
 

@@ -3,6 +3,7 @@
 // a window state the test sets, a clock it advances, and a record of pointer
 // captures. It allocates nothing after construction unless the pointer
 // capture changes.
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -60,4 +61,11 @@ public:
     double now() const override { return clock; }
     ZVPlatformFacts facts() const override { return reported; }
     bool start_audio_driver() override { return false; }
+    // Every address handed to the system's browser that would be opened.
+    std::vector<std::string> opened_urls;
+    bool open_url(const std::string& url) override {
+        if (!openable_url(url)) return false;
+        opened_urls.push_back(url);
+        return true;
+    }
 };

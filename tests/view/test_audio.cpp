@@ -623,6 +623,90 @@ TEST(Audio, TheControllerDrivesTheEngine) {
     EXPECT_EQ(c.banner().text.rfind("effets   ", 0), 0u) << c.banner().text;
 }
 
+// The settings' sound rows are heard at once: the volumes from the options at
+// start, each step and slide on the bus it names; a picked impact style plays
+// one impact of its own.
+TEST(Audio, TheSettingsVolumesReachTheEngineAtStartAndOnEveryChange) {
+    ZVTempDir user;
+    ZVEnvGuard user_env{"ZV_USER_DIR", user.path.c_str()};
+    ZVOptions saved = ZVOptions::from_controls(ZVControls::load_default());
+    saved.locale = "fr";
+    saved.volume_music = 0.5;
+    saved.volume_voice = 0.0;
+    saved.save();
+    ZVFakePlatform platform;
+    ZVRenderer renderer;
+    ZVTextShaper shaper;
+    ZVOptions options;
+    ZVContent content = ZVContent::load();
+    ZVAudio audio(ZV_SOURCE_DATADIR, user.path.string());
+    audio.start();
+    ZVClientContext context{platform, renderer, shaper, options, content, {}, false, ZVText(content.strings)};
+    context.audio = &audio;
+    ZVMatchController c(context);
+    c.start();
+    const ZVMixer& m = audio.mixer();
+    EXPECT_NEAR(m.bus_volume_db(ZVBusId::MUSIC), 20.0 * std::log10(0.5), 1e-9);
+    EXPECT_NEAR(m.bus_volume_db(ZVBusId::MASTER), 20.0 * std::log10(0.8), 1e-9);
+    EXPECT_TRUE(m.bus_muted(ZVBusId::VOICE));
+    const auto tap = [&](ZVKey k) {
+        c.on_event(zvtest::key(k));
+        c.on_event(zvtest::key(k, false));
+    };
+    const auto select = [&](std::string_view id) {
+        for (int i = 0; i < 60 && c.menu().selected_id() != id; ++i) tap(ZVKey::DOWN);
+        ASSERT_EQ(c.menu().selected_id(), id);
+    };
+    select("settings");
+    tap(ZVKey::RETURN);
+    select("music");
+    tap(ZVKey::RIGHT);
+    EXPECT_NEAR(m.bus_volume_db(ZVBusId::MUSIC), 20.0 * std::log10(0.55), 1e-9);
+    select("voice");
+    tap(ZVKey::RIGHT);
+    EXPECT_FALSE(m.bus_muted(ZVBusId::VOICE));
+    EXPECT_NEAR(m.bus_volume_db(ZVBusId::VOICE), 20.0 * std::log10(0.05), 1e-9);
+    // A press on the left part of a slider row sets its fraction.
+    select("sfx");
+    const ZVMenuBox row = c.menu().row_rect(c.menu().selected_index());
+    const float s = c.gui_scale();
+    const ZVInputEvent press = zvtest::mouse(ZVEventKind::MOUSE_BUTTON, (row.x + row.w * 0.25f) * s,
+                                             (row.y + row.h * 0.5f) * s, true);
+    c.on_event(press);
+    EXPECT_NEAR(c.options().volume_sfx, 0.25, 0.02);
+    EXPECT_NEAR(m.bus_volume_db(ZVBusId::EFFECTS), 20.0 * std::log10(c.options().volume_sfx), 1e-9);
+    c.on_event(zvtest::mouse(ZVEventKind::MOUSE_BUTTON, 0.0, 0.0, false));
+    select("small_speakers");
+    tap(ZVKey::RIGHT);
+    EXPECT_TRUE(c.options().small_speakers);
+    EXPECT_TRUE(m.small_speakers());
+    // A music style stepped to plays at once, and the row names it as the engine does.
+    select("music_style");
+    tap(ZVKey::RIGHT);
+    ASSERT_FALSE(c.options().music_style.empty());
+    EXPECT_EQ(audio.music_style(), c.options().music_style);
+    const ZVMenuRow& music = c.menu().rows()[static_cast<size_t>(c.menu().selected_index())];
+    EXPECT_EQ(music.value.rfind(audio.style_title(c.options().music_style), 0), 0u) << music.value;
+
+    // An impact style picked from its picker: the feedback takes it and plays one impact.
+    select("impact");
+    tap(ZVKey::RETURN);
+    ASSERT_TRUE(c.style_picker().is_open());
+    const std::string before = c.options().impact_style;
+    const int rings_before = c.feedback().next_ring();
+    tap(ZVKey::RETURN); // the current (owned) style
+    EXPECT_FALSE(c.style_picker().is_open());
+    EXPECT_EQ(c.options().impact_style, before);
+    EXPECT_NE(c.feedback().next_ring(), rings_before);
+    EXPECT_TRUE(c.feedback()
+                    .ring((c.feedback().next_ring() + ZVFeedback::RING_POOL - 1) % ZVFeedback::RING_POOL)
+                    .visible);
+    // The options file is shared by the suite: put it back.
+    ZVOptions fresh = ZVOptions::from_controls(ZVControls::load_default());
+    fresh.locale = "fr";
+    fresh.save();
+}
+
 // The packaged manifest and the committed samples agree: every name has its
 // file, every note scale has its eight degrees, every voice key is spoken in
 // French (the fallback), and all audio stays within its budget.

@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
+#include "base/zv_files.hpp"
+#include "base/zv_json.hpp"
 #include "run/zv_content.hpp"
 #include "run/zv_gate.hpp"
 #include "run/zv_options.hpp"
@@ -561,6 +564,42 @@ TEST(Captures, CreditsPage) {
                        400, hex(ZVMenu::ACCENT), 40.0),
               4);
     EXPECT_LT(distance(shot.image.median(400, 30, 4), hex(ZVMenu::BACK)), 8.0);
+}
+
+// The settings in a language whose labels are long (a German fixture over the
+// packaged data) on a narrow phone screen: every label stays on the page,
+// smaller, on two lines or cut, and nothing lights the margin beside it.
+TEST(Captures, LongLabelsStayOnANarrowSettingsPage) {
+    namespace fs = std::filesystem;
+    ZVTempDir dir;
+    const fs::path data = dir.path / "src" / "data";
+    fs::create_directories(data.parent_path());
+    fs::copy(ZV_SOURCE_DATADIR, data, fs::copy_options::recursive);
+    // The samples and images stay where they are: the asset root is two levels above the data.
+    fs::create_directory_symlink(fs::canonical(fs::path(ZV_SOURCE_DATADIR) / ".." / ".." / "assets"),
+                                 dir.path / "assets");
+    std::optional<ZVJson> strings = ZVJsonIO::parse(*ZVFiles::read_text((data / "strings.json").string()));
+    std::optional<ZVJson> german =
+        ZVJsonIO::parse(*ZVFiles::read_text(std::string(ZV_TEST_DATADIR) + "/long_labels/strings_de.json"));
+    ASSERT_TRUE(strings && german);
+    (*strings)["de"] = (*german)["de"];
+    ASSERT_TRUE(ZVFiles::write_atomic((data / "strings.json").string(), ZVJsonIO::dump(*strings, 2)));
+    const std::string script = script_file(dir, "0 key Up tap\n2 key Up tap\n4 key Return tap\n");
+    Capture shot = capture("--size 360x640 --sans-intro --frames 12 --input-script '" + script + "'",
+                           "ZV_DATA_DIR='" + data.string() + "'", R"({"locale": "de"})");
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    ASSERT_TRUE(shot.loaded) << shot.output;
+    const Image& im = shot.image;
+    // Labels are drawn (ink on the rows)...
+    EXPECT_GT(im.count_near(hex(ZVMenu::INK), 40.0), 1500);
+    // ...and none runs into the right margin, from the first row to the footer.
+    int lit = 0;
+    for (int y = 150; y < 600; ++y)
+        for (int x = 344; x < im.width; ++x) {
+            const Rgb c = im.at(x, y);
+            if (c.r + c.g + c.b > 150) ++lit;
+        }
+    EXPECT_EQ(lit, 0);
 }
 
 // Escape pauses the duel: the home page over the frozen table, shown again

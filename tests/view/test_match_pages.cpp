@@ -465,3 +465,49 @@ TEST_F(Pages, APageOnShowAllocatesNothingPerFrame) {
 }
 
 } // namespace
+
+// --- hints of the device in use ------------------------------------------------------------------
+
+TEST(InputKinds, EventsSayWhichDeviceIsInUse) {
+    using K = ZVInputKind;
+    struct Case {
+        ZVInputEvent event;
+        std::optional<K> want;
+    };
+    ZVInputEvent from_finger = zvtest::mouse(ZVEventKind::MOUSE_BUTTON, 10.0f, 10.0f, true);
+    from_finger.from_touch = true;
+    const Case cases[] = {
+        {key(ZVKey::DOWN), K::KEYBOARD_MOUSE},
+        {key(ZVKey::DOWN, false), std::nullopt}, // a release says nothing new
+        {zvtest::mouse(ZVEventKind::MOUSE_MOTION, 5.0f, 5.0f), K::KEYBOARD_MOUSE},
+        {from_finger, std::nullopt},
+        {zvtest::touch(ZVEventKind::TOUCH_DOWN, 0, 5.0f, 5.0f), K::TOUCH},
+        {zvtest::pad(ZVPadButton::A), K::PAD},
+        {zvtest::pad(ZVPadButton::A, false), std::nullopt},
+        {zvtest::stick(ZVPadAxis::LEFT_Y, 0.8), K::PAD},
+        {zvtest::stick(ZVPadAxis::LEFT_Y, 0.1), std::nullopt}, // a stick at rest
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(ZVInputKinds::of(cases[i].event), cases[i].want) << i;
+}
+
+TEST_F(Pages, TheFooterSpeaksOfThePadAfterPadInputAndOfKeysAfterKeys) {
+    const std::string keys = context.text.t("ui.home.hint");
+    const std::string pad = context.text.t("ui.home.hint.pad");
+    ASSERT_NE(keys, pad);
+    EXPECT_EQ(c.menu().footer(), keys);
+    send(zvtest::pad(ZVPadButton::DPAD_DOWN));
+    send(zvtest::pad(ZVPadButton::DPAD_DOWN, false));
+    EXPECT_EQ(c.menu().footer(), pad);
+    // The page kept its place, and the pad's press moved it.
+    const std::string after_pad(c.menu().selected_id());
+    EXPECT_NE(after_pad, "play");
+    tap(ZVKey::DOWN);
+    EXPECT_EQ(c.menu().footer(), keys);
+    // The settings page and the HUD follow too.
+    send(zvtest::pad(ZVPadButton::DPAD_UP));
+    open_settings();
+    EXPECT_EQ(c.menu().footer(), context.text.t("ui.settings.hint"));
+    send(zvtest::pad(ZVPadButton::DPAD_DOWN));
+    EXPECT_EQ(c.menu().footer(), context.text.t("ui.settings.hint.pad"));
+}

@@ -152,12 +152,30 @@ TEST_F(MenuTest, KeysAreConsumedAndReadPerRowKind) {
     for (ZVKey k : {letter('x'), letter('7'), ZVKey::TAB, ZVKey::BACKSPACE, ZVKey::F1, ZVKey::PAGE_DOWN})
         EXPECT_FALSE(send(key(k))) << static_cast<int>(k);
     // With the keyboard handed to a picker, or with the page closed, nothing is taken.
-    menu.keyboard_enabled = false;
+    menu.set_keyboard_enabled(false);
     EXPECT_FALSE(send(key(ZVKey::DOWN)));
-    menu.keyboard_enabled = true;
+    menu.set_keyboard_enabled(true);
     menu.close();
     EXPECT_FALSE(send(key(ZVKey::DOWN)));
     EXPECT_EQ(drain().kinds, "");
+}
+
+// Enter opens a picker; its release and repeats go to the picker; the picker
+// closes while Enter is still held: the repeats that follow choose nothing.
+TEST_F(MenuTest, AKeyHeldWhileAPickerHadTheKeyboardActsOnlyOncePressedAgain) {
+    show({row("skin"), row("volume", ZVMenuRowKind::VALUE)});
+    EXPECT_TRUE(send(key(ZVKey::RETURN)));
+    EXPECT_EQ(drain().kinds, "a");
+    menu.set_keyboard_enabled(false); // the picker opens
+    EXPECT_FALSE(send(key(ZVKey::RETURN, true, true)));
+    menu.set_keyboard_enabled(true); // the picker closed, Enter still down
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(send(key(ZVKey::RETURN, true, true)));
+        EXPECT_EQ(drain().kinds, "");
+    }
+    EXPECT_TRUE(send(key(ZVKey::RETURN, false)));
+    EXPECT_TRUE(send(key(ZVKey::RETURN)));
+    EXPECT_EQ(drain().kinds, "a");
 }
 
 TEST_F(MenuTest, BackButtonHidesWithoutALabelButEscapeAndTheSystemBackStillClose) {
