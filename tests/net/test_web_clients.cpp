@@ -3,6 +3,7 @@
 // asked at start. And the worker thread's transfers arrive on poll() only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <string>
@@ -48,16 +49,20 @@ TEST(WebClients, StartAsksRegionsManifestAndVoicePack) {
     // A language packaged without its commentator (German's lines ship with the game).
     start.locale = "ja";
     ZVWebClients web(service, start);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const std::set<std::string> wanted = {"/api/regions", "/version.json", "/apk/voix/index.json"};
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     std::set<std::string> paths;
-    while (std::chrono::steady_clock::now() < deadline && paths.size() < 3) {
+    auto asked_all = [&] { return std::includes(paths.begin(), paths.end(), wanted.begin(), wanted.end()); };
+    while (std::chrono::steady_clock::now() < deadline && !asked_all()) {
         web.frame(0.01);
         paths.clear();
         for (const auto& s : stub.seen()) paths.insert(s.path);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ZVLog::set_stderr(true);
-    EXPECT_EQ(paths, (std::set<std::string>{"/api/regions", "/version.json", "/apk/voix/index.json"}));
+    // The regions' probes (/api/ping) may come in between on a slow machine.
+    paths.erase("/api/ping");
+    EXPECT_EQ(paths, wanted);
 }
 
 TEST(HttpWorker, CompletionsArriveOnPollAndNotWhenCancelled) {
