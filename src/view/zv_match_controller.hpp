@@ -271,6 +271,7 @@ private:
     void _overlay_shown();
     int64_t _local_seat() const;
     std::string _mode_lines() const;
+    int64_t _series_target() const;
     std::string _net_line() const;
     void _show_room_page();
 

@@ -465,7 +465,7 @@ void ZVMatchController::_show_ranked_panel() {
     const bool reading = !_my_turn();
     const ZVScreenTexts st{_context.text, _context.content, ZVOptions::touch(_device), {}};
     const std::string line =
-        ZVOnlineRules::ladder_line(_context.text, s.ladder, s.seat, series, s.target_wins);
+        ZVOnlineRules::ladder_line(_context.text, s.ladder, s.seat, series, _series_target());
     switch (run.phase) {
     case ZVRun::Phase::CHOOSING:
         if (zvjson::boolean(s.ladder, "waiting", false)) {
@@ -524,7 +524,7 @@ void ZVMatchController::_show_ladder_end() {
     const ZVSession& s = *_session;
     const bool series = s.is_series();
     const std::string line =
-        ZVOnlineRules::ladder_line(_context.text, s.ladder, s.seat, series, s.target_wins);
+        ZVOnlineRules::ladder_line(_context.text, s.ladder, s.seat, series, _series_target());
     const ZVOverlayOption back =
         option(_context.text.t("ui.online.back"), _context.text.t("ui.online.cancel.detail"));
     _overlay.show_panel(_context.text.t(ZVOnlineRules::ladder_end_title(s.ladder, s.seat, series)), line,
@@ -721,7 +721,14 @@ void ZVMatchController::_leave_online() {
 std::string ZVMatchController::_mode_lines() const {
     if (!_session || !_session->is_series()) return {};
     const std::array<int64_t, 2> p = ZVOnlineRules::ladder_points(_session->ladder, _session->seat);
-    return _context.text.t("ui.room.series.score", p[0], p[1], 2 * _session->target_wins - 1);
+    return _context.text.t("ui.room.series.score", p[0], p[1], 2 * _series_target() - 1);
+}
+
+int64_t ZVMatchController::_series_target() const {
+    // The room's creator chose the format: a joiner asked for one win, and the
+    // host's standings say what the series is played to.
+    if (!_session) return 1;
+    return std::max<int64_t>(zvjson::integer(_session->ladder, "target_wins", _session->target_wins), 1);
 }
 
 std::string ZVMatchController::_net_line() const {
