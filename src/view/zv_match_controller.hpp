@@ -366,6 +366,7 @@ private:
     bool _online_shown = false; // a displayed table follows the session's view
     int64_t _net_report = ZVOnlineRules::NET_REPORT_EVERY;
     ZVOnceGoals _once_goals;
+    double _online_clock = 0.0; // captures: the wall clock at the last online frame
     size_t _room_format = ZVOnlineRules::DEFAULT_FORMAT;
     bool _room_draft = true;
     std::unique_ptr<ZVHostService> _lan_host;

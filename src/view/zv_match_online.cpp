@@ -7,8 +7,11 @@
 // Contents: ways in · starting · the online step · the displayed table · cues · waiting ·
 //   ranked and series · the end of a stay · the overlay's answers · leaving · the room page.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
+#include "base/zv_clock.hpp"
 #include "base/zv_format.hpp"
 #include "base/zv_log.hpp"
 #include "base/zv_system.hpp"
@@ -207,6 +210,7 @@ void ZVMatchController::_start_online_at(std::string_view host, int64_t port, Lo
     _mirrored = false;
     _net_report = ZVOnlineRules::NET_REPORT_EVERY;
     _autopilot.reset();
+    _online_clock = 0.0;
     // 2.
     _session = std::make_unique<ZVSession>(host, _context.content.supers, port, std::span<const uint8_t>{},
                                            lobby, room, target_wins, draft_bonus);
@@ -221,6 +225,18 @@ void ZVMatchController::_start_online_at(std::string_view host, int64_t port, Lo
 
 void ZVMatchController::_online_step(double delta) {
     ZVSession& s = *_session;
+    // A capture draws frames of a fixed 1/60 s, but the host keeps wall time:
+    // frames are held to that pace and the session is given the time that
+    // really passed, so a capture plays the same match a player would.
+    double net_delta = delta;
+    if (_context.capturing) {
+        const double now = ZVClock::now();
+        if (_online_clock > 0.0 && now - _online_clock < delta)
+            std::this_thread::sleep_for(std::chrono::duration<double>(delta - (now - _online_clock)));
+        const double after = ZVClock::now();
+        net_delta = _online_clock > 0.0 ? after - _online_clock : delta;
+        _online_clock = after;
+    }
     if (_web) _web->frame(delta);
     _overlay.update(delta);
     _drain_overlay();
@@ -253,7 +269,7 @@ void ZVMatchController::_online_step(double delta) {
         _flow.set_target(t);
     }
     // 6.
-    s.poll(_flow.target(), delta);
+    s.poll(_flow.target(), net_delta);
     // 7.
     if (_online_shown && s.view.state) {
         _copy_view();
@@ -277,7 +293,15 @@ void ZVMatchController::_online_step(double delta) {
                               : _waiting_text());
         _banner.age(delta);
     }
-    // 8.
+    // 8. The host closes a finished table and says nothing more: a client
+    // that missed the last snapshot would wait on a silent link and then dial
+    // a table that is gone. A match shown finished whose link is then lost
+    // ends the stay as finished, on the score shown.
+    if (s.link == Link::LOST && s.outcome == Outcome::NONE && !_ranked_or_series() && s.view.state &&
+        s.view.phase() == Phase::FINISHED) {
+        s.outcome = Outcome::FINISHED;
+        s.close();
+    }
     if (s.link == Link::OVER) _finish_stay();
     _draw();
 }
@@ -326,6 +350,8 @@ void ZVMatchController::_begin_online_duel() {
     _source.recenter(_flow.state(), _local_seat());
     flash(_context.text.t("ui.flash.online"));
     if (_context.audio) _context.audio->play("duel_start");
+    ZVLog::warn(
+        ZVFormat::sprintf("[réseau] place %d%s", s.view.player, _mirrored ? ", table retournée" : ""));
 }
 
 void ZVMatchController::_copy_view() {
@@ -562,7 +588,13 @@ void ZVMatchController::_finish_stay() {
     _status_text.clear();
     const ZVOverlayOption back =
         option(_context.text.t("ui.online.back"), _context.text.t("ui.online.cancel.detail"));
-    ZVLog::warn(ZVFormat::sprintf("[réseau] fin du séjour : %d — %d (%s)", mine, theirs, _server_text));
+    // What the prediction had to mend, for the record: corrections per minute
+    // of match and the largest left visible after smoothing.
+    const double minutes = std::max(static_cast<double>(s.view.local_tick()), 1.0) / 3600.0;
+    ZVLog::warn(ZVFormat::sprintf(
+        "[réseau] fin du séjour : %d — %d (%s) · %d corrections (%.1f par minute) · la plus grande %.3f m",
+        mine, theirs, _server_text, s.view.corrections, static_cast<double>(s.view.corrections) / minutes,
+        s.view.worst_correction));
     if (s.outcome == Outcome::OUTDATED) {
         // 5.
         std::string detail;

@@ -28,6 +28,7 @@
 #include "support/zv_env_guard.hpp"
 #include "support/zv_fake_platform.hpp"
 #include "support/zv_input_events.hpp"
+#include "support/zv_short_data.hpp"
 #include "support/zv_temp_dir.hpp"
 #include "text/zv_text_shaper.hpp"
 #include "view/zv_match_controller.hpp"
@@ -334,27 +335,11 @@ bool has_row(const ZVMenu& menu, std::string_view id) {
     return false;
 }
 
-// The packaged data with matches that end at the first goal: the LAN host
-// inside a client reads the packaged tuning.
-struct ShortData {
-    ZVTempDir dir;
-    ShortData() {
-        namespace fs = std::filesystem;
-        for (const auto& e : fs::directory_iterator(ZV_SOURCE_DATADIR)) {
-            if (e.path().filename() == "tuning_default") continue;
-            fs::create_symlink(e.path(), dir.path / e.path().filename());
-        }
-        std::optional<ZVOrderedJson> tuning =
-            ZVJsonIO::read_file_ordered(std::string(ZV_SOURCE_DATADIR) + "/tuning_default");
-        ZVOrderedJson t = tuning ? *tuning : ZVOrderedJson::object();
-        t["goals_to_win"] = 1;
-        ZVFiles::write_atomic((dir.path / "tuning_default").string(), t.dump(2));
-    }
-};
 } // namespace
 
 TEST_F(Online, ALanHostAndAClientFindEachOtherAndPlay) {
-    ShortData data;
+    // The LAN host inside a client reads the packaged tuning.
+    ZVShortData data;
     ZVEnvGuard data_env{"ZV_DATA_DIR", data.dir.path.c_str()};
     Client& h = client();
     ZVMatchController::LanPorts ports;
