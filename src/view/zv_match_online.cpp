@@ -5,7 +5,7 @@
 // the run screens, the end of a stay and leaving it. The overlay these
 // panels use is routed and drawn here too.
 // Contents: ways in · starting · the online step · the displayed table · cues · waiting ·
-//   ranked and series · the end of a stay · the overlay's answers · leaving · the room page.
+//   ranked and series · the end of a stay · the overlay's answers · leaving · HUD lines · the room page.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
