@@ -16,6 +16,7 @@
 #include "base/zv_format.hpp"
 #include "base/zv_json.hpp"
 #include "host/zv_host_service.hpp"
+#include "host/zv_ladder_server.hpp"
 #include "net/zv_enet_host.hpp"
 #include "net/zv_protocol.hpp"
 #include "platform/zv_platform.hpp"
@@ -30,6 +31,7 @@
 #include "support/zv_input_events.hpp"
 #include "support/zv_short_data.hpp"
 #include "support/zv_temp_dir.hpp"
+#include "support/zv_test_text.hpp"
 #include "text/zv_text_shaper.hpp"
 #include "view/zv_match_controller.hpp"
 #include "view/zv_online_address.hpp"
@@ -416,4 +418,85 @@ TEST_F(Online, HostingOnATakenPortKeepsTheLanPage) {
     h.c.back_requested();
     EXPECT_EQ(h.c.page(), "home");
     EXPECT_EQ(h.c.discovery(), nullptr);
+}
+
+// --- the ranked ladder --------------------------------------------------------------------
+
+TEST_F(Online, ARankedPairChoosesOnTheMapPlaysItsDuelAndComesBackToItsRun) {
+    service.host().set_ladder_factory(ZVLadderServer::factory(zv_test_text()));
+    Client& a = client();
+    Client& b = client();
+    a.choose("ranked");
+    b.choose("ranked");
+    ASSERT_NE(a.c.session(), nullptr);
+    EXPECT_EQ(a.c.session()->lobby, ZVProtocol::Lobby::LADDER);
+    // Before any run: the ladder's search text.
+    step();
+    EXPECT_EQ(a.c.overlay().subtitle(), a.t("ui.ladder.searching"));
+    for (Client* k : {&a, &b}) k->c.set_autopilot(4);
+    int64_t picks = 0;
+    bool duel_seen = false, back_on_the_run = false;
+    auto answer = [&](Client& k) {
+        const ZVSession* s = k.c.session();
+        // The run's screens, not the waiting panel (whose one option cancels).
+        if (!s || !k.c.overlay().is_open() || s->run_version == 0 ||
+            k.c.overlay().title() == k.t("ui.online.title"))
+            return;
+        using Ph = ZVRun::Phase;
+        const auto phase = static_cast<Ph>(zvjson::integer(s->run, "phase", -1));
+        if (zvjson::boolean(s->ladder, "waiting", false)) return;
+        if (phase == Ph::CHOOSING || phase == Ph::DRAFT || phase == Ph::EVENT) {
+            if (k.c.overlay().option_count() == 0) return;
+            k.c.on_event(key(static_cast<ZVKey>('1')));
+            ++picks;
+        } else if (phase == Ph::SHOP) {
+            k.tap(ZVKey::SPACE);
+            ++picks;
+        }
+    };
+    const bool done = run_until(
+        [&] {
+            answer(a);
+            answer(b);
+            if (shown(a)) duel_seen = true;
+            if (duel_seen && !shown(a) && a.c.overlay().is_open()) back_on_the_run = true;
+            return back_on_the_run;
+        },
+        20000);
+    ASSERT_NE(a.c.session(), nullptr);
+    ASSERT_TRUE(done) << "picks " << picks << " link " << int(a.c.session()->link) << " outcome "
+                      << int(a.c.session()->outcome) << " run " << a.c.session()->run.dump().substr(0, 300)
+                      << " ladder " << a.c.session()->ladder.dump() << " overlay " << a.c.overlay().title()
+                      << " / " << a.c.overlay().subtitle() << " shown " << shown(a) << " ready "
+                      << a.c.session()->view.ready;
+    EXPECT_GT(picks, 0);
+    // The stay goes on after the duel; R leaves it.
+    EXPECT_NE(a.c.session()->link, Link::OVER);
+    a.tap(static_cast<ZVKey>('r'));
+    EXPECT_EQ(a.c.session(), nullptr);
+}
+
+// --- pauses ---------------------------------------------------------------------------------
+
+TEST_F(Online, AnAbsentOpponentIsAnnouncedOncePerSecondFrom44) {
+    Client& a = client();
+    Client& b = client();
+    a.choose("online");
+    b.choose("online");
+    ASSERT_TRUE(run_until([&] { return shown(a) && shown(b); }, 1800));
+    // b stops answering: its program no longer runs frames.
+    clients.pop_back();
+    std::vector<std::string> flashes;
+    for (int i = 0; i < 400; ++i) {
+        step();
+        const std::string& text = a.c.banner().text;
+        if (!text.empty() && (flashes.empty() || flashes.back() != text)) flashes.push_back(text);
+    }
+    std::vector<std::string> paused;
+    for (const std::string& f : flashes)
+        if (f.find(a.context.text.t("ui.online.paused", 0).substr(0, 8)) == 0) paused.push_back(f);
+    ASSERT_GE(paused.size(), 2u);
+    EXPECT_EQ(paused[0], a.context.text.t("ui.online.paused", 44));
+    EXPECT_EQ(paused[1], a.context.text.t("ui.online.paused", 43));
+    EXPECT_TRUE(a.c.session()->is_waiting_for_opponent());
 }
