@@ -576,12 +576,12 @@ void ZVMatchController::_finish_stay() {
         mine = _mirrored ? s.view.state->score1 : s.view.state->score0;
         theirs = _mirrored ? s.view.state->score0 : s.view.state->score1;
     }
-    // 3. Rewards.
+    // 3. Rewards, said on the panel under the score.
+    std::string earned;
     if (!s.watching() && (s.outcome == Outcome::FINISHED || s.outcome == Outcome::WON_BY_FORFEIT)) {
         const bool won = s.outcome == Outcome::WON_BY_FORFEIT || mine > theirs;
         const ZVRewardsReport report = _profile.record_rewards(ZVOnlineRules::reward_events(won, mine));
-        const std::string line = ZVRunRecord::announcement(_context.content, _context.text, report, {});
-        if (!line.empty()) flash(line, ZVFlashBanner::LONG_HOLD);
+        earned = ZVRunRecord::announcement(_context.content, _context.text, report, {});
     }
     // 4.
     const std::string title = _context.text.t(ZVOnlineRules::end_title(stay_end(s.outcome), mine, theirs));
@@ -606,8 +606,10 @@ void ZVMatchController::_finish_stay() {
         _overlay.show_panel(title, ZVHomePages::version_text(), options, hint("ui.online.hint"));
     } else {
         // 6.
-        _overlay.show_panel(title, _context.text.t("ui.online.summary", mine, theirs, _server_text),
-                            std::span<const ZVOverlayOption>(&back, 1), hint("ui.online.hint"));
+        std::string summary = _context.text.t("ui.online.summary", mine, theirs, _server_text);
+        if (!earned.empty()) (summary += '\n') += earned;
+        _overlay.show_panel(title, summary, std::span<const ZVOverlayOption>(&back, 1),
+                            hint("ui.online.hint"));
     }
     _overlay_shown();
     capture_mouse(false);

@@ -8,7 +8,9 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -178,7 +180,10 @@ TEST_F(Online, TwoClientsPlayADuelAndBothEndOnTheHostsScore) {
         EXPECT_EQ(std::max(mine, theirs), 2);
         ASSERT_TRUE(k->c.overlay().is_open());
         EXPECT_EQ(k->c.overlay().title(), k->t(mine > theirs ? "ui.online.won" : "ui.online.beaten"));
-        EXPECT_EQ(k->c.overlay().subtitle(), k->context.text.t("ui.online.summary", mine, theirs, server()));
+        // The score, then what the stay earned.
+        const std::string summary = k->context.text.t("ui.online.summary", mine, theirs, server());
+        EXPECT_EQ(k->c.overlay().subtitle().substr(0, summary.size()), summary);
+        EXPECT_GT(k->c.overlay().subtitle().size(), summary.size());
         // The shown score is the player's first.
         EXPECT_EQ(k->c.flow().state().score0, mine);
         EXPECT_EQ(k->c.profile().xp() > 0, true);
@@ -499,4 +504,119 @@ TEST_F(Online, AnAbsentOpponentIsAnnouncedOncePerSecondFrom44) {
     EXPECT_EQ(paused[0], a.context.text.t("ui.online.paused", 44));
     EXPECT_EQ(paused[1], a.context.text.t("ui.online.paused", 43));
     EXPECT_TRUE(a.c.session()->is_waiting_for_opponent());
+}
+
+// --- a bad link -----------------------------------------------------------------------------
+
+namespace {
+// The host's endpoint behind a simulated link: every packet each way waits a
+// latency plus a jitter (the unreliable channel only, so the reliable one
+// keeps its order) and a share of the unreliable ones is lost.
+class LaggyEndpoint final : public ZVHostEndpoint {
+public:
+    LaggyEndpoint(ZVHostEndpoint& inner, int64_t latency, int64_t jitter, double loss)
+        : _inner(inner), _latency(latency), _jitter(jitter), _loss(loss) {}
+
+    void poll(std::vector<ZVNetEvent>& out) override {
+        ++_tick;
+        for (auto it = _out.begin(); it != _out.end();) {
+            if (it->due > _tick) {
+                ++it;
+                continue;
+            }
+            _inner.send(it->event.peer, it->event.channel, it->event.bytes);
+            it = _out.erase(it);
+        }
+        _fresh.clear();
+        _inner.poll(_fresh);
+        for (ZVNetEvent& e : _fresh) {
+            if (e.type != ZVNetEvent::Type::RECEIVE) {
+                _in.push_back({_tick, std::move(e)});
+                continue;
+            }
+            if (e.channel == CHANNEL_FAST && lost()) continue;
+            _in.push_back({_tick + delay(e.channel), std::move(e)});
+        }
+        for (auto it = _in.begin(); it != _in.end();) {
+            if (it->due > _tick) {
+                ++it;
+                continue;
+            }
+            out.push_back(std::move(it->event));
+            it = _in.erase(it);
+        }
+    }
+    bool send(ZVPeerId peer, uint8_t channel, std::span<const uint8_t> packet) override {
+        if (!_inner.alive(peer)) return false;
+        if (channel == CHANNEL_FAST && lost()) return true;
+        ZVNetEvent e;
+        e.peer = peer;
+        e.channel = channel;
+        e.bytes.assign(packet.begin(), packet.end());
+        _out.push_back({_tick + delay(channel), std::move(e)});
+        return true;
+    }
+    void flush() override { _inner.flush(); }
+    void disconnect(ZVPeerId peer) override { _inner.disconnect(peer); }
+    void disconnect_later(ZVPeerId peer) override { _inner.disconnect_later(peer); }
+    bool alive(ZVPeerId peer) const override { return _inner.alive(peer); }
+    double latency_ms(ZVPeerId peer) const override { return _inner.latency_ms(peer); }
+    int64_t peer_count() const override { return _inner.peer_count(); }
+    void admit(ZVPeerId peer) override { _inner.admit(peer); }
+
+private:
+    struct Held {
+        int64_t due = 0;
+        ZVNetEvent event;
+    };
+    bool lost() { return std::uniform_real_distribution<double>(0.0, 1.0)(_rng) < _loss; }
+    int64_t delay(uint8_t channel) {
+        if (channel != CHANNEL_FAST) return _latency;
+        return _latency + std::uniform_int_distribution<int64_t>(0, _jitter)(_rng);
+    }
+
+    ZVHostEndpoint& _inner;
+    int64_t _latency, _jitter;
+    double _loss;
+    int64_t _tick = 0;
+    std::mt19937 _rng{5};
+    std::vector<ZVNetEvent> _fresh;
+    std::vector<Held> _out, _in;
+};
+} // namespace
+
+// Latency, jitter and loss of 6 ticks, 2 ticks and 5 % added on the host's
+// side: both clients still end on the host's score, and the figures of what
+// the prediction mended are reported.
+TEST_F(Online, ABadLinkStillEndsOnTheHostsScore) {
+    ZVEnetHost enet;
+    ASSERT_TRUE(enet.open(0, "127.0.0.1"));
+    LaggyEndpoint laggy(enet, 6, 2, 0.05);
+    ZVNetHost host(laggy);
+    host.set_content(content);
+    ZVTuning tuning = ZVTuningFile::load_default();
+    tuning.goals_to_win = 2;
+    host.set_tuning(tuning);
+    host.start(0);
+    lan_host_step = [&] { host.tick(0); };
+    const std::string address = ZVFormat::sprintf("127.0.0.1:%d", enet.port());
+    Client& a = client({"--server", address});
+    Client& b = client({"--server", address});
+    a.choose("online");
+    b.choose("online");
+    ASSERT_TRUE(run_until([&] { return shown(a) && shown(b); }, 1800));
+    for (Client* k : {&a, &b}) k->c.set_autopilot(4);
+    ASSERT_TRUE(run_until([&] { return over(a) && over(b); }, 30000));
+    for (Client* k : {&a, &b}) {
+        const ZVSession& s = *k->c.session();
+        EXPECT_EQ(s.outcome, ZVSession::Outcome::FINISHED);
+        ASSERT_TRUE(s.view.state);
+        EXPECT_EQ(std::max(s.view.state->score0, s.view.state->score1), 2);
+        const double minutes = static_cast<double>(s.view.local_tick()) / 3600.0;
+        std::cout << "[ figures ] 6/2/5 link, seat " << s.view.player << ": " << s.view.corrections
+                  << " corrections in " << s.view.local_tick() << " ticks ("
+                  << static_cast<double>(s.view.corrections) / std::max(minutes, 1e-9)
+                  << " per minute), largest " << s.view.worst_correction << " m\n";
+    }
+    EXPECT_EQ(a.c.session()->view.state->score0, b.c.session()->view.state->score0);
 }
