@@ -358,12 +358,21 @@ void ZVMatchController::_copy_view() {
     ZVSession& s = *_session;
     const ZVMatchClient& v = s.view;
     if (!v.state) return;
-    const ZVState& prev = v.previous ? *v.previous : *v.state;
-    if (prev.player_count() != _flow.state().player_count() ||
-        v.state->player_count() != _flow.state().player_count())
-        return;
-    ZVOnlineRules::mirror_copy(prev, _flow.previous(), _mirrored);
-    ZVOnlineRules::mirror_copy(*v.state, _flow.state(), _mirrored);
+    if (v.state->player_count() != _flow.state().player_count()) return;
+    if (s.watching()) {
+        // A watcher's view is never polled, so its previous state is not
+        // refreshed: the shown state follows the snapshots, and the previous
+        // one is the state shown until the tick changed.
+        if (v.state->tick != _flow.state().tick) {
+            _flow.previous() = _flow.state();
+            ZVOnlineRules::mirror_copy(*v.state, _flow.state(), _mirrored);
+        }
+    } else {
+        const ZVState& prev = v.previous ? *v.previous : *v.state;
+        if (prev.player_count() != _flow.state().player_count()) return;
+        ZVOnlineRules::mirror_copy(prev, _flow.previous(), _mirrored);
+        ZVOnlineRules::mirror_copy(*v.state, _flow.state(), _mirrored);
+    }
     // The puck is drawn where the view shows it, its correction smoothed.
     const std::array<double, 2> puck = v.puck_shown();
     const double m = _mirrored ? -1.0 : 1.0;

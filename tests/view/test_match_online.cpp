@@ -620,3 +620,32 @@ TEST_F(Online, ABadLinkStillEndsOnTheHostsScore) {
     }
     EXPECT_EQ(a.c.session()->view.state->score0, b.c.session()->view.state->score0);
 }
+
+// --- watching -------------------------------------------------------------------------------
+
+TEST_F(Online, AWatcherTypesTheCodeAndFollowsTheRoomsTable) {
+    Client& a = client();
+    a.choose("room");
+    a.choose("room_create_confirm");
+    const std::string code = a.c.room_typed();
+    step();
+    Client& b = client();
+    b.select("room_join");
+    for (char ch : code) b.c.on_event(key(static_cast<ZVKey>(std::tolower(ch))));
+    b.tap(ZVKey::RETURN);
+    for (Client* k : {&a, &b}) k->c.set_autopilot(4);
+    ASSERT_TRUE(run_until([&] { return shown(a) && shown(b); }, 1800));
+
+    Client& w = client();
+    w.select("room_watch");
+    for (char ch : code) w.c.on_event(key(static_cast<ZVKey>(std::tolower(ch))));
+    w.tap(ZVKey::RETURN);
+    ASSERT_NE(w.c.session(), nullptr);
+    EXPECT_TRUE(w.c.session()->watching());
+    ASSERT_TRUE(run_until([&] { return shown(w); }, 600));
+    // The shown table follows the host's snapshots, the previous state behind it.
+    const int64_t first = w.c.flow().state().tick;
+    ASSERT_TRUE(run_until([&] { return w.c.flow().state().tick > first + 30; }, 300));
+    EXPECT_LT(w.c.flow().previous().tick, w.c.flow().state().tick);
+    EXPECT_FALSE(w.c.mirrored());
+}
