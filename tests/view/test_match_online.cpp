@@ -649,3 +649,31 @@ TEST_F(Online, AWatcherTypesTheCodeAndFollowsTheRoomsTable) {
     EXPECT_LT(w.c.flow().previous().tick, w.c.flow().state().tick);
     EXPECT_FALSE(w.c.mirrored());
 }
+
+TEST_F(Online, InRankedDoublesTheTeammateWhoIsNotChoosingReadsAndCannotPick) {
+    service.host().set_ladder_factory(ZVLadderServer::factory(zv_test_text()));
+    std::vector<Client*> four;
+    for (int i = 0; i < 4; ++i) {
+        four.push_back(&client());
+        four.back()->choose("ranked_duo");
+    }
+    Client* reader = nullptr;
+    ASSERT_TRUE(run_until(
+        [&] {
+            for (Client* k : four)
+                if (k->c.overlay().is_open() && k->c.overlay().subtitle() == k->t("ui.ladder.partner"))
+                    reader = k;
+            return reader != nullptr;
+        },
+        3000));
+    EXPECT_EQ(reader->c.session()->lobby, ZVProtocol::Lobby::LADDER_DOUBLES);
+    EXPECT_FALSE(zvjson::boolean(reader->c.session()->ladder, "my_turn", true));
+    EXPECT_EQ(reader->c.overlay().option_count(), 0);
+    EXPECT_EQ(reader->c.flow().seats, 4);
+    // A key that would choose on the chooser's map does nothing here.
+    const std::string title = reader->c.overlay().title();
+    reader->c.on_event(key(static_cast<ZVKey>('1')));
+    reader->tap(ZVKey::SPACE);
+    ASSERT_NE(reader->c.session(), nullptr);
+    EXPECT_EQ(reader->c.overlay().title(), title);
+}
