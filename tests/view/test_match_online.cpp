@@ -164,6 +164,10 @@ TEST_F(Online, TwoClientsPlayADuelAndBothEndOnTheHostsScore) {
     Client& b = client();
     b.choose("online");
     ASSERT_NE(b.c.session(), nullptr);
+    // --ranked goes to the ladder's lobby from the command line.
+    Client ranked(content, {"--ranked", "--server", server()});
+    ASSERT_NE(ranked.c.session(), nullptr);
+    EXPECT_EQ(ranked.c.session()->lobby, ZVProtocol::Lobby::LADDER);
     // Both wait on the panel until paired.
     ASSERT_TRUE(run_until([&] { return a.c.session()->queued || b.c.session()->queued; }, 600));
     for (Client* k : {&a, &b}) k->c.set_autopilot(4);
@@ -219,6 +223,18 @@ TEST_F(Online, SeatOneSeesItsMalletAtTheBottomAndItsMovesGoBackTurned) {
     // The target read on the shown table reaches the host in its own half.
     EXPECT_GT(s.view.current_target().y, 0.0);
     EXPECT_EQ(one.c.hud().score().text, ZVFormat::sprintf("%d — %d", host.score1, host.score0));
+    // With the frame rate shown, the network line follows it.
+    one.options.show_fps = true;
+    step();
+    step();
+    EXPECT_NE(one.c.hud().info().text.find("réseau"), std::string::npos) << one.c.hud().info().text;
+    // The level and tuning keys do nothing online.
+    const int64_t level = one.c.flow().ai_level;
+    one.tap(static_cast<ZVKey>(']'));
+    one.tap(static_cast<ZVKey>('t'));
+    EXPECT_EQ(one.c.flow().ai_level, level);
+    EXPECT_NE(one.c.banner().text, one.context.text.t("ui.flash.level", level + 1));
+    EXPECT_NE(one.c.banner().text, one.t("ui.flash.tuning"));
     // R leaves the stay at once.
     one.tap(static_cast<ZVKey>('r'));
     EXPECT_EQ(one.c.session(), nullptr);
