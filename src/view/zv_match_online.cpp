@@ -523,17 +523,14 @@ void ZVMatchController::_show_ranked_panel() {
                 ZVRunScreens::draft(st, run).show(_overlay);
                 break;
             }
-            if (_overlay.is_open() && _overlay.is_cards() && _overlay.is_plain()) {
-                _overlay.show_cards(title, sub, {}, hint("ui.online.hint"), {}, true);
-            } else {
-                std::vector<ZVOverlayOption> cards;
-                for (const ZVPower& p : run.offered_powers) {
-                    ZVOverlayOption o = ZVRunScreens::power_row(_context.text, p);
-                    o.dim = true;
-                    cards.push_back(std::move(o));
-                }
-                _overlay.show_cards(title, sub, cards, hint("ui.online.hint"), {}, true);
+            // The offered powers, dimmed: the player reads them and cannot choose.
+            std::vector<ZVOverlayOption> cards;
+            for (const ZVPower& p : run.offered_powers) {
+                ZVOverlayOption o = ZVRunScreens::power_row(_context.text, p);
+                o.dim = true;
+                cards.push_back(std::move(o));
             }
+            _overlay.show_cards(title, sub, cards, hint("ui.online.hint"), {}, true);
         } else {
             ZVRunScreens::draft(st, run).show(_overlay);
         }

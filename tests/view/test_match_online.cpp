@@ -323,7 +323,12 @@ TEST_F(Online, TheRoomPageMakesACodeThatAnotherPlayerTypesToJoin) {
             for (Client* k : {&a, &b}) {
                 const ZVOverlay& o = k->c.overlay();
                 if (!o.is_open() || !k->c.session()) continue;
-                if (o.title() == k->t("ui.room.draft.title")) ++drafts_seen;
+                if (o.title() == k->t("ui.room.draft.title")) {
+                    // The offered cards are shown to the waiting side, dimmed.
+                    ++drafts_seen;
+                    EXPECT_GT(o.option_count(), 0);
+                    EXPECT_EQ(o.focused(), -1);
+                }
                 const ZVJson& run = k->c.session()->run;
                 if (zvjson::integer(run, "phase", -1) == static_cast<int64_t>(ZVRun::Phase::DRAFT) &&
                     zvjson::boolean(k->c.session()->ladder, "my_turn", false) && o.option_count() > 0 &&
