@@ -570,6 +570,7 @@ void ZVHud::_refresh_info(const ZVHudFrame& frame, ZVHudUpdate& update) {
         }
         if (!_info_build.empty()) _info_build += '\n';
         _info_build += _fps_lines;
+        if (!frame.net_line.empty()) (_info_build += '\n') += frame.net_line;
     }
     if (frame.mouse_free) {
         if (_mousefree_epoch != _text_epoch) {

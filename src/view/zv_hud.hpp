@@ -48,6 +48,8 @@ struct ZVHudFrame {
     bool tv = false;
     bool show_fps = false;
     double fps = 60.0;
+    // Online, with show_fps: the "ui.hud.net" line.
+    std::string_view net_line;
     bool mouse_free = false;
     int64_t clock_ms = 0; // the program's clock, for the blink
     const std::vector<ZVPower>* mine = nullptr;

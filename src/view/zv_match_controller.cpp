@@ -132,9 +132,10 @@ void ZVMatchController::start() {
     // 8. The chosen ascension.
     _chosen_ascension = std::clamp<int64_t>(_profile.unlocked, 0, ZVProfile::MAX_ASCENSION);
 
-    // 9. The command line (--ranked, --online, --tv-bench, --tv) starts those
-    // modes once they exist; otherwise the home page.
+    // 9. The command line: --ranked, --online (--tv-bench and --tv come with
+    // the TV); otherwise the home page.
     _show_start();
+    _start_from_command_line();
 }
 
 // --- options and display -------------------------------------------------------------------------
@@ -222,7 +223,13 @@ void ZVMatchController::frame(double delta) {
     _drain_pickers();
     _hud.set_visible(!_overlay_open && !_menu.is_open());
     _fps_smoothed += FPS_SMOOTHING * (1.0 / std::max(delta, 0.0001) - _fps_smoothed);
-    // 3. to 5.: LAN, online and TV steps come with their screens.
+    // 3. and 4. The LAN step; while a session exists, the online step instead of the loop.
+    _lan_step(delta);
+    if (_session) {
+        _online_step(delta);
+        return;
+    }
+    // 5. The TV step comes with its screen.
     // 6. Hot reload, and the distribution service's transfers.
     _watch_files(delta);
     if (_web) _web->frame(delta);
@@ -362,7 +369,10 @@ void ZVMatchController::_refresh_hud() {
     if (!_flow.has_match()) return;
     ZVHudFrame f;
     f.state = &_flow.state();
-    f.local_seat = 0;
+    f.local_seat = _local_seat();
+    const std::string mode_lines = _mode_lines(), net_line = _net_line();
+    f.mode_lines = mode_lines;
+    f.net_line = net_line;
     f.training = _flow.training;
     f.show_fps = _options.show_fps;
     f.fps = _fps_smoothed;
@@ -401,6 +411,7 @@ void ZVMatchController::_draw() {
 
 void ZVMatchController::draw_2d(ZVDraw2D& draw) {
     _hud.draw(draw);
+    _draw_overlay(draw);
     if (!_menu.is_open()) return;
     // The flash shows in front of the page.
     _menu.set_toast(_banner.text, static_cast<float>(_banner.opacity));
@@ -563,6 +574,7 @@ void ZVMatchController::on_event(const ZVInputEvent& event) {
     // An open picker comes first, then an open menu: what they take goes no further.
     if (_picker_event(event)) return;
     if (_menu_event(event)) return;
+    if (_overlay_event(event)) return;
     // The pad's Start pauses an active match.
     if (event.kind == ZVEventKind::PAD_BUTTON && event.pressed &&
         event.button == static_cast<int>(ZVPadButton::START) && active_match() && !_menu.is_open()) {
@@ -613,17 +625,20 @@ void ZVMatchController::_on_key(const ZVInputEvent& event) {
         set_broadcast(!_hud.broadcast());
         break;
     case 'r':
-        // Online, R leaves the session (with the online screens); otherwise home.
-        _show_start();
+        // Online, R leaves the session; otherwise home.
+        if (_session)
+            _leave_online();
+        else
+            _show_start();
         break;
     case 't':
-        if (_flow.has_match()) reload_tuning(false);
+        if (_flow.has_match() && !_session) reload_tuning(false);
         break;
     case '[':
-        set_level(_flow.ai_level - 1);
+        if (!_session) set_level(_flow.ai_level - 1);
         break;
     case ']':
-        set_level(_flow.ai_level + 1);
+        if (!_session) set_level(_flow.ai_level + 1);
         break;
     default:
         break;

@@ -9,12 +9,19 @@
 //
 // The home page (also the pause menu), the settings, the credits and the
 // free duel's end panel are ZVMenu pages, dispatched in zv_match_pages.cpp.
-// Screens that do not exist yet (runs, LAN, online, TV, training) have named
-// seams; their home rows flash that the mode is not available yet, and "play"
-// starts a free duel against the computer.
+// Online and LAN play (the waiting panel, the online step, rooms, the ranked
+// menus, hosting and joining on the local network) are zv_match_online.cpp
+// and zv_match_lan.cpp. Screens that do not exist yet (runs, TV, training)
+// have named seams; their home rows flash that the mode is not available yet,
+// and "play" starts a free duel against the computer.
 //
 // It draws only when the renderer is ready, so tests drive it with a fake
 // platform and a renderer that was never initialised.
+//
+// Contents: headers · the controller.
+
+// --- headers -------------------------------------------------------------------------------------
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -24,10 +31,14 @@
 #include <utility>
 #include <vector>
 
+#include "host/zv_host_service.hpp"
+#include "net/zv_discovery.hpp"
+#include "net/zv_session.hpp"
 #include "net/zv_web_clients.hpp"
 #include "run/zv_controls.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_profile.hpp"
+#include "run/zv_run.hpp"
 #include "run/zv_skin.hpp"
 #include "view/zv_arena.hpp"
 #include "view/zv_camera.hpp"
@@ -41,9 +52,13 @@
 #include "view/zv_match_cues.hpp"
 #include "view/zv_match_flow.hpp"
 #include "view/zv_menu.hpp"
+#include "view/zv_overlay.hpp"
 #include "view/zv_scene.hpp"
 #include "view/zv_screen.hpp"
 #include "view_core/zv_frame_clock.hpp"
+#include "view_core/zv_online_rules.hpp"
+
+// --- the controller ------------------------------------------------------------------------------
 
 class ZVMatchController final : public ZVSeatReader {
 public:
@@ -131,6 +146,24 @@ public:
     double fps_smoothed() const { return _fps_smoothed; }
     bool active_match() const;
     float gui_scale() const;
+    // Online and local-network play (zv_match_online.cpp, zv_match_lan.cpp).
+    const ZVSession* session() const { return _session.get(); }
+    const ZVOverlay& overlay() const { return _overlay; }
+    bool mirrored() const { return _mirrored; }
+    const std::string& status_text() const { return _status_text; }
+    const std::string& server_text() const { return _server_text; }
+    bool lan_hosting() const { return _lan_host != nullptr; }
+    const ZVDiscovery* discovery() const { return _discovery.get(); }
+    size_t room_format() const { return _room_format; }
+    bool room_draft() const { return _room_draft; }
+    // Where LAN play listens and probes; tests move it to free ports on 127.0.0.1.
+    struct LanPorts {
+        int64_t game = ZVPorts::GAME_UDP;
+        int64_t discovery = ZVPorts::DISCOVERY_UDP;
+        std::string probe_address = "255.255.255.255";
+        std::string bind_address; // all interfaces
+    };
+    void set_lan_ports(LanPorts ports) { _lan_ports = std::move(ports); }
 
 private:
     // ZVSeatReader
@@ -223,6 +256,55 @@ private:
     void _impact_demo();
     // A language picked in the picker: the commentator's, and its voice pack.
     void _voice_language(const std::string& code);
+    // --- online play (zv_match_online.cpp) -------------------------------------------------
+    // The command line's --ranked or --online at start; false when neither.
+    bool _start_from_command_line();
+    // The home and room rows that lead online; true when the id was one of them.
+    bool _online_menu_activated(std::string_view id);
+    bool _online_menu_changed(std::string_view id, int step);
+    // Draws the room or LAN page when it is the one on show.
+    bool _show_online_page();
+    bool _online_menu_closed();
+    void _start_online(ZVProtocol::Lobby lobby, std::string_view room = "", int64_t target_wins = 1,
+                       bool draft_bonus = false);
+    void _start_online_at(std::string_view host, int64_t port, ZVProtocol::Lobby lobby,
+                          std::string_view room = "", int64_t target_wins = 1, bool draft_bonus = false);
+    void _online_step(double delta);
+    void _begin_online_duel();
+    void _copy_view();
+    void _detect_online_events();
+    void _announce_pause();
+    std::string _waiting_text() const;
+    void _show_waiting(std::string_view status);
+    void _ranked_sync();
+    void _show_ranked_panel();
+    void _show_ladder_end();
+    bool _ranked_or_series() const;
+    bool _my_turn() const;
+    void _finish_stay();
+    void _on_overlay_chosen(int index);
+    void _on_overlay_dismissed();
+    // Closes and forgets the session (no page shown): going home calls it.
+    void _drop_session();
+    void _leave_online();
+    // The overlay: events, the queue drained each frame, drawing over the HUD.
+    bool _overlay_event(const ZVInputEvent& event);
+    void _drain_overlay();
+    void _draw_overlay(ZVDraw2D& draw);
+    void _overlay_shown();
+    int64_t _local_seat() const;
+    std::string _mode_lines() const;
+    int64_t _series_target() const;
+    std::string _net_line() const;
+    void _show_room_page();
+
+    // --- local-network play (zv_match_lan.cpp) ---------------------------------------------
+    void _open_lan();
+    void _show_lan_page();
+    void _lan_step(double delta);
+    void _host_lan();
+    void _join_lan(int64_t index);
+    void _stop_lan();
 
     ZVClientContext& _context;
     ZVOptions& _options;
@@ -292,4 +374,28 @@ private:
     ZVGridPicker _picker;
     ZVFlags _flags;
     ZVLangPicker _lang{_flags};
+
+    // --- online and local-network play -----------------------------------------------------
+    ZVOverlay _overlay;
+    bool _overlay_dirty = false;
+    std::unique_ptr<ZVSession> _session;
+    std::string _status_text;
+    bool _online_done = false;
+    int64_t _seen_tick = -1;
+    int64_t _paused_left = -1;
+    std::string _server_text;
+    bool _mirrored = false;
+    int64_t _run_version = 0;
+    std::unique_ptr<ZVRun> _online_run;
+    bool _online_shown = false; // a displayed table follows the session's view
+    int64_t _net_report = ZVOnlineRules::NET_REPORT_EVERY;
+    ZVOnceGoals _once_goals;
+    double _online_clock = 0.0; // captures: the wall clock at the last online frame
+    size_t _room_format = ZVOnlineRules::DEFAULT_FORMAT;
+    bool _room_draft = true;
+    std::unique_ptr<ZVHostService> _lan_host;
+    double _lan_accumulator = 0.0;
+    std::unique_ptr<ZVDiscovery> _discovery;
+    std::string _lan_signature;
+    LanPorts _lan_ports;
 };

@@ -87,6 +87,12 @@ public:
     void start_countdown() { _countdown.start(); }
     // Forgets the match (the home page).
     void clear();
+    // Online: a state shown but never stepped here (the session's view is
+    // copied into it each frame); previous() starts as its copy.
+    void adopt(ZVState state) {
+        _previous = state.clone();
+        _state = std::move(state);
+    }
 
     // One displayed frame of the loop. blocked: the menu or the overlay is
     // open, nothing advances and the accumulator keeps its value.
@@ -97,6 +103,7 @@ public:
     const ZVState& state() const { return *_state; }
     ZVState& state() { return *_state; }
     const ZVState& previous() const { return _previous; }
+    ZVState& previous() { return _previous; }
     bool finished() const { return _state && _state->phase == Phase::FINISHED; }
     int64_t match_seed() const { return _match_seed; }
     const ZVFrameClock& clock() const { return _clock; }

@@ -25,7 +25,10 @@
 // --- going home ----------------------------------------------------------------------------------
 
 void ZVMatchController::_show_start() {
-    // No LAN play, lesson, run or versus exist yet; the duel's skin and the match go.
+    // Going home ends a stay online and the LAN services.
+    _drop_session();
+    _stop_lan();
+    // No lesson, run or versus exist yet; the duel's skin and the match go.
     _flow.training = false;
     _flow.versus = false;
     _free_duel = false;
@@ -56,6 +59,7 @@ void ZVMatchController::_start_free_duel() {
 // --- showing pages -------------------------------------------------------------------------------
 
 void ZVMatchController::_show_page() {
+    if (_show_online_page()) return;
     if (_page == "settings")
         _show_settings();
     else if (_page == "credits")
@@ -218,6 +222,7 @@ void ZVMatchController::_play(std::string_view group) {
 
 void ZVMatchController::_on_menu_activated(std::string_view id) {
     _play("ui_select");
+    if (_online_menu_activated(id)) return;
     const std::string key(id);
     if (id == "resume") {
         _resume();
@@ -268,6 +273,7 @@ void ZVMatchController::_on_menu_activated(std::string_view id) {
 }
 
 void ZVMatchController::_on_menu_changed(std::string_view id, int step) {
+    if (_online_menu_changed(id, step)) return;
     if (_page == "home") {
         if (id == "ascension") {
             const int64_t unlocked = std::clamp<int64_t>(_profile.unlocked, 0, ZVProfile::MAX_ASCENSION);
@@ -334,6 +340,7 @@ void ZVMatchController::_on_menu_slid(std::string_view id, float ratio) {
 
 void ZVMatchController::_on_menu_closed() {
     _play("ui_select");
+    if (_online_menu_closed()) return;
     if (_page == "credits") {
         _goto("settings", "credits");
     } else if (_page == "end") {
@@ -623,7 +630,10 @@ void ZVMatchController::_go_back() {
         _on_menu_closed();
         return;
     }
-    // Online: leave the session (with the online screens).
+    if (_session) {
+        _leave_online();
+        return;
+    }
     if (active_match()) {
         _pause_match();
         return;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/zv_alloc_counter.hpp"
+#include "support/zv_env_guard.hpp"
 #include "support/zv_fake_platform.hpp"
 #include "support/zv_input_events.hpp"
 
@@ -32,6 +33,8 @@ ZVInputEvent letter(char c) {
 }
 
 struct Pages : ::testing::Test {
+    // No game server is configured: going online dials nothing.
+    ZVEnvGuard no_server{"ZV_GAME_SERVER", nullptr};
     ZVFakePlatform platform{1280, 720};
     ZVRenderer renderer;
     ZVTextShaper shaper;
@@ -134,10 +137,12 @@ TEST_F(Pages, TypingAFullCodeThenBackspace) {
     EXPECT_EQ(c.menu().rows()[static_cast<size_t>(c.menu().selected_index())].value, "AB2CD3");
     tap(ZVKey::BACKSPACE);
     EXPECT_EQ(c.room_typed(), "AB2CD");
-    // With a full code, joining goes online, which is not in this version.
+    // With a full code, joining goes online; with no game server configured
+    // that is all it says, and nothing is dialled.
     send(letter('x'));
     tap(ZVKey::RETURN);
-    EXPECT_EQ(c.banner().text, context.text.t("ui.flash.not_yet"));
+    EXPECT_EQ(c.banner().text, context.text.t("ui.online.no_server"));
+    EXPECT_EQ(c.session(), nullptr);
 }
 
 // Touch and pad players type on the code page's character row.
@@ -159,7 +164,7 @@ TEST_F(Pages, TheCodePageTypesWithoutAKeyboard) {
 }
 
 TEST_F(Pages, ModesNotInThisVersionSayTheyAreNotAvailable) {
-    for (const char* id : {"rewards", "training", "online", "lan", "versus", "room"}) {
+    for (const char* id : {"rewards", "training", "versus"}) {
         select(id);
         tap(ZVKey::RETURN);
         EXPECT_EQ(c.page(), "home") << id;
