@@ -132,3 +132,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zv_page_audio_pull(void* self, int frames) 
 }
 
 std::unique_ptr<ZVAudioOutput> ZVAudioOutput::create() { return std::make_unique<ZVPageAudioOutput>(); }
+
+// A page has no SDL: its one output serves where a desktop names SDL's.
+std::unique_ptr<ZVAudioOutput> ZVAudioOutput::create_sdl() { return create(); }

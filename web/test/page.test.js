@@ -70,10 +70,54 @@ function serve(dir) {
 
 const sockets = new Set();
 
+// A ZIP archive of deflated entries, as a voice pack ships (CRC-32 from zlib).
+function makeZip(entries) {
+  const locals = [], centrals = [];
+  let offset = 0;
+  for (const [name, text] of entries) {
+    const data = Buffer.from(text), packed = zlib.deflateRawSync(data), file = Buffer.from(name);
+    const crc = zlib.crc32 ? zlib.crc32(data) : crc32(data);
+    const head = Buffer.alloc(30);
+    head.writeUInt32LE(0x04034b50, 0); head.writeUInt16LE(20, 4); head.writeUInt16LE(8, 8);
+    head.writeUInt32LE(crc, 14); head.writeUInt32LE(packed.length, 18); head.writeUInt32LE(data.length, 22);
+    head.writeUInt16LE(file.length, 26);
+    const central = Buffer.alloc(46);
+    central.writeUInt32LE(0x02014b50, 0); central.writeUInt16LE(20, 4); central.writeUInt16LE(20, 6);
+    central.writeUInt16LE(8, 10); central.writeUInt32LE(crc, 16); central.writeUInt32LE(packed.length, 20);
+    central.writeUInt32LE(data.length, 24); central.writeUInt16LE(file.length, 28); central.writeUInt32LE(offset, 42);
+    locals.push(head, file, packed);
+    centrals.push(central, file);
+    offset += head.length + file.length + packed.length;
+  }
+  const directory = Buffer.concat(centrals), end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0); end.writeUInt16LE(entries.length, 8); end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(directory.length, 12); end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, directory, end]);
+}
+
+function crc32(bytes) {
+  let c = ~0;
+  for (const b of bytes) {
+    c ^= b;
+    for (let k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+  }
+  return ~c >>> 0;
+}
+
+// The German voice pack of the tests' distribution service, and its index.
+const VOICE_PACK = makeZip([['title.ogg', 'OggS ' + 'Zelvorant! '.repeat(40)], ['lisez.txt', 'pas une voix']]);
+const VOICE_INDEX = JSON.stringify({ de: { sha256: require('node:crypto').createHash('sha256').update(VOICE_PACK).digest('hex') } });
+
 // The answers the probe's HTTP requests expect.
 function answer(name, req, res) {
   const cors = { 'Access-Control-Allow-Origin': '*', 'Access-Control-Expose-Headers': 'X-Zv' };
-  if (name === 'answer') {
+  if (name === 'service/apk/voix/index.json') {
+    res.writeHead(200, { ...cors, 'Content-Type': 'application/json' });
+    res.end(VOICE_INDEX);
+  } else if (name === 'service/apk/voix/de.zip') {
+    res.writeHead(200, { ...cors, 'Content-Type': 'application/zip' });
+    res.end(VOICE_PACK);
+  } else if (name === 'answer') {
     res.writeHead(201, { ...cors, 'X-Zv': req.headers['x-zv-sonde'] || '?' });
     res.end('bonjour');
   } else if (name === 'echo') {
@@ -222,7 +266,7 @@ test('the compressed page stays within its budget', () => {
   assert.ok(gz(wasm) < 8 * 1024 * 1024, 'the wasm exceeds 8 MB compressed');
 });
 
-test('the splashes wait for a click, then a duel starts on the table', async () => {
+test('the splashes wait for a click, then the home page starts a duel on the table', async () => {
   const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -243,6 +287,9 @@ test('the splashes wait for a click, then a duel starts on the table', async () 
   assert.ok(splash.cyan > 300, `no table icon on the game splash (${splash.cyan} cyan pixels)`);
 
   await page.mouse.click(640, 360);
+  await page.waitForTimeout(2000);
+  // The home page, its first row "play" chosen.
+  await page.keyboard.press('Enter');
   await page.waitForTimeout(2500);
   const a = await classify(page, await page.screenshot(), [0.25, 0, 0.75, 1]);
   assert.ok(a.cyan > 15000, `no table rails in the match (${a.cyan} cyan pixels)`);
@@ -367,6 +414,9 @@ test("the page's HTTP client gets answers of every status, sends bodies and give
     'http lent : résultat 1, statut 0, corps «  », X-Zv «  »',
     'http put : résultat 0, statut 200, corps « corps envoyé », X-Zv « PUT »',
   ]);
+  // The voice pack came through the page's requests, its digest and ZIP read without OpenSSL or libzip.
+  assert.deepStrictEqual(lines.filter((l) => /^voix/.test(l)),
+                         [`voix : paquet de installé, title « OggS ${'Zelvorant! '.repeat(40)} »`]);
   await page.close();
 });
 
@@ -401,8 +451,10 @@ test('?autopilot lets the computer play the player\'s seat; without it the malle
     await page.waitForFunction(() => window.Module && Module.zvFirstFrame > 0, null, { timeout: 20000 });
     if (!query) {
       const first = await page.evaluate(() => Module.zvFirstFrame);
-      console.log(`mesure: première image du match ${(first / 1000).toFixed(2)} s après la navigation (sans écrans d'accueil)`);
+      console.log(`mesure: première image de la page d'accueil ${(first / 1000).toFixed(2)} s après la navigation (sans écrans d'accueil)`);
     }
+    await page.waitForTimeout(500);
+    await page.keyboard.press('Enter');
     await page.waitForTimeout(1500);
     const a = await mallet(page);
     await page.waitForTimeout(2000);
@@ -426,6 +478,9 @@ test('a phone in portrait plays through touch', async () => {
   await page.touchscreen.tap(195, 422);
   await page.waitForTimeout(1500);
   await page.touchscreen.tap(195, 422);
+  await page.waitForTimeout(2000);
+  // "play", the home page's first row.
+  await page.touchscreen.tap(195, 181);
   await page.waitForTimeout(2500);
   const shot = await classify(page, await page.screenshot(), [0, 0, 1, 1]);
   assert.ok(shot.cyan > 5000, `no table in portrait (${shot.cyan} cyan pixels)`);
