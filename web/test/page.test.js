@@ -357,9 +357,26 @@ async function stored(page, file, text) {
   }), { file, text });
 }
 
-test('options saved in the page are there after a reload', async () => {
+// The verdict line the gate screen prints in the page's language (only French
+// and English have one), after navigating to the gate with the query given.
+async function verdict(page, query, strings) {
+  const lines = [];
+  const listen = (m) => lines.push(m.text());
+  page.on('console', listen);
+  await page.goto(base + 'index.html?gate' + query);
+  const known = { fr: strings.fr['ui.gate.same'], en: strings.en['ui.gate.same'] };
+  let found = null;
+  for (let t = 0; t < 100 && !found; ++t) {
+    await page.waitForTimeout(200);
+    found = Object.keys(known).find((code) => lines.includes(known[code])) || null;
+  }
+  page.off('console', listen);
+  return found;
+}
+
+test('the picked language survives a reload: the stored choice wins over the browser\'s languages, the address over both', async () => {
   const strings = JSON.parse(fs.readFileSync(path.join(ROOT, 'src', 'data', 'strings.json'), 'utf8'));
-  const context = await browser.newContext({ locale: 'en-US' });
+  const context = await browser.newContext({ locale: 'fr-FR' });
   const page = await context.newPage();
   // Straight into the game, which writes the options it starts with.
   await page.goto(base + 'index.html?sans-intro');
@@ -369,17 +386,24 @@ test('options saved in the page are there after a reload', async () => {
     saved = await stored(page, 'options.json');
   }
   assert.ok(saved, 'the options written at start never reached IndexedDB');
-  const options = JSON.parse(saved);
-  assert.strictEqual(options.locale, 'en');
-  // The player picked French meanwhile: the next visit reads it back.
-  options.locale = 'fr';
-  await stored(page, 'options.json', JSON.stringify(options));
-  const lines = [];
-  page.on('console', (m) => lines.push(m.text()));
-  await page.goto(base + 'index.html?gate');
-  const verdict = strings.fr['ui.gate.same'];
-  for (let t = 0; t < 100 && !lines.includes(verdict); ++t) await page.waitForTimeout(200);
-  assert.ok(lines.includes(verdict), `no French verdict after the reload: ${lines.join(' | ')}`);
+  assert.strictEqual(JSON.parse(saved).locale, 'fr');
+  // L: the next language, English, kept in the options and as the page's stored choice.
+  await page.keyboard.press('l');
+  let picked = null;
+  for (let t = 0; t < 50 && picked !== 'en'; ++t) {
+    await page.waitForTimeout(200);
+    const options = await stored(page, 'options.json');
+    picked = options && JSON.parse(options).locale;
+  }
+  assert.strictEqual(picked, 'en', 'the picked language never reached IndexedDB');
+  assert.strictEqual(await page.evaluate(() => localStorage.getItem('zv_lang')), 'en');
+
+  assert.strictEqual(await verdict(page, '', strings), 'en', 'the browser\'s French won over the pick');
+  assert.strictEqual(await verdict(page, '&lang=fr', strings), 'fr', 'the address did not win');
+  assert.strictEqual(await verdict(page, '&locale=fr-CA', strings), 'fr', '"locale" was not read');
+  // A stored value that names no supported language is passed over.
+  await page.evaluate(() => localStorage.setItem('zv_lang', 'xx'));
+  assert.strictEqual(await verdict(page, '', strings), 'fr');
   await context.close();
 });
 
