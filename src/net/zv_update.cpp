@@ -10,6 +10,7 @@
 #include "base/zv_format.hpp"
 #include "base/zv_log.hpp"
 #include "base/zv_paths.hpp"
+#include "base/zv_system.hpp"
 #include "net/zv_digest.hpp"
 
 #ifndef ZV_VERSION_TEXT
@@ -191,6 +192,9 @@ void ZVUpdate::_on_manifest(const ZVHttpResponse& response) {
 }
 
 bool ZVUpdate::start_update() {
+    // A page's update is the build its server serves now: the page reloads
+    // instead of opening another.
+    if (_device.browser) return ZVSystem::reload_page();
     const std::string address = download_address();
     if (address.empty() || !open_url) return false;
     return open_url(address);

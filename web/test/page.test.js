@@ -491,6 +491,41 @@ test('?autopilot lets the computer play the player\'s seat; without it the malle
   assert.ok((await still('&autopilot')) > 3, 'the autopilot did not move the mallet');
 });
 
+test('the history back pauses and resumes a duel, and on the home page leaves the page', async () => {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(base + 'strings.json');
+  const game = base + 'index.html?sans-intro';
+  await page.goto(game);
+  await page.waitForFunction(() => window.Module && Module.zvFirstFrame > 0, null, { timeout: 20000 });
+  await page.waitForTimeout(500);
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(1500);
+  const rails = async () => (await classify(page, await page.screenshot(), [0.25, 0, 0.75, 1])).cyan;
+  const playing = await rails();
+  assert.ok(playing > 15000, `no duel after "play" (${playing} cyan pixels)`);
+  // Back: the duel pauses under the home page, which dims the table.
+  await page.goBack();
+  await page.waitForTimeout(800);
+  const paused = await rails();
+  assert.ok(paused < playing / 2, `the back did not bring the menu over the duel (${paused} / ${playing})`);
+  assert.strictEqual(page.url(), game);
+  // Back again: the home page closes over a duel under way, which goes on.
+  await page.goBack();
+  await page.waitForTimeout(800);
+  assert.ok((await rails()) > playing * 0.8, 'the second back did not resume the duel');
+  assert.strictEqual(page.url(), game);
+  // R goes home, dropping the duel; a back there ends the program, and the page goes back to the one before.
+  await page.keyboard.press('r');
+  await page.waitForTimeout(800);
+  await page.goBack();
+  await page.waitForURL((url) => !url.href.startsWith(game), { timeout: 5000 });
+  assert.strictEqual(page.url(), base + 'strings.json');
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
 test('a phone in portrait plays through touch', async () => {
   const context = await browser.newContext({
     viewport: { width: 390, height: 844 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true,
