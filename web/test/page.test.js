@@ -12,6 +12,7 @@ const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
 const zlib = require('node:zlib');
+const os = require('node:os');
 const { chromium } = require('playwright-core');
 
 const ROOT = path.resolve(__dirname, '..', '..');
@@ -524,6 +525,60 @@ test('the history back pauses and resumes a duel, and on the home page leaves th
   assert.strictEqual(page.url(), base + 'strings.json');
   assert.deepStrictEqual(errors, []);
   await page.close();
+});
+
+// Pixels that differ from the splash's background (080c10) in the columns at
+// the left and right edges, and inside a band of rows (fractions of the image).
+async function edges(page, png, band) {
+  return page.evaluate(async ({ b64, band }) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const ctx = c.getContext('2d');
+    ctx.drawImage(img, 0, 0);
+    const d = ctx.getImageData(0, 0, img.width, img.height).data;
+    const lit = (x, y) => {
+      const i = 4 * (y * img.width + x);
+      return Math.abs(d[i] - 8) + Math.abs(d[i + 1] - 12) + Math.abs(d[i + 2] - 16) > 24;
+    };
+    const n = { left: 0, right: 0, band: 0 };
+    for (let y = 0; y < img.height; ++y) {
+      for (let x = 0; x < 4; ++x) n.left += lit(x, y) ? 1 : 0;
+      for (let x = img.width - 4; x < img.width; ++x) n.right += lit(x, y) ? 1 : 0;
+    }
+    for (let y = Math.floor(band[0] * img.height); y < band[1] * img.height; ++y)
+      for (let x = 0; x < img.width; ++x) n.band += lit(x, y) ? 1 : 0;
+    return n;
+  }, { b64: png.toString('base64'), band });
+}
+
+test('on a phone 390 pixels wide the splashes\' prompt wraps inside the screen', async () => {
+  // French has the longest prompt.
+  const context = await browser.newContext({
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true, locale: 'fr-FR',
+  });
+  const page = await context.newPage();
+  await page.goto(base + 'index.html');
+  await page.waitForFunction(() => window.Module && Module.zvFirstFrame > 0, null, { timeout: 20000 });
+  for (const splash of ['studio', 'game']) {
+    await page.waitForTimeout(1200);
+    // The prompt pulses: the brightest of a few shots.
+    let best = { left: 0, right: 0, band: 0 };
+    for (let i = 0; i < 4; ++i) {
+      const shot = await page.screenshot();
+      if (i === 0) fs.writeFileSync(path.join(os.tmpdir(), `zv-page-splash-390-${splash}.png`), shot);
+      const n = await edges(page, shot, [0.6, 0.75]);
+      assert.strictEqual(n.left + n.right, 0, `the ${splash} splash runs off the screen's edges`);
+      if (n.band > best.band) best = n;
+      await page.waitForTimeout(250);
+    }
+    assert.ok(best.band > 300, `no prompt below the ${splash} splash's name (${best.band} pixels)`);
+    await page.touchscreen.tap(195, 422);
+  }
+  await context.close();
 });
 
 test('a phone in portrait plays through touch', async () => {
