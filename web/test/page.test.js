@@ -462,6 +462,41 @@ test("the page's audio output pulls the render function at the device's pace, an
   await page.close();
 });
 
+test('the game\'s sound starts with the first click: the page\'s audio context waits for it, then plays the mix', async () => {
+  // This browser keeps the usual rule (no sound before a gesture), and the
+  // page is only watched through its console: the test's own calls into the
+  // page would count as gestures.
+  const strict = await chromium.launch({
+    executablePath: CHROMIUM, headless: true,
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
+  });
+  try {
+    const page = await strict.newPage({ viewport: { width: 960, height: 540 } });
+    await page.addInitScript(() => setInterval(() => {
+      const o = window.Module && Module.zvAudioOutputs && Module.zvAudioOutputs[1];
+      console.log(o ? `zv-audio ${o.ctx.state} ${o.pulled} ${o.peak}` : 'zv-audio none');
+    }, 200));
+    let last = null;
+    page.on('console', (m) => {
+      const w = /^zv-audio (\S+) (\d+) ([0-9.e-]+)$/.exec(m.text());
+      if (w) last = { state: w[1], pulled: Number(w[2]), peak: Number(w[3]) };
+    });
+    await page.goto(base + 'index.html');
+    await page.waitForTimeout(3000);
+    assert.ok(last, 'the game opened no audio output in the page');
+    assert.deepStrictEqual(last, { state: 'suspended', pulled: 0, peak: 0 });
+    await page.mouse.click(480, 270);
+    // The game splash says its title line after its fade-in.
+    await page.waitForTimeout(2500);
+    assert.strictEqual(last.state, 'running');
+    assert.ok(last.pulled > 48000, `${last.pulled} frames pulled in 2.5 s of sound`);
+    assert.ok(last.peak > 0.01, `the mix stayed silent (peak ${last.peak})`);
+    await page.close();
+  } finally {
+    await strict.close();
+  }
+});
+
 // Where the player's mallet is: the cyan inside the near half of the table,
 // away from the rails and the centre circle.
 async function mallet(page) {
