@@ -1,3 +1,4 @@
+// Contents: versions and addresses · check · update and download · status.
 #include "net/zv_update.hpp"
 
 #include <algorithm>
@@ -61,6 +62,8 @@ const ZVJson& empty_object() {
 }
 
 } // namespace
+
+// --- versions and addresses ----------------------------------------------------------------------
 
 ZVUpdate::ZVUpdate(ZVHttp& http, ZVWebService service, Device device)
     : _http(http), _service(std::move(service)), _device(device) {}
@@ -138,6 +141,8 @@ int64_t ZVUpdate::update_build() const {
     return std::max<int64_t>(0, zvjson::integer(_manifest, "build", 0));
 }
 
+// --- check ---------------------------------------------------------------------------------------
+
 void ZVUpdate::_set_state(State state) {
     _state = state;
     if (on_state_changed) on_state_changed(state);
@@ -190,6 +195,8 @@ void ZVUpdate::_on_manifest(const ZVHttpResponse& response) {
     _set_state(newer ? State::AVAILABLE : State::IDLE);
     if (on_update_checked) on_update_checked(newer, _manifest);
 }
+
+// --- update and download -------------------------------------------------------------------------
 
 bool ZVUpdate::start_update() {
     // A page's update is the build its server serves now: the page reloads
@@ -276,6 +283,8 @@ bool ZVUpdate::install() {
     if (open_file && open_file(path)) return true;
     return start_update();
 }
+
+// --- status --------------------------------------------------------------------------------------
 
 ZVUpdate::StatusText ZVUpdate::status_text() const {
     if (_device.browser) return {};
