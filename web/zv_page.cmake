@@ -40,3 +40,12 @@ target_link_libraries(zv_page_probe PRIVATE zv_net zv_platform)
 set_target_properties(zv_page_probe PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probe)
 target_link_options(zv_page_probe PRIVATE -sENVIRONMENT=web -sASYNCIFY=1 -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=1 -sDISABLE_EXCEPTION_CATCHING=0)
+
+# The page tests' online duel (web/test/zv_duel_probe.cpp), beside the probe,
+# with the packaged data its super table comes from.
+add_executable(zv_duel_probe ${PROJECT_SOURCE_DIR}/web/test/zv_duel_probe.cpp)
+target_compile_options(zv_duel_probe PRIVATE ${ZV_WARNINGS})
+target_link_libraries(zv_duel_probe PRIVATE zv_net)
+set_target_properties(zv_duel_probe PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probe)
+target_link_options(zv_duel_probe PRIVATE -sENVIRONMENT=web -sASYNCIFY=1 -sALLOW_MEMORY_GROWTH=1
+  -sEXIT_RUNTIME=1 -sDISABLE_EXCEPTION_CATCHING=0 "SHELL:--preload-file ${ZV_SOURCE_DATADIR}@/zelvorant/data")

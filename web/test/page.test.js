@@ -31,15 +31,19 @@ const PROBE_PAGE = '<!doctype html><meta charset="utf-8"><script>var Module = { 
   '["ws", "http"].map(function (k) { return new URLSearchParams(location.search).get(k); }).filter(Boolean), print: function (t) { console.log(t); }, ' +
   'onExit: function (s) { window.zvExit = s; } };</script><script src="zv_page_probe.js"></script>';
 
+const DUEL_PAGE = '<!doctype html><meta charset="utf-8"><script>var Module = { arguments: ' +
+  '[new URLSearchParams(location.search).get("address")], print: function (t) { console.log(t); }, ' +
+  'onExit: function (s) { window.zvExit = s; } };</script><script src="zv_duel_probe.js"></script>';
+
 // A static server of the page's folder on the loopback interface (nothing
 // outside the folder is served; probe/ serves the WebSocket probe), which
 // also echoes every binary WebSocket message it is sent.
 function serve(dir) {
   const server = http.createServer((req, res) => {
     let name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname).replace(/^\/+/, '') || 'index.html';
-    if (name === 'probe/index.html') {
+    if (name === 'probe/index.html' || name === 'probe/duel.html') {
       res.writeHead(200, { 'Content-Type': TYPES['.html'] });
-      res.end(PROBE_PAGE);
+      res.end(name === 'probe/duel.html' ? DUEL_PAGE : PROBE_PAGE);
       return;
     }
     if (name.startsWith('http/')) return answer(name.slice(5), req, res);
@@ -494,6 +498,82 @@ test('the game\'s sound starts with the first click: the page\'s audio context w
     await page.close();
   } finally {
     await strict.close();
+  }
+});
+
+// A port nobody listens on now, of the kind given.
+function freePort(udp) {
+  return new Promise((resolve) => {
+    if (udp) {
+      const socket = require('node:dgram').createSocket('udp4');
+      socket.bind(0, '127.0.0.1', () => {
+        const port = socket.address().port;
+        socket.close(() => resolve(port));
+      });
+    } else {
+      const listener = require('node:net').createServer();
+      listener.listen(0, '127.0.0.1', () => {
+        const port = listener.address().port;
+        listener.close(() => resolve(port));
+      });
+    }
+  });
+}
+
+test('a page and a native client play one duel through the dedicated host\'s WebSocket gate to the same end', async (t) => {
+  const bin = process.env.ZV_NATIVE_CLIENT ? path.dirname(process.env.ZV_NATIVE_CLIENT) : path.join(ROOT, 'build', 'dev', 'bin');
+  const server = path.join(bin, 'zelvorant-server'), native = path.join(bin, 'zv_duel_probe');
+  if (!fs.existsSync(server) || !fs.existsSync(native) || !fs.existsSync(path.join(PROBE_DIR, 'zv_duel_probe.wasm'))) {
+    t.skip(`no native host and duel client in ${bin}, or no page duel client`);
+    return;
+  }
+  const { spawn } = require('node:child_process');
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zv-page-duel-'));
+  // The host's data, its matches played to one goal (the tuning reaches both clients in HELLO), which
+  // keeps the duel to about twenty seconds.
+  const data = path.join(scratch, 'data');
+  fs.cpSync(path.join(ROOT, 'src', 'data'), data, { recursive: true });
+  const tuning = JSON.parse(fs.readFileSync(path.join(data, 'tuning_default'), 'utf8'));
+  tuning.goals_to_win = 1;
+  fs.writeFileSync(path.join(data, 'tuning_default'), JSON.stringify(tuning));
+  const udp = await freePort(true), web = await freePort(false);
+  const env = (user) => ({ ...process.env, ZV_USER_DIR: path.join(scratch, user) });
+  const host = spawn(server, ['--serve', '--port', String(udp), '--web', String(web)],
+                     { env: { ...env('hote'), ZV_DATA_DIR: data }, stdio: ['ignore', 'pipe', 'pipe'] });
+  let hostOut = '';
+  host.stdout.on('data', (d) => { hostOut += d; });
+  host.stderr.on('data', (d) => { hostOut += d; });
+  const page = await browser.newPage();
+  let client = null;
+  try {
+    // Its start-up line names the port, once the web gate listens.
+    for (let i = 0; i < 100 && !hostOut.includes(`serveur dédié sur le port ${udp}`); ++i)
+      await new Promise((r) => setTimeout(r, 100));
+    assert.ok(hostOut.includes(`Point d'accès web sur le port ${web}`), `the host did not start: ${hostOut}`);
+    let nativeOut = '';
+    client = spawn(native, ['127.0.0.1', String(udp)],
+                         { env: { ...env('natif'), ZV_DATA_DIR: path.join(ROOT, 'src', 'data') }, stdio: ['ignore', 'pipe', 'pipe'] });
+    client.stdout.on('data', (d) => { nativeOut += d; });
+    const nativeDone = new Promise((resolve) => client.on('exit', (code) => resolve(code)));
+    const lines = [];
+    page.on('console', (m) => lines.push(m.text()));
+    await page.goto(base + 'probe/duel.html?address=' + encodeURIComponent(`ws://127.0.0.1:${web}/duel`));
+    await page.waitForFunction(() => window.zvExit !== undefined, null, { timeout: 150000 });
+    const code = await Promise.race([nativeDone, new Promise((r) => setTimeout(() => r('temps'), 20000))]);
+    const pageEnd = lines.filter((l) => /^duel/.test(l));
+    const nativeEnd = nativeOut.split('\n').filter((l) => /^duel/.test(l));
+    console.log(`mesure: duel en ligne page « ${pageEnd.join(' ')} », natif « ${nativeEnd.join(' ')} »`);
+    assert.strictEqual(await page.evaluate(() => window.zvExit), 0, `page: ${lines.join(' | ')}; hôte: ${hostOut}`);
+    assert.strictEqual(code, 0, `native: ${nativeOut}; hôte: ${hostOut}`);
+    assert.match(pageEnd[0] || '', /^duel : fin, score [0-9]+ - [0-9]+$/);
+    assert.ok(/ 1 - 0$| 0 - 1$/.test(pageEnd[0]), `not a match to one goal: ${pageEnd[0]}`);
+    assert.deepStrictEqual(nativeEnd, pageEnd);
+  } finally {
+    await page.close();
+    if (client && client.exitCode === null) client.kill('SIGKILL');
+    host.kill('SIGTERM');
+    await new Promise((r) => { if (host.exitCode !== null) r(); else host.on('exit', r); setTimeout(r, 5000); });
+    fs.rmSync(scratch, { recursive: true, force: true });
   }
 });
 
