@@ -314,8 +314,14 @@ void ZVMenu::paint(ZVUiContext& ctx) {
     float title_top = y + TOP_GAP + BACK_HEIGHT * ui_scale + TOP_GAP;
     d.text(title, x + (width - title.width) * 0.5f, title_top, ink);
     if (!_subtitle.empty()) {
-        const ZVTextLayout& sub = t->layout(_subtitle, m.subtitle_px);
-        d.text(sub, x + (width - sub.width) * 0.5f, title_top + m.title_px * 1.3f, faint);
+        const ZVTextLayout* sub = &t->layout(_subtitle, m.subtitle_px);
+        // A subtitle wider than the page (a phone in portrait) is drawn smaller, as a value is.
+        if (sub->width > m.page_width && m.page_width > 0.0f) {
+            const float fit = std::max(std::floor(m.subtitle_px * m.page_width / sub->width),
+                                       std::floor(m.subtitle_px * 0.6f));
+            sub = &t->layout(_subtitle, fit);
+        }
+        d.text(*sub, x + (width - sub->width) * 0.5f, title_top + m.title_px * 1.3f, faint);
     }
     if (!_footer.empty()) {
         const ZVTextLayout& foot = t->layout(_footer, m.footer_px);

@@ -670,7 +670,7 @@ async function edges(page, png, band) {
   }, { b64: png.toString('base64'), band });
 }
 
-test('on a phone 390 pixels wide the splashes\' prompt wraps inside the screen', async () => {
+test('on a phone 390 pixels wide the splashes\' prompt wraps inside the screen, and the home page\'s subtitle fits', async () => {
   // French has the longest prompt.
   const context = await browser.newContext({
     viewport: { width: 390, height: 844 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true, locale: 'fr-FR',
@@ -693,6 +693,11 @@ test('on a phone 390 pixels wide the splashes\' prompt wraps inside the screen',
     assert.ok(best.band > 300, `no prompt below the ${splash} splash's name (${best.band} pixels)`);
     await page.touchscreen.tap(195, 422);
   }
+  // The home page's subtitle, French's longest line under its title, stays inside too.
+  await page.waitForTimeout(1500);
+  const home = await edges(page, await page.screenshot(), [0.12, 0.17]);
+  assert.strictEqual(home.left + home.right, 0, 'the home page runs off the screen\'s edges');
+  assert.ok(home.band > 300, `no subtitle under the home page's title (${home.band} pixels)`);
   await context.close();
 });
 
