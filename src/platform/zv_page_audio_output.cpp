@@ -78,9 +78,11 @@ EM_JS(void, zv_page_audio_state, (int id, char* out, int size), {
     stringToUTF8(o ? String(o.ctx.state) : "", out, size);
 });
 
+// Before the page's first gesture a resume only makes the browser complain.
 EM_JS(void, zv_page_audio_resume, (int id), {
     var o = Module['zvAudioOutputs'] && Module['zvAudioOutputs'][id];
-    if (o) o.resume();
+    var seen = navigator.userActivation ? navigator.userActivation.hasBeenActive : true;
+    if (o && seen) o.resume();
 });
 
 EM_JS(int, zv_page_audio_rate, (int id), {
