@@ -272,6 +272,8 @@ void ZVMenu::paint(ZVUiContext& ctx) {
     const ZVRgba accent = ZVRgba::hex(ACCENT);
     float row_px = 20.0f * m.scale * ui_scale;
 
+    // A row scrolled half out of the list is cut at its edge, not drawn over the subtitle or the footer.
+    d.push_clip(_list_box.x, _list_box.y, _list_box.w, _list_box.h);
     for (int i = 0; i < static_cast<int>(_rows.size()); ++i) {
         ZVMenuBox b = row_rect(i);
         if (b.y + b.h <= _list_box.y || b.y >= _list_box.y + _list_box.h) continue;
@@ -309,6 +311,7 @@ void ZVMenu::paint(ZVUiContext& ctx) {
             d.text(*v, b.x + b.w - m.side - v->width, b.y + (b.h - v->height) * 0.5f, r.dim ? c : faint);
         }
     }
+    d.pop_clip();
     if (!t) return;
     const ZVTextLayout& title = t->layout(_title, m.title_px);
     float title_top = y + TOP_GAP + BACK_HEIGHT * ui_scale + TOP_GAP;
