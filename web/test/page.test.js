@@ -701,6 +701,39 @@ test('on a phone 390 pixels wide the splashes\' prompt wraps inside the screen, 
   await context.close();
 });
 
+test('on a phone the fingers scroll the home page to the settings, and the history back returns', async () => {
+  const context = await browser.newContext({
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true, locale: 'fr-FR',
+  });
+  const page = await context.newPage();
+  await page.goto(base + 'index.html?sans-intro');
+  await page.waitForFunction(() => window.Module && Module.zvFirstFrame > 0, null, { timeout: 20000 });
+  await page.waitForTimeout(1000);
+  // The settings' sound sliders are bars of the accent colour; the home page has none filled.
+  const bars = async () => (await classify(page, await page.screenshot(), [0, 0.15, 1, 0.95])).cyan;
+  const home = await bars();
+  assert.ok(home < 1000, `the home page shows filled bars (${home} pixels)`);
+  // A finger drags the list up, well past its end: "settings" is then the last row, above the footer.
+  const cdp = await context.newCDPSession(page);
+  const finger = (type, y) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x: 195, y }] });
+  await finger('touchStart', 700);
+  for (let i = 1; i <= 12; ++i) {
+    await finger('touchMove', 700 - 50 * i);
+    await page.waitForTimeout(30);
+  }
+  await finger('touchEnd');
+  await page.waitForTimeout(800);
+  await page.touchscreen.tap(195, 774);
+  await page.waitForTimeout(1000);
+  const settings = await bars();
+  assert.ok(settings > 2000, `no settings page after the tap (${settings} pixels of bars)`);
+  await page.goBack();
+  await page.waitForTimeout(1000);
+  assert.ok((await bars()) < 1000, 'the history back did not return to the home page');
+  assert.ok(page.url().endsWith('index.html?sans-intro'));
+  await context.close();
+});
+
 test('a phone in portrait plays through touch', async () => {
   const context = await browser.newContext({
     viewport: { width: 390, height: 844 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true,
