@@ -131,6 +131,7 @@ int run_client(const ZVBootArgs& args, const std::vector<std::string>& argv, ZVO
     // would free what the mixer was handed.
     if (!gate && output->start(&ZVMixer::render_callback, &audio.mixer())) {
         audio.set_output_info(output->info());
+        audio.watch_output(output.get());
         audio.start();
         audio.apply_audio(options);
         audio.set_locale(text.locale());
@@ -339,6 +340,7 @@ int run_selfcheck(const ZVOptions& options) {
         audio.driver = info.driver;
     }
     audio.browser = ZVSystem::in_browser();
+    if (const std::string state = output->context_state(); !state.empty()) audio.context_state = state;
     const int status = ZVSelfCheck::report(std::cout, audio);
     output->stop();
     return status;

@@ -2,12 +2,18 @@
 // browser's IndexedDB (emscripten's IDBFS mounted at /zelvorant/user): it is
 // read back before main() starts, and written out again after every atomic
 // save (ZVFiles calls Module.zvFlushUserFolder), so options and profile
-// survive a reload. Without IndexedDB (some private windows) the folder stays
+// survive a reload. The page's meta "zv-web-base" gives the distribution
+// service's address (the desktop's ZV_WEB_BASE). Without IndexedDB (some private windows) the folder stays
 // in memory for the visit.
 var ZV_USER_FOLDER = '/zelvorant/user';
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   ENV['ZV_USER_DIR'] = ZV_USER_FOLDER;
+  // The distribution service's address, from the page's own settings.
+  try {
+    var base = document.querySelector('meta[name="zv-web-base"]');
+    if (base && base.content) ENV['ZV_WEB_BASE'] = base.content;
+  } catch (e) {}
   try { FS.mkdir('/zelvorant'); } catch (e) {}
   try { FS.mkdir(ZV_USER_FOLDER); } catch (e) {}
   try {

@@ -95,11 +95,13 @@ void on_terminate() {
     std::abort();
 }
 
+#if !defined(__EMSCRIPTEN__)
 std::vector<char>& alt_stack() {
     static std::vector<char>* stack =
         new std::vector<char>(static_cast<size_t>(SIGSTKSZ) < 65536 ? 65536 : SIGSTKSZ);
     return *stack;
 }
+#endif
 
 } // namespace
 
@@ -117,10 +119,13 @@ void ZVCrashHandler::install() {
     if (old >= 0) ::close(old);
     reported = false;
 
+#if !defined(__EMSCRIPTEN__)
+    // A page has no alternate signal stack (nor signals from faults).
     stack_t st{};
     st.ss_sp = alt_stack().data();
     st.ss_size = alt_stack().size();
     ::sigaltstack(&st, nullptr);
+#endif
     struct sigaction action {};
     action.sa_handler = &on_signal;
     sigemptyset(&action.sa_mask);

@@ -3,6 +3,7 @@
 #include <string>
 
 #if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
 #if __has_include(<emscripten/version.h>)
 #include <emscripten/version.h>
 #endif
@@ -67,6 +68,23 @@ bool ZVSystem::in_browser() {
     return false;
 #endif
 }
+
+#if defined(__EMSCRIPTEN__)
+namespace {
+EM_JS(int, zv_page_reload, (), {
+    try {
+        window.location.reload();
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+} // namespace
+
+bool ZVSystem::reload_page() { return zv_page_reload() != 0; }
+#else
+bool ZVSystem::reload_page() { return false; }
+#endif
 
 std::string ZVSystem::runtime_text() {
 #if defined(__clang__)

@@ -3,6 +3,56 @@
 #include <algorithm>
 #include <chrono>
 
+#if defined(__EMSCRIPTEN__)
+ZVHttpWorker::ZVHttpWorker() = default;
+
+ZVHttpWorker::~ZVHttpWorker() = default;
+
+ZVHttpWorker::Id ZVHttpWorker::start(ZVHttpRequest request) {
+    if (request.url.empty()) return 0;
+    const Id id = _next_id++;
+    _callbacks[id] = std::move(request.on_done);
+    request.on_progress = nullptr;
+    request.on_done = [this, id](const ZVHttpResponse& response) {
+        _running.erase(id);
+        auto it = _callbacks.find(id);
+        if (it == _callbacks.end()) return;
+        ZVHttpRequest::Done callback = std::move(it->second);
+        _callbacks.erase(it);
+        if (callback) callback(response);
+    };
+    const ZVHttp::Id started = _http.start(std::move(request));
+    if (started) {
+        _running[id] = started;
+    } else {
+        // Delivered by the next poll(), as a worker would.
+        _failed.push_back(id);
+    }
+    return id;
+}
+
+void ZVHttpWorker::cancel(Id id) {
+    if (_callbacks.erase(id) == 0) return;
+    auto it = _running.find(id);
+    if (it == _running.end()) return;
+    _http.cancel(it->second);
+    _running.erase(it);
+}
+
+void ZVHttpWorker::poll() {
+    std::vector<Id> failed;
+    failed.swap(_failed);
+    for (Id id : failed) {
+        auto it = _callbacks.find(id);
+        if (it == _callbacks.end()) continue;
+        ZVHttpRequest::Done callback = std::move(it->second);
+        _callbacks.erase(it);
+        if (callback) callback(ZVHttpResponse{});
+    }
+    _http.poll();
+}
+#else
+
 ZVHttpWorker::ZVHttpWorker() {
     _thread = std::thread([this] { _run(); });
 }
@@ -94,3 +144,4 @@ void ZVHttpWorker::_run() {
         if (!running.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
+#endif

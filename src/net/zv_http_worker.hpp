@@ -3,6 +3,7 @@
 // the worker owns its ZVHttp and polls it; start() hands it a request and
 // poll(), called by the owner's thread once per frame, calls the completion
 // callbacks there. The queues between the two threads are this class's own.
+// In a web page the same interface drives the page's requests without a thread.
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -34,6 +35,13 @@ public:
     int64_t active() const { return static_cast<int64_t>(_callbacks.size()); }
 
 private:
+#if defined(__EMSCRIPTEN__)
+    // A page has no threads: its transfers are the browser's own and already
+    // run beside the page, so poll() drives them on the owner's thread.
+    ZVHttp _http;
+    std::map<Id, ZVHttp::Id> _running;
+    std::vector<Id> _failed; // not started: completed as FAILED by the next poll()
+#else
     void _run();
 
     std::thread _thread;
@@ -43,6 +51,7 @@ private:
     std::vector<std::pair<Id, ZVHttpRequest>> _inbox;
     std::vector<Id> _cancelled;
     std::vector<std::pair<Id, ZVHttpResponse>> _outbox;
+#endif
     // Owner's thread only.
     std::map<Id, ZVHttpRequest::Done> _callbacks;
     Id _next_id = 1;

@@ -1,3 +1,4 @@
+// Contents: versions and addresses · check · update and download · status.
 #include "net/zv_update.hpp"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "base/zv_format.hpp"
 #include "base/zv_log.hpp"
 #include "base/zv_paths.hpp"
+#include "base/zv_system.hpp"
 #include "net/zv_digest.hpp"
 
 #ifndef ZV_VERSION_TEXT
@@ -60,6 +62,8 @@ const ZVJson& empty_object() {
 }
 
 } // namespace
+
+// --- versions and addresses ----------------------------------------------------------------------
 
 ZVUpdate::ZVUpdate(ZVHttp& http, ZVWebService service, Device device)
     : _http(http), _service(std::move(service)), _device(device) {}
@@ -137,6 +141,8 @@ int64_t ZVUpdate::update_build() const {
     return std::max<int64_t>(0, zvjson::integer(_manifest, "build", 0));
 }
 
+// --- check ---------------------------------------------------------------------------------------
+
 void ZVUpdate::_set_state(State state) {
     _state = state;
     if (on_state_changed) on_state_changed(state);
@@ -190,7 +196,12 @@ void ZVUpdate::_on_manifest(const ZVHttpResponse& response) {
     if (on_update_checked) on_update_checked(newer, _manifest);
 }
 
+// --- update and download -------------------------------------------------------------------------
+
 bool ZVUpdate::start_update() {
+    // A page's update is the build its server serves now: the page reloads
+    // instead of opening another.
+    if (_device.browser) return ZVSystem::reload_page();
     const std::string address = download_address();
     if (address.empty() || !open_url) return false;
     return open_url(address);
@@ -272,6 +283,8 @@ bool ZVUpdate::install() {
     if (open_file && open_file(path)) return true;
     return start_update();
 }
+
+// --- status --------------------------------------------------------------------------------------
 
 ZVUpdate::StatusText ZVUpdate::status_text() const {
     if (_device.browser) return {};

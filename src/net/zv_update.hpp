@@ -74,7 +74,8 @@ public:
     bool is_available() const;
     std::string update_version() const;
     int64_t update_build() const;
-    // Opens download_address() with open_url; the state does not change.
+    // Opens download_address() with open_url, or in a browser reloads the
+    // page; the state does not change.
     bool start_update();
     // What the update row does when activated: READY installs, DOWNLOADING
     // nothing, AVAILABLE starts the update, otherwise checks again.

@@ -1,13 +1,42 @@
 #include "net/zv_voice_pack_zip.hpp"
 
-#include <zip.h>
-#include <zlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
+#if defined(__EMSCRIPTEN__)
+#include "net/zv_zip_reader.hpp"
+#else
+#include <zip.h>
+#include <zlib.h>
+#endif
+
 namespace {
+
+// The voice line's bytes written to folder/name; false when the file could
+// not be written whole.
+bool write_line(const std::string& folder, const std::string& name, const char* data, size_t size) {
+    const std::string path = (std::filesystem::path(folder) / name).string();
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    const bool ok = std::fwrite(data, 1, size, out) == size;
+    return std::fclose(out) == 0 && ok;
+}
+
+// Every limit is checked on what the archive states before anything is
+// written, then again on what is actually read.
+bool within_limits(const std::vector<ZVZipEntry>& entries, const ZVZipLimits& limits) {
+    int64_t total = 0;
+    for (const ZVZipEntry& e : entries) {
+        if (!ZVVoicePackZip::voice_name(e.name)) continue;
+        if (e.encrypted || e.size > limits.max_entry_bytes) return false;
+        total += e.size;
+        if (total > limits.max_total_bytes) return false;
+    }
+    return true;
+}
+
+#if !defined(__EMSCRIPTEN__)
 
 struct Archive {
     zip_t* zip = nullptr;
@@ -41,6 +70,7 @@ bool open(std::string_view bytes, const ZVZipLimits& limits, Archive& out) {
     }
     return true;
 }
+#endif
 
 } // namespace
 
@@ -56,6 +86,45 @@ bool ZVVoicePackZip::voice_name(std::string_view name) {
     return true;
 }
 
+#if defined(__EMSCRIPTEN__)
+// A page has no libzip: the archive is read by ZVZipReader, which checks each
+// entry's size and CRC as it reads it.
+std::optional<std::vector<ZVZipEntry>> ZVVoicePackZip::list(std::string_view bytes,
+                                                            const ZVZipLimits& limits) {
+    if (bytes.empty() || static_cast<int64_t>(bytes.size()) > limits.max_archive_bytes) return std::nullopt;
+    std::optional<std::vector<ZVZipReader::Item>> items = ZVZipReader::list(bytes, limits.max_entries);
+    if (!items) return std::nullopt;
+    std::vector<ZVZipEntry> entries;
+    entries.reserve(items->size());
+    for (size_t i = 0; i < items->size(); ++i) {
+        const ZVZipReader::Item& item = (*items)[i];
+        ZVZipEntry e;
+        e.index = static_cast<int64_t>(i);
+        e.name = item.name;
+        e.size = item.size;
+        e.crc = item.crc;
+        e.encrypted = item.encrypted();
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+std::optional<int64_t> ZVVoicePackZip::extract(std::string_view bytes, const std::string& folder,
+                                               const ZVZipLimits& limits) {
+    if (bytes.empty() || static_cast<int64_t>(bytes.size()) > limits.max_archive_bytes) return std::nullopt;
+    std::optional<std::vector<ZVZipReader::Item>> items = ZVZipReader::list(bytes, limits.max_entries);
+    std::optional<std::vector<ZVZipEntry>> entries = list(bytes, limits);
+    if (!items || !entries || !within_limits(*entries, limits)) return std::nullopt;
+    int64_t written = 0;
+    for (const ZVZipReader::Item& item : *items) {
+        if (!voice_name(item.name)) continue;
+        const std::optional<std::string> data = ZVZipReader::read(bytes, item);
+        if (!data || !write_line(folder, item.name, data->data(), data->size())) return std::nullopt;
+        ++written;
+    }
+    return written;
+}
+#else
 std::optional<std::vector<ZVZipEntry>> ZVVoicePackZip::list(std::string_view bytes,
                                                             const ZVZipLimits& limits) {
     Archive archive;
@@ -87,16 +156,7 @@ std::optional<std::vector<ZVZipEntry>> ZVVoicePackZip::list(std::string_view byt
 std::optional<int64_t> ZVVoicePackZip::extract(std::string_view bytes, const std::string& folder,
                                                const ZVZipLimits& limits) {
     std::optional<std::vector<ZVZipEntry>> entries = list(bytes, limits);
-    if (!entries) return std::nullopt;
-    // Every limit is checked on what the archive states before anything is
-    // written, then again on what is actually read.
-    int64_t total = 0;
-    for (const ZVZipEntry& e : *entries) {
-        if (!voice_name(e.name)) continue;
-        if (e.encrypted || e.size > limits.max_entry_bytes) return std::nullopt;
-        total += e.size;
-        if (total > limits.max_total_bytes) return std::nullopt;
-    }
+    if (!entries || !within_limits(*entries, limits)) return std::nullopt;
     Archive archive;
     if (!open(bytes, limits, archive)) return std::nullopt;
     int64_t written = 0;
@@ -120,13 +180,9 @@ std::optional<int64_t> ZVVoicePackZip::extract(std::string_view bytes, const std
         const uLong crc = crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.data()),
                                   static_cast<size_t>(got));
         if (static_cast<uint32_t>(crc) != e.crc) return std::nullopt;
-        const std::string path = (std::filesystem::path(folder) / e.name).string();
-        FILE* out = std::fopen(path.c_str(), "wb");
-        if (!out) return std::nullopt;
-        const bool ok =
-            std::fwrite(data.data(), 1, static_cast<size_t>(got), out) == static_cast<size_t>(got);
-        if (std::fclose(out) != 0 || !ok) return std::nullopt;
+        if (!write_line(folder, e.name, data.data(), static_cast<size_t>(got))) return std::nullopt;
         ++written;
     }
     return written;
 }
+#endif

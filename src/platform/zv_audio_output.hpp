@@ -41,4 +41,10 @@ public:
     virtual void stop() = 0;
     virtual bool running() const = 0;
     virtual ZVAudioOutputInfo info() const = 0;
+    // A page's audio context as the page reports it ("running", "suspended"...);
+    // "" where there is none.
+    virtual std::string context_state() const { return {}; }
+    // Once per frame: a page resumes its audio context when it is suspended
+    // (it may only start after a gesture). Nothing elsewhere.
+    virtual void keep_alive() {}
 };

@@ -1,7 +1,8 @@
 // Browser backend of the platform interface (emscripten): the page's canvas
 // "#canvas" with a WebGL 2 context (OpenGL ES 3.0 for the renderer), html5.h
 // events for the pointer, fingers, keys, window size, focus and visibility, and
-// the Gamepad API sampled once per frame. swap_buffers() hands the frame to
+// the Gamepad API sampled once per frame, the history back as the back
+// request. swap_buffers() hands the frame to
 // the page and waits for its next animation frame (Asyncify), so the client's
 // own loop runs unchanged and the page stays responsive.
 // Contents: page snippets · key names · the platform · window and context ·
@@ -36,6 +37,49 @@ EM_ASYNC_JS(void, zv_page_next_frame, (), {
     if (Module['zvResumed']) Module['zvBusy'] = (Module['zvBusy'] || 0) + now - Module['zvResumed'];
     await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
     Module['zvResumed'] = performance.now();
+});
+
+// The browser's history back is the platform's back request. The page keeps
+// one history entry of its own above the one it was opened on: leaving it is
+// counted, and it is put back at the next frame's first poll, so a back that
+// ends the program (the home page's) lets the page go back for real.
+EM_JS(void, zv_page_history_arm, (), {
+    try {
+        var h = Module['zvHistory'];
+        if (!h) {
+            h = Module['zvHistory'] = {armed : false, backs : 0};
+            window.addEventListener(
+                'popstate', function() {
+                    if (!h.armed) return;
+                    h.armed = false;
+                    h.backs++;
+                });
+        }
+        if (!h.armed) {
+            history.pushState({zv : 1}, "");
+            h.armed = true;
+        }
+    } catch (e) {
+    }
+});
+
+// The program has ended (the home page's back, the gate closed): the page
+// goes back to the one before it, above the entry of its own.
+EM_JS(void, zv_page_history_leave, (), {
+    try {
+        var h = Module['zvHistory'];
+        if (h) history.go(h.armed ? -2 : -1);
+    } catch (e) {
+    }
+});
+
+// The history backs since the last call.
+EM_JS(int, zv_page_history_backs, (), {
+    var h = Module['zvHistory'];
+    if (!h) return 0;
+    var n = h.backs;
+    h.backs = 0;
+    return n;
 });
 
 EM_JS(int, zv_page_touch_points, (), { return (navigator.maxTouchPoints | 0); });
@@ -365,11 +409,13 @@ bool ZVBrowserPlatform::open(const ZVWindowConfig& config) {
     emscripten_set_visibilitychange_callback(this, EM_TRUE, on_visibility);
     emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE,
                                               on_pointer_lock);
+    zv_page_history_arm();
     return true;
 }
 
 void ZVBrowserPlatform::close() {
     if (_context <= 0) return;
+    zv_page_history_leave();
     emscripten_html5_remove_all_event_listeners();
     if (_captured) emscripten_exit_pointerlock();
     emscripten_webgl_destroy_context(_context);
@@ -594,6 +640,12 @@ bool ZVBrowserPlatform::poll_event(ZVInputEvent& out) {
     if (!_pads_sampled && _context > 0) {
         _pads_sampled = true;
         _sample_pads();
+        for (int backs = zv_page_history_backs(); backs > 0; --backs) {
+            ZVInputEvent back;
+            back.kind = ZVEventKind::BACK_REQUEST;
+            _push(back);
+        }
+        zv_page_history_arm();
     }
     if (_queue_size == 0) return false;
     out = _queue[_queue_head];

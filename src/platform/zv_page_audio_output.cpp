@@ -2,7 +2,8 @@
 // pulls the render function once per buffer, on the main thread between
 // frames, and copies the interleaved stereo into the page's two channels. A
 // page may start sound only after a gesture: the context is resumed by the
-// first press, key or touch that follows (the splashes wait for one).
+// first press, key or touch that follows (the splashes wait for one), and
+// asked again every frame (keep_alive).
 #include <emscripten.h>
 
 #include <vector>
@@ -28,15 +29,20 @@ EM_JS(int, zv_page_audio_open, (void* self, float* out, int rate, int frames), {
             ctx = new Context();
         }
         var node = ctx.createScriptProcessor(frames, 0, 2);
+        // The page's tests read how many frames were pulled and the loudest sample.
+        var o = {ctx : ctx, node : node, pulled : 0, peak : 0};
         node.onaudioprocess = function(e) {
             var n = Math.min(e.outputBuffer.length, frames);
             _zv_page_audio_pull(self, n);
             var left = e.outputBuffer.getChannelData(0), right = e.outputBuffer.getChannelData(1);
-            var at = out >> 2;
+            var at = out >> 2, peak = o.peak;
             for (var i = 0; i < n; ++i) {
                 left[i] = HEAPF32[at + 2 * i];
                 right[i] = HEAPF32[at + 2 * i + 1];
+                peak = Math.max(peak, Math.abs(left[i]), Math.abs(right[i]));
             }
+            o.pulled += n;
+            o.peak = peak;
         };
         node.connect(ctx.destination);
         var resume = function() {
@@ -46,7 +52,9 @@ EM_JS(int, zv_page_audio_open, (void* self, float* out, int rate, int frames), {
         gestures.forEach(function(t) { document.addEventListener(t, resume, true); });
         resume();
         var outputs = Module['zvAudioOutputs'] || (Module['zvAudioOutputs'] = [null]);
-        outputs.push({ctx : ctx, node : node, resume : resume, gestures : gestures});
+        o.resume = resume;
+        o.gestures = gestures;
+        outputs.push(o);
         return outputs.length - 1;
     } catch (e) {
         return 0;
@@ -62,6 +70,19 @@ EM_JS(void, zv_page_audio_close, (int id), {
     o.gestures.forEach(function(t) { document.removeEventListener(t, o.resume, true); });
     o.ctx.close();
     outputs[id] = null;
+});
+
+// The context's state, written into out (size bytes); "" when the output is gone.
+EM_JS(void, zv_page_audio_state, (int id, char* out, int size), {
+    var o = Module['zvAudioOutputs'] && Module['zvAudioOutputs'][id];
+    stringToUTF8(o ? String(o.ctx.state) : "", out, size);
+});
+
+// Before the page's first gesture a resume only makes the browser complain.
+EM_JS(void, zv_page_audio_resume, (int id), {
+    var o = Module['zvAudioOutputs'] && Module['zvAudioOutputs'][id];
+    var seen = navigator.userActivation ? navigator.userActivation.hasBeenActive : true;
+    if (o && seen) o.resume();
 });
 
 EM_JS(int, zv_page_audio_rate, (int id), {
@@ -110,6 +131,17 @@ public:
         return out;
     }
 
+    std::string context_state() const override {
+        if (_id <= 0) return {};
+        char state[32] = {};
+        zv_page_audio_state(_id, state, sizeof state);
+        return state;
+    }
+
+    void keep_alive() override {
+        if (_id > 0) zv_page_audio_resume(_id);
+    }
+
     void pull(int frames) {
         if (frames <= 0 || frames > BUFFER) return;
         _render(_user, _buffer.data(), frames);
@@ -132,3 +164,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zv_page_audio_pull(void* self, int frames) 
 }
 
 std::unique_ptr<ZVAudioOutput> ZVAudioOutput::create() { return std::make_unique<ZVPageAudioOutput>(); }
+
+// A page has no SDL: its one output serves where a desktop names SDL's.
+std::unique_ptr<ZVAudioOutput> ZVAudioOutput::create_sdl() { return create(); }

@@ -1,5 +1,9 @@
 #include "run/zv_text.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -88,19 +92,107 @@ std::string ZVText::normalize_code(std::string_view tag) {
 }
 
 #ifdef __EMSCRIPTEN__
-// TODO(browser): read "lang", then "locale", from the page's query string (the
-// parent page's when the own one is empty inside a frame) with EM_JS, catching
-// every error on the page side; until then the browser build uses the stored
-// option or "fr".
-std::string ZVText::detect_web_url_locale() { return {}; }
+namespace {
 
-// TODO(browser): address, then localStorage "zv_lang" (own page, then parent),
-// then navigator.languages, language and the vendor fields; "" until written.
-std::string ZVText::detect_web_locale() { return {}; }
+// The snippets below return a malloc'd UTF-8 copy (the caller frees it), or
+// null; any error inside the page gives null.
+EM_JS(char*, zv_page_text, (const char* what), {
+    var copy = function(s) {
+        s = String(s || "");
+        var size = lengthBytesUTF8(s) + 1;
+        var out = _malloc(size);
+        if (out) stringToUTF8(s, out, size);
+        return out;
+    };
+    var own = function(read) {
+        try {
+            var v = read(window);
+            if (v) return v;
+        } catch (e) {
+        }
+        // A page inside a frame: the parent page's, when it may be read.
+        try {
+            if (window.parent && window.parent != window) return read(window.parent) || "";
+        } catch (e) {
+        }
+        return "";
+    };
+    try {
+        var kind = UTF8ToString(what);
+        if (kind == 'address') {
+            // The parent page's address only when this one has no query.
+            var search = window.location.search;
+            try {
+                if (!search && window.parent && window.parent != window)
+                    search = window.parent.location.search;
+            } catch (e) {
+            }
+            var q = new URLSearchParams(search || "");
+            return copy(q.get('lang') || q.get('locale') || "");
+        }
+        if (kind == 'stored')
+            return copy(own(function(w) { return w.localStorage.getItem('zv_lang') || ""; }));
+        if (kind == 'browser') {
+            var n = navigator, tags = [];
+            if (n.languages)
+                for (var i = 0; i < n.languages.length; ++i) tags.push(n.languages[i]);
+            [ n.language, n.userLanguage, n.browserLanguage, n.systemLanguage ].forEach(function(t) {
+                if (t) tags.push(t);
+            });
+            return copy(tags.join(','));
+        }
+        return 0;
+    } catch (e) {
+        return 0;
+    }
+});
+
+EM_JS(void, zv_page_remember_locale, (const char* code), {
+    try {
+        window.localStorage.setItem('zv_lang', UTF8ToString(code));
+    } catch (e) {
+    }
+});
+
+std::string page_text(const char* what) {
+    char* text = zv_page_text(what);
+    if (!text) return {};
+    std::string out(text);
+    std::free(text);
+    return out;
+}
+
+} // namespace
+
+std::string ZVText::detect_web_url_locale() {
+    const std::string value = page_text("address");
+    return value.empty() ? std::string() : normalize_code(value);
+}
+
+std::string ZVText::detect_web_locale() {
+    if (std::string code = detect_web_url_locale(); !code.empty()) return code;
+    if (std::string code = normalize_code(page_text("stored")); !code.empty()) return code;
+    const std::string tags = page_text("browser");
+    std::string_view rest = tags;
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        if (std::string code = normalize_code(rest.substr(0, comma)); !code.empty()) return code;
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    return {};
+}
+
+void ZVText::remember_web_locale(std::string_view code) {
+    if (!supported(code)) return;
+    zv_page_remember_locale(std::string(code).c_str());
+}
 #else
 std::string ZVText::detect_web_url_locale() { return {}; }
 
 std::string ZVText::detect_web_locale() { return {}; }
+
+void ZVText::remember_web_locale(std::string_view) {}
 #endif
 
 std::string ZVText::detect_locale() {

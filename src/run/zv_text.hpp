@@ -71,6 +71,9 @@ public:
     static std::string detect_web_locale();
     // The browser's choice, else the system locale's language, else "fr".
     static std::string detect_locale();
+    // Browser only (elsewhere nothing): keeps the player's pick as the page's
+    // stored choice ("zv_lang"), which the next visit's detection reads.
+    static void remember_web_locale(std::string_view code);
 
     // --- lookups ---------------------------------------------------------------
     // The text of key. Only with arguments is it formatted (printf-style); a

@@ -9,6 +9,7 @@
 #include "base/zv_format.hpp"
 #include "base/zv_log.hpp"
 #include "base/zv_paths.hpp"
+#include "base/zv_system.hpp"
 #include "run/zv_options.hpp"
 
 namespace {
@@ -414,6 +415,7 @@ double ZVAudio::duck_db(double duck_left) {
 // --- frame ---------------------------------------------------------------------------------------
 
 void ZVAudio::update(double frame_time) {
+    if (_device) _device->keep_alive();
     _mixer.collect();
     if (!_started) return;
     const double step = std::clamp(frame_time, 0.0, MAX_STEP);
@@ -473,6 +475,10 @@ std::string ZVAudio::report() const {
     lines.insert(lines.end(), buses.begin(), buses.end());
     const ZVAudioOutputInfo out = _output.value_or(ZVAudioOutputInfo{});
     lines.push_back(ZVFormat::sprintf("sortie   %d Hz, %.0f ms de latence", out.rate, out.latency_ms));
+    if (ZVSystem::in_browser()) {
+        const std::string state = _device ? _device->context_state() : std::string();
+        lines.push_back(ZVFormat::sprintf("contexte %s", state.empty() ? "inconnu" : state));
+    }
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
     return text;

@@ -83,6 +83,9 @@ public:
     void set_small_speakers(bool on);
     // What the device opened, for the report.
     void set_output_info(const ZVAudioOutputInfo& info) { _output = info; }
+    // The device itself, kept alive each frame by update() and asked for the
+    // report's page context; it must outlive those calls (nullptr: none).
+    void watch_output(ZVAudioOutput* output) { _device = output; }
     ZVMixer& mixer() { return _mixer; }
     const ZVMixer& mixer() const { return _mixer; }
 
@@ -208,6 +211,7 @@ private:
     bool _started = false;
     bool _buses_ready = false;
     std::optional<ZVAudioOutputInfo> _output;
+    ZVAudioOutput* _device = nullptr;
 
     std::map<std::string, std::vector<std::unique_ptr<ZVSample>>, std::less<>> _groups;
     std::string _first_effect;

@@ -218,7 +218,8 @@ ZVMenuPage ZVHomePages::home(const ZVText& text, const ZVProfile& profile, const
         rows.push_back(action("update", text.t("ui.update.check"), f.update_status));
     rows.push_back(action("settings", text.t("ui.home.settings")));
     if (f.match_under_way) rows.push_back(action("abandon", text.t("ui.menu.abandon")));
-    rows.push_back(action("quit", text.t("ui.home.quit")));
+    // A page cannot end the program: "quit" means nothing there.
+    if (!f.browser) rows.push_back(action("quit", text.t("ui.home.quit")));
 
     p.title = text.t("ui.start.title");
     p.subtitle = profile.summary(text);

@@ -482,6 +482,8 @@ void ZVMatchController::_on_language_picked(std::string_view code) {
     _play("ui_move");
     const std::string now = _context.text.set_locale(code);
     _options.locale = now;
+    // In a page the browser's detection wins at start: the pick is kept where it looks first.
+    ZVText::remember_web_locale(now);
     _save_options_soon();
     _context.shaper.set_language(now);
     _voice_language(now);
@@ -558,6 +560,7 @@ void ZVMatchController::_picker_closed() {
 void ZVMatchController::_cycle_language() {
     const std::string code = _context.text.next_locale(1);
     _options.locale = code;
+    ZVText::remember_web_locale(code);
     _save_options_soon();
     _context.shaper.set_language(code);
     _hud.texts_changed();

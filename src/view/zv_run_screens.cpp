@@ -2,9 +2,6 @@
 // Contents: pieces and showing · the run's screens · the reveal · local modes' end panels · the rewards page
 #include "view/zv_run_screens.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 
 #include "base/zv_format.hpp"
@@ -14,18 +11,12 @@
 #include "run/zv_run.hpp"
 #include "run/zv_sim_texts.hpp"
 #include "run/zv_text.hpp"
+#include "text/zv_text_case.hpp"
 #include "view/zv_style_preview.hpp"
 
 namespace {
 
-std::string upper(std::string_view s, std::string_view locale) {
-    icu::UnicodeString u =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-    u.toUpper(icu::Locale(std::string(locale).c_str()));
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
+std::string upper(std::string_view s, std::string_view locale) { return ZVTextCase::upper(s, locale); }
 
 ZVOverlayOption row(std::string title, std::string detail) {
     ZVOverlayOption o;

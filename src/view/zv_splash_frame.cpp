@@ -5,8 +5,14 @@
 
 void ZVSplashPrompt::add_to(ZVStack& column, float size, ZVRgba color, const ZVText& texts) {
     text = texts.t("ui.web.enter");
-    label = &column.add<ZVLabel>(text, size, color);
-    label->align = ZVAlign::CENTER;
+    // A phone's narrow portrait window is narrower than the line: it wraps,
+    // centred, inside a margin on both sides, instead of running off the screen.
+    ZVPanel& box = column.add<ZVPanel>();
+    box.set_color(ZVRgba::hex(0x000000, 0.0f));
+    box.padding = MARGIN;
+    label = &box.add<ZVLabel>(text, size, color);
+    label->wrap = true;
+    label->text_align = ZVTextAlign::CENTER;
 }
 
 void ZVSplashPrompt::refresh(const ZVSplashClock& clock) {

@@ -15,6 +15,8 @@
 // The "ui.web.enter" prompt of a browser splash, with the count of events
 // received, pulsing.
 struct ZVSplashPrompt {
+    static constexpr float MARGIN = 16.0f; // on each side, in GUI units
+
     ZVLabel* label = nullptr; // none outside a browser
     std::string text;
     int count = -1;

@@ -142,6 +142,11 @@ TEST_F(UpdateCase, NothingIsAskedWithoutServiceOrInABrowser) {
     EXPECT_EQ(page.state(), ZVUpdate::State::IDLE);
     EXPECT_TRUE(page.status_text().key.empty() && page.status_text().suffix.empty());
     EXPECT_EQ(http.started(), 0);
+    // Installing in a page reloads it (nothing to reload here); no other page is opened.
+    bool opened = false;
+    page.open_url = [&](const std::string&) { return opened = true; };
+    EXPECT_FALSE(page.start_update());
+    EXPECT_FALSE(opened);
 }
 
 TEST_F(UpdateCase, OnlyHttpsAddressesOfTheManifestAreOpened) {

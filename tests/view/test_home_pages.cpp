@@ -52,7 +52,9 @@ TEST(HomePage, RowsInOrderWithAndWithoutAMatch) {
     EXPECT_EQ(ids(pause), paused);
     EXPECT_EQ(pause.back, zv_test_text().t("ui.menu.resume"));
     f.browser = true;
-    EXPECT_EQ(ZVHomePages::home(zv_test_text(), profile, f).find("update"), nullptr);
+    const ZVMenuPage page = ZVHomePages::home(zv_test_text(), profile, f);
+    EXPECT_EQ(page.find("update"), nullptr);
+    EXPECT_EQ(page.find("quit"), nullptr);
 }
 
 // Rows that open a page or a mode but show a value are action rows: a press

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -447,4 +448,38 @@ TEST(MenuFrames, AShownPageAllocatesNothingPerFrame) {
     for (int i = 0; i < 200; ++i) frame(i);
     EXPECT_EQ(counter.allocations(), 0);
     EXPECT_FALSE(draw.vertices().empty());
+}
+
+// A row scrolled half out of the list is drawn under the list's clip, so it
+// is cut at the list's edge instead of over the subtitle.
+TEST(MenuFrames, RowsHalfOutOfTheListAreClippedToIt) {
+    ZVTextShaper shaper;
+    ZVDraw2D draw;
+    ZVUiContext ctx{&draw, &shaper};
+    ZVMenu menu;
+    std::vector<ZVMenuRow> rows;
+    for (int i = 0; i < 40; ++i) rows.push_back(row("ligne" + std::to_string(i)));
+    menu.show_page("Accueil", "Un sous-titre", rows, "Pied", "");
+    menu.arrange(ctx, 0.0f, 0.0f, 800.0f, 600.0f);
+    // Down the list by a row and a half: the row at the top is cut in two.
+    menu.handle(touch(ZVEventKind::TOUCH_DOWN, 0, 400.0f, 400.0f));
+    menu.handle(touch(ZVEventKind::TOUCH_DRAG, 0, 400.0f, 400.0f - 1.5f * ZVMenu::ROW_HEIGHT));
+    menu.handle(touch(ZVEventKind::TOUCH_UP, 0, 400.0f, 400.0f - 1.5f * ZVMenu::ROW_HEIGHT));
+    menu.arrange(ctx, 0.0f, 0.0f, 800.0f, 600.0f);
+    ASSERT_GT(menu.scroll(), 0.0f);
+    draw.begin(800.0f, 600.0f);
+    menu.draw(ctx);
+    const ZVMenuBox list = menu.list_rect();
+    float top = list.y + list.h;
+    bool clipped = false;
+    for (const ZVDrawCommand& c : draw.commands()) {
+        if (!c.clip.on) continue;
+        EXPECT_FLOAT_EQ(c.clip.y, list.y);
+        EXPECT_FLOAT_EQ(c.clip.h, list.h);
+        clipped = true;
+        for (uint32_t i = c.first_index; i < c.first_index + c.index_count; ++i)
+            top = std::min(top, draw.vertices()[draw.indices()[i]].y);
+    }
+    ASSERT_TRUE(clipped) << "the rows are drawn without the list's clip";
+    EXPECT_LT(top, list.y) << "no row reaches above the list: the case is not the one meant";
 }

@@ -3,7 +3,9 @@
 // binary messages of 2, 300 and 70 000 bytes once the socket is open (the
 // three lengths of a WebSocket frame) and prints what comes back; then it makes
 // the HTTP requests the tests' server answers under the address given second
-// and prints each answer; last it plays a second of a tone through the page's
+// and prints each answer, fetches and installs the German voice pack the
+// server publishes there (ZVVoicePacks over the page's requests) and prints
+// its first line; last it plays a second of a tone through the page's
 // audio output and prints how many frames the page pulled, before and after
 // the output stopped. Exit status 0 when the three messages came back whole.
 #include <emscripten.h>
@@ -14,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "base/zv_files.hpp"
 #include "net/zv_http.hpp"
+#include "net/zv_voice_packs.hpp"
 #include "net/zv_web_client.hpp"
 #include "platform/zv_audio_output.hpp"
 
@@ -86,6 +90,20 @@ int main(int argc, char** argv) {
         }
         std::printf("http : %d sans réponse, %lld en cours\n", pending,
                     static_cast<long long>(http.active()));
+
+        ZVWebService service;
+        service.base_url = base + "/http/service";
+        ZVVoicePacks packs(service);
+        bool ready = false;
+        packs.on_pack_ready = [&ready](const std::string&) { ready = true; };
+        packs.ensure("de", "");
+        for (int frame = 0; frame < 600 && packs.busy(); ++frame) {
+            packs.poll();
+            emscripten_sleep(16);
+        }
+        const std::string line = ZVFiles::read_text(ZVVoicePacks::user_path("de", "title")).value_or("");
+        std::printf("voix : paquet de %s, title « %s »\n",
+                    ready && ZVVoicePacks::installed("de") ? "installé" : "absent", line.c_str());
     }
 
     int64_t pulled = 0;
