@@ -1,5 +1,6 @@
 #include "net/zv_region.hpp"
 #include "net/zv_ports.hpp"
+#include "net/zv_protocol.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -23,7 +24,6 @@ constexpr BuiltIn BUILT_IN[] = {
     {"ap-asia", "Asie (Tokyo)", "provisioning"},
     {"af-south", "Afrique (Le Cap)", "provisioning"},
 };
-constexpr int64_t BUILT_IN_UDP_PORT = ZVPorts::GAME_UDP;
 constexpr int64_t BUILT_IN_WS_PORT = ZVPorts::WEB_TCP;
 constexpr const char* BUILT_IN_WS_PATH = "/duel";
 constexpr const char* REGIONS_PATH = "/api/regions";
@@ -89,7 +89,9 @@ std::vector<ZVRegion::Region> ZVRegion::fallback_regions(const Settings& setting
         r.status = b.status;
         auto it = settings.fallback_hosts.find(r.id);
         if (it != settings.fallback_hosts.end()) r.host = std::string(trim(it->second));
-        r.udp_port = BUILT_IN_UDP_PORT;
+        // The dedicated host's port at this compatibility level (27070); the
+        // local-network port 27060 would mislead an operator reading it.
+        r.udp_port = ZVProtocol::udp_port();
         r.ws_port = BUILT_IN_WS_PORT;
         r.ws_path = BUILT_IN_WS_PATH;
         // Unless a setting says otherwise, the main region is measured against

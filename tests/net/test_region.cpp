@@ -141,7 +141,7 @@ TEST_P(RegionFallback, EndsOnTheMainBuiltInRegion) {
     EXPECT_EQ(r.id, "eu-master");
     EXPECT_EQ(r.name, "Europe (Allemagne)");
     EXPECT_EQ(r.host, "eu.jeu.test");
-    EXPECT_EQ(r.udp_port, 27060);
+    EXPECT_EQ(r.udp_port, 27070); // the dedicated host's port, not the local network's
     EXPECT_EQ(r.ws_port, 27061);
     EXPECT_EQ(r.ws_path, "/duel");
     EXPECT_EQ(out.best.id, "eu-master");
