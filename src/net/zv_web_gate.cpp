@@ -53,6 +53,7 @@ struct ZVWebGate::Impl {
     int64_t dropped_closed = 0; // counted by connections already forgotten
     bool accept_stalled = false;
     int64_t accepted_this_poll = 0;
+    int64_t idle_timeout_ns = IDLE_TIMEOUT_NS;
 
     void accept_next() {
         acceptor.async_accept([this](error_code ec, tcp::socket socket) {
@@ -111,7 +112,7 @@ struct ZVWebGate::Impl {
         ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
         auto conn = std::make_shared<Connection>(std::move(socket), MAX_MESSAGE_BYTES, true);
         conn->started_ns = now;
-        conn->keep_alive(std::chrono::nanoseconds(IDLE_TIMEOUT_NS));
+        conn->keep_alive(std::chrono::nanoseconds(idle_timeout_ns));
         pending.push_back(Pending{id, conn, std::move(address)});
         conn->start_accept();
     }
@@ -338,6 +339,8 @@ bool ZVWebGate::admit(ZVPeerId peer) {
     _impl->unjoined.leave(peer);
     return true;
 }
+
+void ZVWebGate::set_idle_timeout_ns(int64_t ns) { _impl->idle_timeout_ns = ns > 0 ? ns : IDLE_TIMEOUT_NS; }
 
 void ZVWebGate::cap_loopback(bool on) { _impl->players.limits().loopback_exempt = !on; }
 

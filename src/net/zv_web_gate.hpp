@@ -86,6 +86,10 @@ public:
     // front on the machine relays every browser; see ZVPlayerTally); tests
     // on 127.0.0.1 turn it on.
     void cap_loopback(bool on);
+    // IDLE_TIMEOUT_NS unless changed (a test's shorter wait); for the
+    // connections accepted from now on. Counted in real time, whatever the
+    // gate's clock.
+    void set_idle_timeout_ns(int64_t ns);
     ZVEndpointStats stats() const override;
 
     // Connections still in their handshake.
