@@ -115,6 +115,11 @@ if wait_for 'sum(zelvorant_peers)' 0 10; then ok; else ko "peers still connected
 if wait_for 'zelvorant_tables_started_total' "$tables" 10; then ok; else ko "tables started"; fi
 if wait_for 'zelvorant_tables_finished_total' "$tables" 5; then ok; else ko "tables finished"; fi
 if wait_for 'zelvorant_replays_written_total' "$tables" 5; then ok; else ko "replays written"; fi
+if wait_for 'zelvorant_ladder_replays_written_total' 0 5; then ok; else ko "ladder replays written"; fi
+# Well-behaved bots: the endpoints closed none of their connections on their own.
+if wait_for 'count(zelvorant_connections_closed_total)' 8 5 && wait_for 'sum(zelvorant_connections_closed_total)' 0 5; then
+  ok
+else ko "connections closed by the endpoints"; fi
 if wait_for 'zelvorant_resumes_total' "$resumes" 5; then ok; else ko "resumes"; fi
 if wait_for 'zelvorant_forfeits_total' "$forfeits" 5; then ok; else ko "forfeits"; fi
 if wait_for 'sum(zelvorant_queue_length)' 0 5; then ok; else ko "queues"; fi
