@@ -78,13 +78,21 @@ bool parse_ws_url(std::string_view url, WsUrl& out) {
 }
 
 // The verifying TLS client context: TLS 1.2 at least, the system's
-// authorities and those of the extra file.
+// authorities and those of the extra file. The system's are taken from its
+// hashed folder (OPENSSLDIR/certs, or SSL_CERT_DIR), which is read lazily,
+// one certificate when a chain needs it: loading the whole bundle file would
+// hold the frame some 40 ms at every dial. A bundle named by SSL_CERT_FILE
+// is loaded as well.
 std::unique_ptr<ssl::context> make_tls_context(const std::string& ca_file) {
     auto context = std::make_unique<ssl::context>(ssl::context::tls_client);
-    SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
+    SSL_CTX* handle = context->native_handle();
+    SSL_CTX_set_min_proto_version(handle, TLS1_2_VERSION);
+    if (SSL_CTX_set_default_verify_dir(handle) != 1) ZVLog::warn("Autorités du système illisibles");
     error_code ec;
-    context->set_default_verify_paths(ec);
-    if (ec) ZVLog::warnf("Autorités du système illisibles (%s)", ec.message());
+    if (const char* bundle = std::getenv("SSL_CERT_FILE"); bundle && *bundle) {
+        context->load_verify_file(bundle, ec);
+        if (ec) ZVLog::warnf("Autorités de certification illisibles : %s (%s)", bundle, ec.message());
+    }
     if (!ca_file.empty()) {
         context->load_verify_file(ca_file, ec);
         if (ec) ZVLog::warnf("Autorités de certification illisibles : %s (%s)", ca_file, ec.message());

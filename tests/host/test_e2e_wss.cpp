@@ -133,6 +133,12 @@ protected:
         }
         both_ = (scratch_->path / "both.pem").string();
         run_command("cat '" + front_.ca + "' '" + other_.ca + "' > '" + both_ + "'", status);
+        // A system folder of authorities (hashed names) that holds the front's.
+        hashed_ = (scratch_->path / "systeme").string();
+        fs::create_directories(hashed_);
+        run_command("cp '" + front_.ca + "' '" + hashed_ + "/front.pem' && openssl rehash '" + hashed_ +
+                        "' >/dev/null 2>&1",
+                    status);
     }
     static void TearDownTestSuite() {
         front_.stop();
@@ -171,6 +177,7 @@ protected:
     static inline Front front_;
     static inline Front other_;
     static inline std::string both_; // both fronts' authorities in one file
+    static inline std::string hashed_;
     static inline std::string error_;
 };
 
@@ -196,6 +203,17 @@ TEST_F(E2eWss, TwoClientsTrustingTheFrontsAuthoritiesArePairedAndPlay) {
     EXPECT_NE(sessions[0]->view.player, sessions[1]->view.player);
     EXPECT_EQ(service_->host().duels().size(), 1u);
     for (auto& s : sessions) s->close();
+}
+
+// Without the extra file, what the system's folder of authorities trusts.
+TEST_F(E2eWss, TheSystemsAuthoritiesAreTrusted) {
+    ZVEnvGuard ca{ZVWebClient::CA_SETTING, nullptr};
+    ZVEnvGuard system{"SSL_CERT_DIR", hashed_.c_str()};
+    ZVWebClient client;
+    ASSERT_TRUE(client.connect_to(front_.url(), 0));
+    EXPECT_TRUE(run_until([&] { return client.connected || client.closed(); }, [&] { client.poll(); }));
+    EXPECT_TRUE(client.connected);
+    client.disconnect_from();
 }
 
 TEST_F(E2eWss, ACertificateTheClientDoesNotTrustIsRefusedBeforeAnyMessage) {
