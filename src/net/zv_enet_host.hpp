@@ -64,7 +64,7 @@ public:
     int64_t handshake_count() const { return _handshakes.size(); }
     int64_t unjoined_count() const { return _unjoined.size(); }
     int64_t player_count() const { return _players.size(); }
-    // Whether loopback players count per address (off by default: see
+    // Whether players from 127.0.0.1 and ::1 count per address (off by default: see
     // ZVPlayerTally); tests on 127.0.0.1 turn it on.
     void cap_loopback(bool on) { _players.limits().loopback_exempt = !on; }
 

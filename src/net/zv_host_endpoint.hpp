@@ -69,7 +69,7 @@ public:
     // joined. Until then an endpoint may close it on its own (reporting its
     // DISCONNECT as usual). False, and the peer stays what it was, when the
     // endpoint already holds MAX_PEERS players or JOINED_PER_ADDRESS from the
-    // peer's address (loopback excepted, see ZVPlayerTally): the host turns
+    // peer's address (127.0.0.1 and ::1 excepted, see ZVPlayerTally): the host turns
     // it away.
     virtual bool admit(ZVPeerId) { return true; }
     // Milliseconds since anything arrived from the peer, transport keepalives

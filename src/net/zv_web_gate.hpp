@@ -82,7 +82,7 @@ public:
     double latency_ms(ZVPeerId) const override { return 0.0; }
     int64_t peer_count() const override;
     bool admit(ZVPeerId peer) override;
-    // Whether loopback players count per address (off by default: a TLS
+    // Whether players from 127.0.0.1 and ::1 count per address (off by default: a TLS
     // front on the machine relays every browser; see ZVPlayerTally); tests
     // on 127.0.0.1 turn it on.
     void cap_loopback(bool on);

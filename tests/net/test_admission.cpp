@@ -89,7 +89,7 @@ TEST(Admission, TheDeadlineRunsFromEachArrivalAndLeavingEndsIt) {
     pool.leave(42);
     EXPECT_EQ(pool.size(), 0);
 }
-// Players: capped in all and per address; loopback counts towards the whole
+// Players: capped in all and per address; 127.0.0.1 and ::1 count towards the whole
 // only unless told otherwise; leaving frees the place.
 TEST(PlayerTally, CapsTheWholeAndEachAddressLoopbackOnlyTheWhole) {
     struct Case {
@@ -111,6 +111,10 @@ TEST(PlayerTally, CapsTheWholeAndEachAddressLoopbackOnlyTheWhole) {
          {4, 1, true},
          {{1, "127.0.0.1"}, {2, "127.0.0.1"}, {3, "::1"}, {4, "::1"}, {5, "127.0.0.1"}},
          {true, true, true, true, false}},
+        {"the rest of 127/8 counted",
+         {4, 1, true},
+         {{1, "127.0.0.2"}, {2, "127.0.0.2"}, {3, "127.0.0.1"}},
+         {true, false, true}},
         {"loopback counted",
          {4, 1, false},
          {{1, "127.0.0.1"}, {2, "127.0.0.1"}, {3, "::ffff:127.0.0.1"}},
@@ -142,9 +146,9 @@ TEST(PlayerTally, CapsTheWholeAndEachAddressLoopbackOnlyTheWhole) {
 }
 
 TEST(PlayerTally, Loopback) {
-    for (const char* a : {"127.0.0.1", "127.1.2.3", "::1", "::ffff:127.0.0.1"})
+    for (const char* a : {"127.0.0.1", "::1", "::ffff:127.0.0.1"})
         EXPECT_TRUE(ZVPlayerTally::is_loopback(a)) << a;
-    for (const char* a : {"10.0.0.1", "128.0.0.1", "::2", "", "1127.0.0.1", "::ffff:10.0.0.1"})
+    for (const char* a : {"10.0.0.1", "127.1.2.3", "127.0.0.2", "::2", "", "1127.0.0.1", "::ffff:10.0.0.1"})
         EXPECT_FALSE(ZVPlayerTally::is_loopback(a)) << a;
 }
 } // namespace
