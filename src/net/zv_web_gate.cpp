@@ -42,7 +42,7 @@ struct ZVWebGate::Impl {
     int64_t port = 0;
     std::vector<Pending> pending;
     std::map<ZVPeerId, Peer> peers;
-    ZVAdmission unjoined{{UNJOINED_CAPACITY, UNJOINED_PER_ADDRESS, JOIN_TIMEOUT_NS, true}};
+    ZVAdmission unjoined{{UNJOINED_CAPACITY, UNJOINED_PER_ADDRESS, JOIN_TIMEOUT_NS, true, true}};
     ZVPlayerTally players{{MAX_PEERS, JOINED_PER_ADDRESS}};
     std::vector<int64_t> evict;
     ZVPeerId next_id = 1;

@@ -9,7 +9,8 @@
 // closed JOIN_TIMEOUT_NS after it was accepted; at most UNJOINED_CAPACITY of
 // them are kept, the oldest of the busiest address making room for a
 // newcomer (see ZVAdmission); one more from an address that holds
-// UNJOINED_PER_ADDRESS of them, or any beyond MAX_PEERS players, is closed as
+// UNJOINED_PER_ADDRESS of them (127.0.0.1 and ::1, where a TLS front on the
+// machine relays from, excepted), or any beyond MAX_PEERS players, is closed as
 // soon as it is accepted; a JOIN beyond JOINED_PER_ADDRESS players from one
 // address is refused (admit). A handshake that has not
 // completed HANDSHAKE_TIMEOUT_NS after its connection was accepted is

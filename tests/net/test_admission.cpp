@@ -66,7 +66,18 @@ INSTANTIATE_TEST_SUITE_P(
                                {3, 4, 100 * SECOND},
                                {{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {5, "e"}},
                                {1, 2},
-                               3}),
+                               3},
+                      PoolCase{"a front on the machine: not refused, the capacity makes room",
+                               {4, 2, 100 * SECOND, true, true},
+                               {{1, "127.0.0.1"},
+                                {2, "127.0.0.1"},
+                                {3, "127.0.0.1"},
+                                {4, "127.0.0.2"},
+                                {5, "127.0.0.2"},
+                                {6, "127.0.0.2"},
+                                {7, "127.0.0.1"}},
+                               {1, 2},
+                               4}),
     [](const ::testing::TestParamInfo<PoolCase>& param) { return "case" + std::to_string(param.index); });
 
 TEST(Admission, TheDeadlineRunsFromEachArrivalAndLeavingEndsIt) {

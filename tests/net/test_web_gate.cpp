@@ -562,6 +562,22 @@ TEST_F(WebGateTest, ConnectionsFromOneAddressBeyondItsCapAreRefused) {
     EXPECT_NE(open_one(client), 0);
 }
 
+// Behind a TLS front on the same machine every browser comes from
+// 127.0.0.1: those connections are never refused for their address, and the
+// pool's capacity, its oldest making room, still bounds them.
+TEST_F(WebGateTest, ConnectionsFromAFrontOnTheMachineAreBoundedByTheCapacityOnly) {
+    std::vector<std::unique_ptr<RawSocket>> raws;
+    const int64_t n = ZVWebGate::UNJOINED_CAPACITY + 4;
+    for (int64_t i = 0; i < n; ++i) raws.push_back(std::make_unique<RawSocket>(gate->port(), "127.0.0.1"));
+    ASSERT_TRUE(zv_pump([&] { poll_gate(); }, [&] { return gate->stats().evicted_handshakes >= 4; }));
+    EXPECT_EQ(gate->refused_count(), 0);
+    EXPECT_EQ(gate->pending_count(), ZVWebGate::UNJOINED_CAPACITY);
+    EXPECT_TRUE(zv_pump([&] { raws.front()->read_available(); }, [&] { return raws.front()->ended; }))
+        << "the oldest made room";
+    auto client = std::make_unique<ZVWebClient>();
+    EXPECT_NE(open_one(client), 0);
+}
+
 TEST_F(WebGateTest, AConnectionFloodFromAnotherThreadNeverHoldsOnePoll) {
     // Connections opened again as soon as they are closed, as fast as a
     // thread can: every poll still returns promptly.
