@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,51 @@ void sync_folder(const std::string& folder) {
     ::close(fd);
 #endif
 }
+// The temporary files of write_atomic are "." + name + ".tmp" and six
+// characters; the writer holds an exclusive lock on its own until the rename
+// is done, and the system drops it when the writer dies.
+constexpr size_t TEMP_SUFFIX = 6;
+constexpr int TEMP_ATTEMPTS = 4;
+
+bool same_file(int fd, const char* path) {
+    struct stat at_path {
+    }, at_fd{};
+    return ::stat(path, &at_path) == 0 && ::fstat(fd, &at_fd) == 0 && at_path.st_dev == at_fd.st_dev &&
+           at_path.st_ino == at_fd.st_ino;
+}
+
+// Removes the temporaries of that name no writer holds any more: what a crash
+// between write and rename left behind.
+void remove_stale_temps(const fs::path& folder, const std::string& prefix) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (entry.size() != prefix.size() + TEMP_SUFFIX || entry.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string path = it->path().string();
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        // Locked: a writer is at work on it. Checked again by inode, as the
+        // name may have been renamed into place meanwhile.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && same_file(fd, path.c_str())) ::unlink(path.c_str());
+        ::close(fd);
+    }
+}
+
+// A new temporary file, locked; -1 on failure. One that a cleaner removed
+// between its creation and its lock is made anew.
+int open_temp(std::string& temp, const std::string& pattern) {
+    for (int attempt = 0; attempt < TEMP_ATTEMPTS; ++attempt) {
+        temp = pattern;
+        int fd = ::mkstemp(temp.data());
+        if (fd < 0) return -1;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && same_file(fd, temp.c_str())) return fd;
+        ::close(fd);
+        ::unlink(temp.c_str());
+    }
+    return -1;
+}
 } // namespace
 
 std::optional<std::string> ZVFiles::read_text(const std::string& path) {
@@ -86,16 +132,23 @@ bool ZVFiles::write_atomic(const std::string& path, std::string_view contents, S
             fs::create_directories(folder, ec);
             if (ec) return false;
         }
-        std::string temp = (folder / ("." + name + ".tmpXXXXXX")).string();
+        const std::string prefix = "." + name + ".tmp";
+        remove_stale_temps(folder, prefix);
+        const std::string pattern = (folder / (prefix + "XXXXXX")).string();
+        std::string temp = pattern;
         mode_t mode = mode_for(path);
         // Nothing below allocates, so every failure passes through the unlink.
-        int fd = ::mkstemp(temp.data());
+        int fd = open_temp(temp, pattern);
         if (fd < 0) return false;
         bool ok = write_all(fd, contents);
         ok = ok && ::fchmod(fd, mode) == 0;
         ok = ok && (sync == Sync::NO_SYNC || ::fsync(fd) == 0);
-        ok = ::close(fd) == 0 && ok;
+        // A second descriptor keeps the lock over the rename; closing the
+        // first still reports a deferred write's failure before it.
+        const int keep = ::dup(fd);
+        ok = ::close(fd) == 0 && ok && keep >= 0;
         ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+        if (keep >= 0) ::close(keep);
         if (!ok) {
             ::unlink(temp.c_str());
             return false;

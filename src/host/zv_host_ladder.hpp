@@ -67,6 +67,8 @@ public:
 
     // The host is shutting down: write what is still being recorded.
     virtual void finish_replays() {}
+    // Replay files this ladder wrote so far.
+    virtual int64_t replays_written() const { return 0; }
 };
 
 // Null means the ladder cannot be played; the chosen players are then

@@ -336,6 +336,7 @@ void ZVNetHost::_forfeit_here(Duel& duel) {
 void ZVNetHost::_close(Duel& duel) {
     ++_duels_finished;
     _write_replay(duel);
+    if (duel.ladder) _closed_ladder_replays += duel.ladder->replays_written();
     for (int64_t s = 0; s < duel.seats; ++s) {
         const size_t i = static_cast<size_t>(s);
         if (!duel.tokens[i].empty()) {
@@ -378,6 +379,13 @@ void ZVNetHost::_store_replays() {
         ZVRecorder::prune(_keep_replays, ZVRecorder::KIND_ONLINE);
     }
     _pending_replays.clear();
+}
+
+int64_t ZVNetHost::ladder_replays_written() const {
+    int64_t n = _closed_ladder_replays;
+    for (const auto& duel : _duels)
+        if (duel->ladder) n += duel->ladder->replays_written();
+    return n;
 }
 
 void ZVNetHost::finish_replays() {

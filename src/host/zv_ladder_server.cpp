@@ -338,7 +338,9 @@ void ZVLadderServer::_write_replay(Match& match, const ZVJson& context, const ch
     // A host's replay is not a player's file: no flush to disk inside the tick.
     recorder.set_sync(ZVFiles::Sync::NO_SYNC);
     const std::string base = recorder.finish(match.server->state(), context, kind);
-    if (!base.empty()) ZVRecorder::prune(ZVRecorder::KEPT_PER_KIND, kind);
+    if (base.empty()) return;
+    ++_replays_written;
+    ZVRecorder::prune(ZVRecorder::KEPT_PER_KIND, kind);
 }
 
 void ZVLadderServer::_write_duel_replay(int64_t team) {

@@ -76,6 +76,7 @@ public:
     ZVBytes hello_for(int64_t player) override;
     std::span<const uint8_t> snapshot_view(int64_t player) override;
     void finish_replays() override;
+    int64_t replays_written() const override { return _replays_written; }
 
 private:
     // One match with what belongs to it: its number and, in a team duel, the
@@ -98,6 +99,7 @@ private:
     std::array<Match, TEAMS> _duels;
     Match _crossing;
     int64_t _last_serial = 0;
+    int64_t _replays_written = 0;
     std::vector<bool> _dirty;
     std::array<int64_t, TEAMS> _chooser = {0, 0};
     // Meeting-point flags as last settled: both views show them.
@@ -114,7 +116,7 @@ private:
     void _open_crossing();
     void _write_duel_replay(int64_t team);
     void _write_crossing_replay();
-    static void _write_replay(Match& match, const ZVJson& context, const char* kind);
+    void _write_replay(Match& match, const ZVJson& context, const char* kind);
 
     void _mark_team(int64_t team);
     void _mark_all();

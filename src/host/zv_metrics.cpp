@@ -97,7 +97,15 @@ std::string ZVMetrics::render(const ZVMetricsSample& s) {
     w.value("tables_finished_total", s.tables_finished);
     w.family("rejected_packets_total", "counter", "Packets the host refused, by reason.");
     w.each("rejected_packets_total", "reason", REASON_NAMES, s.rejected);
-    w.family("replays_written_total", "counter", "Replays of online tables written to disk.");
+    w.family("connections_closed_total", "counter",
+             "Connections the endpoint closed on its own, by transport and reason.");
+    for (size_t t = 0; t < ZVMetricsSample::TRANSPORTS; ++t)
+        for (size_t r = 0; r < ZVMetricsSample::CLOSINGS; ++r)
+            text += ZVFormat::sprintf("%sconnections_closed_total{transport=\"%s\",reason=\"%s\"} %d\n",
+                                      PREFIX, TRANSPORT_NAMES[t], CLOSING_NAMES[r], s.closed[t][r]);
+    w.family("replays_written_total", "counter", "Replays of plain tables and series written to disk.");
     w.value("replays_written_total", s.replays_written);
+    w.family("ladder_replays_written_total", "counter", "Replays of ranked matches written to disk.");
+    w.value("ladder_replays_written_total", s.ladder_replays_written);
     return text;
 }

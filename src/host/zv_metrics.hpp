@@ -14,7 +14,11 @@
 //   received_packets_total{transport}   counter  and received_bytes_total, sent_packets_total,
 //   sent_bytes_total forfeits_total, resumes_total       counter tables_started_total, tables_finished_total
 //   counter rejected_packets_total{reason}      counter  header, undecodable, outdated, refused, unseated
-//   replays_written_total               counter
+//   connections_closed_total{transport,reason} counter by the endpoint itself: refused (full),
+//                                       handshake (greeting timed out or made room), unjoined (no
+//                                       JOIN in time, or made room), backlog (did not read)
+//   replays_written_total               counter  plain tables and series
+//   ladder_replays_written_total        counter  ranked matches (duels and crossings)
 #include <array>
 #include <cstdint>
 #include <string>
@@ -58,6 +62,13 @@ struct ZVMetricsSample {
         QUEUE_ROOMS = 4,
         QUEUE_KINDS = 5
     };
+    enum Closing : size_t {
+        CLOSED_REFUSED = 0,
+        CLOSED_HANDSHAKE = 1,
+        CLOSED_UNJOINED = 2,
+        CLOSED_BACKLOG = 3,
+        CLOSINGS = 4
+    };
     enum Reason : size_t {
         HEADER = 0,
         UNDECODABLE = 1,
@@ -81,6 +92,8 @@ struct ZVMetricsSample {
     int64_t tables_finished = 0;
     std::array<int64_t, REASONS> rejected{};
     int64_t replays_written = 0;
+    int64_t ladder_replays_written = 0;
+    std::array<std::array<int64_t, CLOSINGS>, TRANSPORTS> closed{};
 };
 
 class ZVMetrics {
@@ -91,6 +104,8 @@ public:
         "duel", "doubles", "series", "ranked", "ranked_doubles"};
     static constexpr std::array<const char*, ZVMetricsSample::QUEUE_KINDS> QUEUE_NAMES = {
         "duel", "doubles", "ranked", "ranked_doubles", "rooms"};
+    static constexpr std::array<const char*, ZVMetricsSample::CLOSINGS> CLOSING_NAMES = {
+        "refused", "handshake", "unjoined", "backlog"};
     static constexpr std::array<const char*, ZVMetricsSample::REASONS> REASON_NAMES = {
         "header", "undecodable", "outdated", "refused", "unseated"};
 

@@ -73,5 +73,12 @@ ZVMetricsSample ZVMetricsServer::sample() const {
     s.rejected[S::REFUSED] = rejected.refused_joins;
     s.rejected[S::UNSEATED] = rejected.not_seated;
     s.replays_written = host.replays_written();
+    s.ladder_replays_written = host.ladder_replays_written();
+    const auto closings = [](const ZVEndpointStats& e) {
+        return std::array<int64_t, S::CLOSINGS>{e.refused, e.evicted_handshakes, e.kicked_unjoined,
+                                                e.kicked_backlog};
+    };
+    s.closed[S::NATIVE] = closings(endpoint.native().stats());
+    if (endpoint.web()) s.closed[S::WEB] = closings(endpoint.web()->stats());
     return s;
 }

@@ -188,8 +188,12 @@ void ZVNetHost::_deliver(ZVPeerId peer, std::span<const uint8_t> packet) {
             _reject(peer, Bye::OUTDATED);
             return;
         }
-        // A player from now on, whatever the JOIN leads to.
-        _endpoint.admit(peer);
+        // A player from now on, whatever the JOIN leads to; unless the
+        // endpoint holds all the players it takes, or all of that address.
+        if (!_endpoint.admit(peer)) {
+            _reject(peer, Bye::REJECTED);
+            return;
+        }
         _join(peer, *join);
         return;
     }

@@ -144,7 +144,10 @@ public:
     int64_t forfeits() const { return _forfeits; }
     const ZVHostStats& stats() const { return _stats; }
     // Replays of plain tables and series stored.
+    // Replays of plain tables and series; of ranked matches (the ladders'
+    // own, closed and open).
     int64_t replays_written() const { return _replays_written; }
+    int64_t ladder_replays_written() const;
     bool record_replays() const { return _record_replays; }
     int64_t keep_replays() const { return _keep_replays; }
 
@@ -258,6 +261,7 @@ private:
     int64_t _forfeits = 0;
     ZVHostStats _stats;
     int64_t _replays_written = 0;
+    int64_t _closed_ladder_replays = 0;
     bool _draining = false;
 
     // Reused every tick.

@@ -8,7 +8,8 @@
 // costs an attacker 52 bytes and no reply) and connected peers waiting for
 // their JOIN. Each pool has a deadline, a cap per address and a capacity
 // whose oldest entry makes room for a newcomer, and FREE_SLOTS stay free
-// between polls so that the next tick's newcomers always find a slot. A peer
+// between polls so that the next tick's newcomers always find a slot. Players
+// are MAX_PEERS at most, JOINED_PER_ADDRESS from one address (admit). A peer
 // with more than MAX_BACKLOG_BYTES of reliable data waiting (a client that
 // never acknowledges) is dropped. Packets above ZVProtocol::MAX_PACKET_BYTES
 // are refused both ways.
@@ -62,6 +63,10 @@ public:
     // Greetings under way and connected peers that have not joined.
     int64_t handshake_count() const { return _handshakes.size(); }
     int64_t unjoined_count() const { return _unjoined.size(); }
+    int64_t player_count() const { return _players.size(); }
+    // Whether players from 127.0.0.1 and ::1 count per address (off by default: see
+    // ZVPlayerTally); tests on 127.0.0.1 turn it on.
+    void cap_loopback(bool on) { _players.limits().loopback_exempt = !on; }
 
     void poll(std::vector<ZVNetEvent>& out) override;
     bool send(ZVPeerId peer, uint8_t channel, std::span<const uint8_t> packet) override;
@@ -71,7 +76,7 @@ public:
     bool alive(ZVPeerId peer) const override;
     double latency_ms(ZVPeerId peer) const override;
     int64_t peer_count() const override { return static_cast<int64_t>(_peers.size()); }
-    void admit(ZVPeerId peer) override { _unjoined.leave(peer); }
+    bool admit(ZVPeerId peer) override;
     int64_t silent_ms(ZVPeerId peer) const override;
     ZVEndpointStats stats() const override { return _stats; }
 
@@ -100,6 +105,7 @@ private:
     ZVPeerId _next_id = 1;
     ZVAdmission _handshakes{{HANDSHAKE_CAPACITY, HANDSHAKES_PER_ADDRESS, HANDSHAKE_TIMEOUT_NS}};
     ZVAdmission _unjoined{{UNJOINED_CAPACITY, UNJOINED_PER_ADDRESS, JOIN_TIMEOUT_NS}};
+    ZVPlayerTally _players{{MAX_PEERS, JOINED_PER_ADDRESS}};
     std::vector<Greeting> _greetings; // per slot
     std::map<int64_t, std::size_t> _greeting_slot;
     int64_t _next_greeting = 1;

@@ -36,6 +36,8 @@ class ZVHostEndpoint {
 public:
     // Peers an endpoint accepts at once.
     static constexpr int64_t MAX_PEERS = 64;
+    // Players from one address at most: a quarter of the host.
+    static constexpr int64_t JOINED_PER_ADDRESS = 16;
     // Unsequenced: may arrive out of order or not at all.
     static constexpr uint8_t CHANNEL_FAST = 0;
     // Reliable and ordered.
@@ -65,8 +67,11 @@ public:
     // The peer sent a valid JOIN: from now on it is a player, bound by no
     // deadline and never closed to make room for a connection that has not
     // joined. Until then an endpoint may close it on its own (reporting its
-    // DISCONNECT as usual).
-    virtual void admit(ZVPeerId) {}
+    // DISCONNECT as usual). False, and the peer stays what it was, when the
+    // endpoint already holds MAX_PEERS players or JOINED_PER_ADDRESS from the
+    // peer's address (127.0.0.1 and ::1 excepted, see ZVPlayerTally): the host turns
+    // it away.
+    virtual bool admit(ZVPeerId) { return true; }
     // Milliseconds since anything arrived from the peer, transport keepalives
     // included; 0 when the transport cannot tell.
     virtual int64_t silent_ms(ZVPeerId) const { return 0; }

@@ -75,9 +75,10 @@ int64_t ZVMergedEndpoint::peer_count() const {
     return _native.peer_count() + (_web ? _web->peer_count() : 0);
 }
 
-void ZVMergedEndpoint::admit(ZVPeerId peer) {
+bool ZVMergedEndpoint::admit(ZVPeerId peer) {
     ZVPeerId local = 0;
-    if (ZVHostEndpoint* to = _route(peer, local)) to->admit(local);
+    ZVHostEndpoint* to = _route(peer, local);
+    return to && to->admit(local);
 }
 
 int64_t ZVMergedEndpoint::silent_ms(ZVPeerId peer) const {

@@ -42,7 +42,7 @@ public:
     bool alive(ZVPeerId peer) const override;
     double latency_ms(ZVPeerId peer) const override;
     int64_t peer_count() const override;
-    void admit(ZVPeerId peer) override;
+    bool admit(ZVPeerId peer) override;
     int64_t silent_ms(ZVPeerId peer) const override;
     // Both endpoints' counters added.
     ZVEndpointStats stats() const override;

@@ -1,8 +1,10 @@
 #pragma once
 // The WebSocket client transport, native form: the same behaviour as the
 // browser's socket (one binary message per packet, ordered and reliable),
-// polled once per frame and never waiting. Plain "ws://" only: a "wss://"
-// address fails here (no TLS in the native build).
+// polled once per frame and never waiting. "wss://" runs over TLS (OpenSSL,
+// 1.2 at least): the host's certificate must chain to the system's
+// authorities or to those of `ca_file`, and name the host dialled (its DNS
+// name, or its IP address for an address given as one).
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -21,6 +23,12 @@ public:
     bool connected = false;
     // Set when the connection could not be started.
     bool failed = false;
+    // PEM file of authorities trusted for "wss://" besides the system's; ""
+    // for none. Read from the CA_SETTING environment variable at
+    // construction (native builds; a page trusts what its browser trusts).
+    std::string ca_file;
+
+    static constexpr const char* CA_SETTING = "ZV_GAME_CA";
 
     ZVWebClient();
     ~ZVWebClient();

@@ -26,13 +26,14 @@ struct ZVWebGate::Impl {
 
     struct Peer {
         std::shared_ptr<Connection> conn;
+        std::string address;
         bool alive = true;
-        bool joined = false;
         int64_t closing_since = -1; // first poll that saw it closing
     };
     struct Pending {
         ZVPeerId id = 0; // the id its CONNECT will carry
         std::shared_ptr<Connection> conn;
+        std::string address;
     };
 
     ZVHostClock& clock;
@@ -41,10 +42,10 @@ struct ZVWebGate::Impl {
     int64_t port = 0;
     std::vector<Pending> pending;
     std::map<ZVPeerId, Peer> peers;
-    ZVAdmission unjoined{{UNJOINED_CAPACITY, UNJOINED_PER_ADDRESS, JOIN_TIMEOUT_NS, true}};
+    ZVAdmission unjoined{{UNJOINED_CAPACITY, UNJOINED_PER_ADDRESS, JOIN_TIMEOUT_NS, true, true}};
+    ZVPlayerTally players{{MAX_PEERS, JOINED_PER_ADDRESS}};
     std::vector<int64_t> evict;
     ZVPeerId next_id = 1;
-    int64_t joined = 0;
     int64_t refused = 0;
     int64_t failed = 0;
     int64_t kicked_unjoined = 0;
@@ -52,6 +53,7 @@ struct ZVWebGate::Impl {
     int64_t dropped_closed = 0; // counted by connections already forgotten
     bool accept_stalled = false;
     int64_t accepted_this_poll = 0;
+    int64_t idle_timeout_ns = IDLE_TIMEOUT_NS;
 
     void accept_next() {
         acceptor.async_accept([this](error_code ec, tcp::socket socket) {
@@ -62,7 +64,7 @@ struct ZVWebGate::Impl {
                 if (acceptor.is_open() && ec != zvws::net::error::operation_aborted) accept_stalled = true;
                 return;
             }
-            if (joined >= MAX_PEERS) {
+            if (players.size() >= MAX_PEERS) {
                 ++refused;
                 error_code ignored;
                 socket.shutdown(tcp::socket::shutdown_both, ignored);
@@ -90,7 +92,8 @@ struct ZVWebGate::Impl {
         const ZVPeerId id = next_id++;
         const int64_t now = clock.now_ns();
         evict.clear();
-        if (!unjoined.arrive(id, remote.address().to_string(), now, evict)) {
+        std::string address = remote.address().to_string();
+        if (!unjoined.arrive(id, address, now, evict)) {
             // Refused before any handshake: closing costs next to nothing.
             ++refused;
             socket.shutdown(tcp::socket::shutdown_both, ec);
@@ -109,8 +112,8 @@ struct ZVWebGate::Impl {
         ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
         auto conn = std::make_shared<Connection>(std::move(socket), MAX_MESSAGE_BYTES, true);
         conn->started_ns = now;
-        conn->keep_alive(std::chrono::nanoseconds(IDLE_TIMEOUT_NS));
-        pending.push_back(Pending{id, conn});
+        conn->keep_alive(std::chrono::nanoseconds(idle_timeout_ns));
+        pending.push_back(Pending{id, conn, std::move(address)});
         conn->start_accept();
     }
 
@@ -158,7 +161,7 @@ struct ZVWebGate::Impl {
             bool keep = false;
             if (conn->state == Connection::State::OPEN) {
                 const ZVPeerId id = pending[i].id;
-                peers[id] = Peer{conn, true, false, -1};
+                peers[id] = Peer{conn, std::move(pending[i].address), true, -1};
                 out.push_back({ZVNetEvent::Type::CONNECT, id, 0, {}});
             } else if (conn->state == Connection::State::CONNECTING &&
                        now - conn->started_ns < HANDSHAKE_TIMEOUT_NS) {
@@ -195,7 +198,7 @@ struct ZVWebGate::Impl {
             if (conn.state == Connection::State::CLOSED) {
                 it->second.alive = false;
                 unjoined.leave(it->first);
-                if (it->second.joined) --joined;
+                players.leave(it->first);
                 out.push_back({ZVNetEvent::Type::DISCONNECT, it->first, 0, {}});
                 forget(it->second.conn);
                 it = peers.erase(it);
@@ -217,7 +220,7 @@ struct ZVWebGate::Impl {
         pending.clear();
         peers.clear();
         unjoined = ZVAdmission(unjoined.limits());
-        joined = 0;
+        players.clear();
         port = 0;
         accept_stalled = false;
         // Let the aborted handlers run now, so that no connection outlives
@@ -330,13 +333,16 @@ int64_t ZVWebGate::peer_count() const { return static_cast<int64_t>(_impl->peers
 int64_t ZVWebGate::pending_count() const { return static_cast<int64_t>(_impl->pending.size()); }
 int64_t ZVWebGate::unjoined_count() const { return _impl->unjoined.size(); }
 
-void ZVWebGate::admit(ZVPeerId peer) {
+bool ZVWebGate::admit(ZVPeerId peer) {
     Impl::Peer* p = _impl->find(peer);
-    if (!p || p->joined) return;
-    p->joined = true;
-    ++_impl->joined;
+    if (!p || !_impl->players.join(peer, p->address)) return false;
     _impl->unjoined.leave(peer);
+    return true;
 }
+
+void ZVWebGate::set_idle_timeout_ns(int64_t ns) { _impl->idle_timeout_ns = ns > 0 ? ns : IDLE_TIMEOUT_NS; }
+
+void ZVWebGate::cap_loopback(bool on) { _impl->players.limits().loopback_exempt = !on; }
 
 ZVEndpointStats ZVWebGate::stats() const {
     ZVEndpointStats s;

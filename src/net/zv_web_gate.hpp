@@ -9,8 +9,10 @@
 // closed JOIN_TIMEOUT_NS after it was accepted; at most UNJOINED_CAPACITY of
 // them are kept, the oldest of the busiest address making room for a
 // newcomer (see ZVAdmission); one more from an address that holds
-// UNJOINED_PER_ADDRESS of them, or any beyond MAX_PEERS players, is closed as
-// soon as it is accepted. A handshake that has not
+// UNJOINED_PER_ADDRESS of them (127.0.0.1 and ::1, where a TLS front on the
+// machine relays from, excepted), or any beyond MAX_PEERS players, is closed as
+// soon as it is accepted; a JOIN beyond JOINED_PER_ADDRESS players from one
+// address is refused (admit). A handshake that has not
 // completed HANDSHAKE_TIMEOUT_NS after its connection was accepted is
 // dropped. Open connections are kept alive by TCP keepalive and WebSocket
 // pings: one from which nothing (not even a pong) arrives for IDLE_TIMEOUT_NS
@@ -80,7 +82,15 @@ public:
     bool alive(ZVPeerId peer) const override;
     double latency_ms(ZVPeerId) const override { return 0.0; }
     int64_t peer_count() const override;
-    void admit(ZVPeerId peer) override;
+    bool admit(ZVPeerId peer) override;
+    // Whether players from 127.0.0.1 and ::1 count per address (off by default: a TLS
+    // front on the machine relays every browser; see ZVPlayerTally); tests
+    // on 127.0.0.1 turn it on.
+    void cap_loopback(bool on);
+    // IDLE_TIMEOUT_NS unless changed (a test's shorter wait); for the
+    // connections accepted from now on. Counted in real time, whatever the
+    // gate's clock.
+    void set_idle_timeout_ns(int64_t ns);
     ZVEndpointStats stats() const override;
 
     // Connections still in their handshake.

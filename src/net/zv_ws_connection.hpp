@@ -1,7 +1,9 @@
 #pragma once
 // Private to the web gate and the native WebSocket client (the only two
-// translation units that compile Beast): one WebSocket over TCP whose
-// handlers run from the owner's io_context::poll(), never blocking.
+// translation units that compile Beast): one WebSocket over TCP, or over TLS
+// on TCP for the client, whose handlers run from the owner's
+// io_context::poll(), never blocking. The TLS layer's headers stay in the
+// client's translation unit: this file only names the layer as a parameter.
 #include <utility> // before Asio: Boost 1.74 with g++ 12 in C++20 needs it
 
 #include <boost/asio/connect.hpp>
@@ -42,11 +44,18 @@ inline void poll_context(net::io_context& io) {
     }
 }
 
+// Tag of the client-side constructor.
+struct ClientSide {};
+
+enum class ConnectionState : uint8_t { CONNECTING = 0, OPEN = 1, CLOSING = 2, CLOSED = 3 };
+
 // Handlers hold a shared_ptr to their connection, so a connection the owner
-// forgets lives on until its aborted handlers have run.
-class Connection : public std::enable_shared_from_this<Connection> {
+// forgets lives on until its aborted handlers have run. NextLayer is the
+// stream under the WebSocket: a TCP socket, or a TLS stream over one.
+template <class NextLayer>
+class BasicConnection : public std::enable_shared_from_this<BasicConnection<NextLayer>> {
 public:
-    enum class State : uint8_t { CONNECTING = 0, OPEN = 1, CLOSING = 2, CLOSED = 3 };
+    using State = ConnectionState;
 
     State state = State::CONNECTING;
     // Complete binary messages in arrival order, for the owner to take.
@@ -57,17 +66,24 @@ public:
     int64_t started_ns = 0;
 
     // Server side, on an accepted socket.
-    Connection(tcp::socket socket, std::size_t max_message, bool filter_protocol)
+    BasicConnection(tcp::socket socket, std::size_t max_message, bool filter_protocol)
         : _ws(std::move(socket)), _filter(filter_protocol) {
         _ws.read_message_max(max_message);
         _ws.binary(true);
     }
-    // Client side.
-    explicit Connection(net::io_context& io) : _ws(io) { _ws.binary(true); }
+    // Client side: the arguments of the layer under the WebSocket (the
+    // io_context, and the TLS context for a TLS stream).
+    template <class... Args>
+    explicit BasicConnection(ClientSide, Args&&... layer_args) : _ws(std::forward<Args>(layer_args)...) {
+        _ws.binary(true);
+    }
+
+    // The stream under the WebSocket, for settings made before connecting.
+    NextLayer& next_layer() { return _ws.next_layer(); }
 
     void start_accept() {
         no_delay();
-        auto self = shared_from_this();
+        auto self = this->shared_from_this();
         _ws.async_accept([self](error_code ec) {
             if (ec) return self->close_now();
             if (self->state != State::CONNECTING) return;
@@ -76,21 +92,35 @@ public:
         });
     }
 
+    // Connects, runs secure(next_layer, done) once TCP is up (the TLS
+    // handshake; it calls done(error) when finished), then the WebSocket
+    // handshake.
+    template <class Secure>
     void start_client(const tcp::resolver::results_type& endpoints, std::string host_header,
-                      std::string target) {
-        auto self = shared_from_this();
+                      std::string target, Secure secure) {
+        auto self = this->shared_from_this();
         net::async_connect(beast::get_lowest_layer(_ws), endpoints,
-                           [self, host_header = std::move(host_header),
-                            target = std::move(target)](error_code ec, const tcp::endpoint&) {
+                           [self, secure, host_header = std::move(host_header),
+                            target = std::move(target)](error_code ec, const tcp::endpoint&) mutable {
                                if (ec || self->state != State::CONNECTING) return self->close_now();
                                self->no_delay();
-                               self->_ws.async_handshake(host_header, target, [self](error_code hec) {
-                                   if (hec) return self->close_now();
-                                   if (self->state != State::CONNECTING) return;
-                                   self->state = State::OPEN;
-                                   self->_read();
+                               secure(self->_ws.next_layer(), [self, host_header = std::move(host_header),
+                                                               target = std::move(target)](error_code sec) {
+                                   if (sec || self->state != State::CONNECTING) return self->close_now();
+                                   self->_ws.async_handshake(host_header, target, [self](error_code hec) {
+                                       if (hec) return self->close_now();
+                                       if (self->state != State::CONNECTING) return;
+                                       self->state = State::OPEN;
+                                       self->_read();
+                                   });
                                });
                            });
+    }
+    // Plain TCP: nothing between the connection and the WebSocket handshake.
+    void start_client(const tcp::resolver::results_type& endpoints, std::string host_header,
+                      std::string target) {
+        start_client(endpoints, std::move(host_header), std::move(target),
+                     [](NextLayer&, auto&& done) { done(error_code{}); });
     }
 
     // Closes the connection when nothing (data, ping or pong) has arrived
@@ -144,7 +174,7 @@ public:
 
 private:
     void _read() {
-        auto self = shared_from_this();
+        auto self = this->shared_from_this();
         _ws.async_read(_buffer, [self](error_code ec, std::size_t) {
             if (ec) return self->close_now();
             auto data = self->_buffer.cdata();
@@ -166,7 +196,7 @@ private:
             return;
         }
         _writing = true;
-        auto self = shared_from_this();
+        auto self = this->shared_from_this();
         _ws.async_write(net::buffer(_outbox.front()), [self](error_code ec, std::size_t) {
             if (ec) {
                 self->_writing = false;
@@ -181,11 +211,11 @@ private:
     void _close() {
         if (state != State::OPEN) return;
         state = State::CLOSING;
-        auto self = shared_from_this();
+        auto self = this->shared_from_this();
         _ws.async_close(websocket::close_code::normal, [self](error_code) { self->close_now(); });
     }
 
-    websocket::stream<tcp::socket> _ws;
+    websocket::stream<NextLayer> _ws;
     beast::flat_buffer _buffer;
     std::deque<ZVBytes> _outbox;
     std::size_t _backlog = 0;
@@ -193,4 +223,6 @@ private:
     bool _close_requested = false;
     bool _filter = false;
 };
+
+using Connection = BasicConnection<tcp::socket>;
 } // namespace zvws

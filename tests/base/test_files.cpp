@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -47,6 +50,42 @@ TEST(Files, WriteAtomicCreatesParentsReplacesAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(ZVFiles::write_atomic(path, "{\"v\":2}"));
     EXPECT_EQ(ZVFiles::read_text(path), "{\"v\":2}");
     EXPECT_EQ(entries(dir.path / "a/b/c"), std::vector<std::string>{"profile.json"});
+}
+
+// What a crash between write and rename leaves: temporaries of the same name
+// are removed by the next write, unless a live writer still holds one; other
+// files that look alike stay.
+TEST(Files, WriteAtomicRemovesTheTemporariesACrashLeftOfItsOwnName) {
+    ZVTempDir dir;
+    const std::string path = dir.file("profile.json");
+    write_plain(path, "old");
+    for (const char* name : {".profile.json.tmpAb12Cd", ".profile.json.tmpZZZZZZ"})
+        write_plain(dir.path / name, "{\"v\":");
+    const std::vector<std::string> kept = {".options.json.tmpAb12Cd", ".profile.json.tmpAb12",
+                                           "profile.json.tmpAb12Cd", ".profile.json.tmpAb12Cd7"};
+    for (const std::string& name : kept) write_plain(dir.path / name, "x");
+    // A writer at work in another process holds its temporary locked.
+    const std::string busy = (dir.path / ".profile.json.tmpBusy00").string();
+    write_plain(busy, "half");
+    const int held = ::open(busy.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ASSERT_TRUE(ZVFiles::write_atomic(path, "new"));
+    EXPECT_EQ(ZVFiles::read_text(path), "new");
+    std::vector<std::string> want = kept;
+    want.push_back("profile.json");
+    want.push_back(".profile.json.tmpBusy00");
+    std::vector<std::string> got = entries(dir.path);
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
+
+    // Once its writer is gone, the next write removes it too.
+    ::close(held);
+    ASSERT_TRUE(ZVFiles::write_atomic(path, "newer"));
+    EXPECT_FALSE(fs::exists(busy));
+    EXPECT_EQ(ZVFiles::read_text(path), "newer");
 }
 
 TEST(Files, WriteAtomicKeepsTheModeOfTheFileItReplaces) {

@@ -52,10 +52,9 @@ for _ in $(seq 1 400); do
 done
 if grep -q "^POST /ready" "$scratch/calls"; then ok; else ko "no Ready: $(cat "$scratch/host.out" "$scratch/host.err")"; fi
 
-# The bots only give the sidecar players to track: a link they lose and
-# resume shows as one more connect and disconnect, which the checks allow.
-"$loadbots" --host 127.0.0.1 --port "$udp_port" --native 2 --matches 1 --seconds 60 >"$scratch/bots.out" ||
-  echo "note: loadbots: $(tail -3 "$scratch/bots.out")"
+if "$loadbots" --host 127.0.0.1 --port "$udp_port" --native 2 --matches 1 --seconds 60 >"$scratch/bots.out"; then ok; else
+  ko "loadbots: $(tail -3 "$scratch/bots.out")"
+fi
 # Time for a health call or two and for the players to be reported gone.
 for _ in $(seq 1 400); do
   [ "$(grep -c '^POST /alpha/player/disconnect' "$scratch/calls")" -ge 2 ] &&
@@ -88,16 +87,10 @@ if grep -qx 'POST /health application/json {}' "$calls"; then ok; else ko "no He
 if grep -qx 'PUT /alpha/player/capacity application/json {"count":64}' "$calls"; then ok; else ko "no capacity"; fi
 connects="$(grep -c '^POST /alpha/player/connect application/json {"playerID":"peer-[0-9]*"}$' "$calls")"
 disconnects="$(grep -c '^POST /alpha/player/disconnect application/json {"playerID":"peer-[0-9]*"}$' "$calls")"
-# A table the drain's bound cut leaves its players connected at Shutdown.
+# One table, its two players, no link lost on the way.
 lost="$(sed -n 's/^pertes de lien : \([0-9]*\).*/\1/p' "$scratch/bots.out")"
-if [ "${lost:-0}" -eq 0 ]; then
-  if [ "$connects" -eq 2 ] && [ "$disconnects" -eq 2 ]; then ok; else ko "$connects connects, $disconnects disconnects"; fi
-else
-  echo "note: the bots lost $lost link(s)"
-  if [ "$connects" -ge 2 ] && [ "$disconnects" -ge 2 ] && [ "$disconnects" -le "$connects" ]; then ok; else
-    ko "$connects connects, $disconnects disconnects"
-  fi
-fi
+if [ "${lost:-x}" = 0 ]; then ok; else ko "the bots lost ${lost:-?} link(s)"; fi
+if [ "$connects" -eq 2 ] && [ "$disconnects" -eq 2 ]; then ok; else ko "$connects connects, $disconnects disconnects"; fi
 # Every player left is one that came, and after it came.
 while read -r id; do
   c="$(grep -n "connect application/json {\"playerID\":\"$id\"}" "$calls" | grep -v disconnect | cut -d: -f1)"

@@ -119,6 +119,10 @@ if [ "$lost_links" -eq 0 ]; then
   if wait_for 'zelvorant_tables_finished_total' "$tables" 5; then ok; else ko "tables finished"; fi
   if wait_for 'zelvorant_replays_written_total' "$tables" 5; then ok; else ko "replays written"; fi
   if wait_for 'zelvorant_resumes_total' "$resumes" 5; then ok; else ko "resumes"; fi
+  # Well-behaved bots: the endpoints closed none of their connections on their own.
+  if wait_for 'count(zelvorant_connections_closed_total)' 8 5 && wait_for 'sum(zelvorant_connections_closed_total)' 0 5; then
+    ok
+  else ko "connections closed by the endpoints"; fi
 else
   # A bot whose link the host gave up on comes back to a table of its own
   # rather than resuming: the host then counts more tables than the bots
@@ -128,6 +132,7 @@ else
   if wait_for 'zelvorant_tables_finished_total' "$started" 5; then ok; else ko "tables finished"; fi
   if wait_for 'zelvorant_replays_written_total' "$started" 5; then ok; else ko "replays written"; fi
 fi
+if wait_for 'zelvorant_ladder_replays_written_total' 0 5; then ok; else ko "ladder replays written"; fi
 if wait_for 'zelvorant_forfeits_total' "$forfeits" 5; then ok; else ko "forfeits"; fi
 if wait_for 'sum(zelvorant_queue_length)' 0 5; then ok; else ko "queues"; fi
 for t in native web; do

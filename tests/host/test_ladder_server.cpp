@@ -346,6 +346,7 @@ TEST(LadderServerPlay, OnePerTeamLadderToItsEnd) {
     std::vector<ZVJson> crossings = replays_of(ZVRecorder::KIND_CROSSING);
     EXPECT_EQ(static_cast<int64_t>(duels.size()), b.duels_seen);
     EXPECT_EQ(static_cast<int64_t>(crossings.size()), l.crossings_played);
+    EXPECT_EQ(b.ladder.replays_written(), static_cast<int64_t>(duels.size() + crossings.size()));
     ASSERT_FALSE(duels.empty());
     for (const char* key : {"player", "act", "step", "node", "foe_style", "foe_level", "powers", "foe_powers",
                             "ascension", "seed", "score0", "score1"})
@@ -651,6 +652,7 @@ TEST(LadderServerViews, FinishReplaysWritesMatchesInProgressOnce) {
     EXPECT_TRUE(replays_of(ZVRecorder::KIND_LADDER).empty());
     b.ladder.finish_replays();
     EXPECT_EQ(replays_of(ZVRecorder::KIND_LADDER).size(), in_progress);
+    EXPECT_EQ(b.ladder.replays_written(), static_cast<int64_t>(in_progress));
     b.ladder.finish_replays();
     const int64_t serial = b.ladder.match_serial(0);
     ASSERT_TRUE(b.run_until([&] { return b.ladder.match_serial(0) != serial; }));
@@ -664,6 +666,7 @@ TEST(LadderServerViews, NoReplaysUnlessAsked) {
     b.ladder.finish_replays();
     EXPECT_TRUE(replays_of(ZVRecorder::KIND_LADDER).empty());
     EXPECT_TRUE(replays_of(ZVRecorder::KIND_CROSSING).empty());
+    EXPECT_EQ(b.ladder.replays_written(), 0);
 }
 
 // The host's setup lives only during the factory call: the ladder keeps

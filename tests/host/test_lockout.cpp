@@ -109,6 +109,13 @@ TEST_P(HostLockout, NewcomersAreSeatedWhileTheAttackRuns) {
     const ZVEndpointStats s = ep.stats();
     if (c.kind == Kind::CONNECT_FLOOD) {
         EXPECT_GT(s.evicted_handshakes, 0);
+    } else if (c.kind == Kind::REPEATED_JOIN) {
+        // Players from one address beyond its share are turned away: its
+        // share (while the churn refills it) and the newcomer pair are all
+        // the endpoint holds.
+        EXPECT_GT(host.stats().refused_joins, 0);
+        EXPECT_GT(ep.native().player_count(), 2);
+        EXPECT_LE(ep.native().player_count(), ZVHostEndpoint::JOINED_PER_ADDRESS + 2);
     } else {
         EXPECT_GT(s.kicked_unjoined + s.refused, 0);
     }
@@ -119,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Attacks, HostLockout,
                                            Lockout{"idle", Kind::IDLE_NATIVE, 300, 0, 1},
                                            Lockout{"half-open", Kind::HALF_OPEN, 1000, 0, 4},
                                            Lockout{"slow", Kind::SLOW_HANDSHAKE, 200, 0, 1},
-                                           Lockout{"idle-web", Kind::IDLE_WEB, 200, 0, 1}),
+                                           Lockout{"idle-web", Kind::IDLE_WEB, 200, 0, 1},
+                                           Lockout{"join-flood", Kind::REPEATED_JOIN, 100, 6000, 1}),
                          [](const ::testing::TestParamInfo<Lockout>& param) {
                              std::string n = param.param.name;
                              for (char& ch : n)

@@ -46,6 +46,9 @@ TEST(Metrics, EverySeriesIsWrittenWithItsValue) {
     s.tables_finished = 6;
     s.rejected = {11, 1, 2, 3, 4};
     s.replays_written = 6;
+    s.ladder_replays_written = 8;
+    s.closed[S::NATIVE] = {1, 2, 3, 4};
+    s.closed[S::WEB] = {5, 6, 7, 8};
     const std::string text = ZVMetrics::render(s);
     const char* const expected[] = {
         "zelvorant_peers{transport=\"native\"} 3",
@@ -74,6 +77,11 @@ TEST(Metrics, EverySeriesIsWrittenWithItsValue) {
         "zelvorant_rejected_packets_total{reason=\"refused\"} 3",
         "zelvorant_rejected_packets_total{reason=\"unseated\"} 4",
         "zelvorant_replays_written_total 6",
+        "zelvorant_ladder_replays_written_total 8",
+        "zelvorant_connections_closed_total{transport=\"native\",reason=\"refused\"} 1",
+        "zelvorant_connections_closed_total{transport=\"native\",reason=\"backlog\"} 4",
+        "zelvorant_connections_closed_total{transport=\"web\",reason=\"handshake\"} 6",
+        "zelvorant_connections_closed_total{transport=\"web\",reason=\"unjoined\"} 7",
     };
     for (const char* line : expected) EXPECT_TRUE(has_line(text, line)) << line;
 }
@@ -96,7 +104,7 @@ TEST(Metrics, EachFamilyHasOneHelpAndOneTypeBeforeItsSamples) {
         EXPECT_EQ(name.rfind(current, 0), 0u) << line;
         EXPECT_EQ(name.rfind(ZVMetrics::PREFIX, 0), 0u) << line;
     }
-    EXPECT_EQ(typed.size(), 17u);
+    EXPECT_EQ(typed.size(), 19u);
     EXPECT_EQ(text.back(), '\n');
 }
 

@@ -250,4 +250,19 @@ TEST(NetHostQueues, OnlyAValidJoinMakesAPeerAPlayerOfItsEndpoint) {
     EXPECT_EQ(s.repeated_joins, 1);
     EXPECT_EQ(s.not_seated, 1);
 }
+// An endpoint that takes no more players (all its places, or all of that
+// address's, are held): the JOIN is turned away and the peer queued nowhere.
+TEST(NetHostQueues, AJoinTheEndpointDoesNotAdmitIsRejected) {
+    ZVHostBench bench;
+    const ZVPeerId first = bench.join();
+    bench.run();
+    bench.ep.refuse_admission = true;
+    const ZVPeerId refused = bench.join();
+    bench.run_to(90);
+    EXPECT_EQ(ZVHostBench::bye_of(bench.ep.take(refused)), static_cast<int64_t>(P::Bye::REJECTED));
+    EXPECT_TRUE(bench.ep.was_disconnected(refused));
+    EXPECT_TRUE(bench.host.duels().empty()) << "nobody to pair the first player with";
+    EXPECT_EQ(bench.ep.admitted, (std::set<ZVPeerId>{first}));
+    EXPECT_EQ(bench.host.stats().refused_joins, 1);
+}
 } // namespace

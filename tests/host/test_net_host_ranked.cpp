@@ -24,6 +24,7 @@ public:
     std::vector<bool> dirty;
     ZVMatchServer match;
     int64_t steps = 0;
+    int64_t written = 0;
     bool over = false, ended = false;
     std::vector<int64_t> inputs_from, picks;
 
@@ -46,6 +47,7 @@ public:
     std::span<const uint8_t> snapshot_view(int64_t player) override {
         return match.snapshot_view(side_of(player));
     }
+    int64_t replays_written() const override { return written; }
 };
 
 struct RankedCase : Bench {
@@ -76,6 +78,28 @@ TEST(NetHostRanked, WithoutALadderRankedPlayersAreRefused) {
         EXPECT_EQ(Bench::bye_of(bench.ep.take(peer)), static_cast<int64_t>(P::Bye::REJECTED));
         EXPECT_EQ(bench.host.ranked_queue().size() + bench.host.ranked_doubles_queue().size(), 0);
     }
+}
+
+// The ladders' replays count while their tables are open and after they
+// closed, apart from the plain tables' own.
+TEST(NetHostRanked, TheLaddersReplaysAreCountedOpenAndClosed) {
+    RankedCase c(2);
+    ASSERT_NE(c.ladder, nullptr);
+    c.ladder->written = 3;
+    EXPECT_EQ(c.host.ladder_replays_written(), 3);
+    c.ladder->written = 5;
+    c.ladder->over = true;
+    c.tick_with(c.players);
+    EXPECT_TRUE(c.host.duels().empty());
+    EXPECT_EQ(c.host.ladder_replays_written(), 5);
+    EXPECT_EQ(c.host.replays_written(), 0);
+
+    // A second ladder adds to what the first left.
+    for (int i = 0; i < 2; ++i) c.players.push_back(c.join(P::Lobby::LADDER));
+    c.run_to(c.host.current_tick() + 60);
+    ASSERT_EQ(c.host.duels().size(), 1u);
+    c.ladder->written = 2;
+    EXPECT_EQ(c.host.ladder_replays_written(), 7);
 }
 
 TEST(NetHostRanked, ATableIsBuiltFromTheQueueAndGreetsWithTheLaddersRun) {

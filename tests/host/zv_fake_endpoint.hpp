@@ -60,6 +60,8 @@ public:
     bool was_disconnected(ZVPeerId peer) const { return _disconnected.contains(peer); }
     // The peers the host said joined.
     std::set<ZVPeerId> admitted;
+    // Every admission refused, as by a full endpoint.
+    bool refuse_admission = false;
     int64_t flushes = 0;
 
     // --- ZVHostEndpoint -------------------------------------------------------
@@ -81,7 +83,11 @@ public:
         return it == _latency.end() ? 0.0 : it->second;
     }
     int64_t peer_count() const override { return static_cast<int64_t>(_alive.size()); }
-    void admit(ZVPeerId peer) override { admitted.insert(peer); }
+    bool admit(ZVPeerId peer) override {
+        if (refuse_admission) return false;
+        admitted.insert(peer);
+        return true;
+    }
     int64_t silent_ms(ZVPeerId peer) const override {
         auto it = _silent.find(peer);
         return it == _silent.end() ? 0 : it->second;

@@ -66,7 +66,18 @@ INSTANTIATE_TEST_SUITE_P(
                                {3, 4, 100 * SECOND},
                                {{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {5, "e"}},
                                {1, 2},
-                               3}),
+                               3},
+                      PoolCase{"a front on the machine: not refused, the capacity makes room",
+                               {4, 2, 100 * SECOND, true, true},
+                               {{1, "127.0.0.1"},
+                                {2, "127.0.0.1"},
+                                {3, "127.0.0.1"},
+                                {4, "127.0.0.2"},
+                                {5, "127.0.0.2"},
+                                {6, "127.0.0.2"},
+                                {7, "127.0.0.1"}},
+                               {1, 2},
+                               4}),
     [](const ::testing::TestParamInfo<PoolCase>& param) { return "case" + std::to_string(param.index); });
 
 TEST(Admission, TheDeadlineRunsFromEachArrivalAndLeavingEndsIt) {
@@ -88,5 +99,67 @@ TEST(Admission, TheDeadlineRunsFromEachArrivalAndLeavingEndsIt) {
     pool.leave(2);
     pool.leave(42);
     EXPECT_EQ(pool.size(), 0);
+}
+// Players: capped in all and per address; 127.0.0.1 and ::1 count towards the whole
+// only unless told otherwise; leaving frees the place.
+TEST(PlayerTally, CapsTheWholeAndEachAddressLoopbackOnlyTheWhole) {
+    struct Case {
+        const char* name;
+        ZVPlayerTally::Limits limits;
+        std::vector<Arrival> joins;
+        std::vector<bool> admitted;
+    };
+    const Case cases[] = {
+        {"per address",
+         {8, 2, true},
+         {{1, "10.0.0.1"}, {2, "10.0.0.1"}, {3, "10.0.0.1"}, {4, "10.0.0.2"}},
+         {true, true, false, true}},
+        {"the whole",
+         {3, 2, true},
+         {{1, "10.0.0.1"}, {2, "10.0.0.2"}, {3, "10.0.0.3"}, {4, "10.0.0.4"}},
+         {true, true, true, false}},
+        {"loopback exempt",
+         {4, 1, true},
+         {{1, "127.0.0.1"}, {2, "127.0.0.1"}, {3, "::1"}, {4, "::1"}, {5, "127.0.0.1"}},
+         {true, true, true, true, false}},
+        {"the rest of 127/8 counted",
+         {4, 1, true},
+         {{1, "127.0.0.2"}, {2, "127.0.0.2"}, {3, "127.0.0.1"}},
+         {true, false, true}},
+        {"loopback counted",
+         {4, 1, false},
+         {{1, "127.0.0.1"}, {2, "127.0.0.1"}, {3, "::ffff:127.0.0.1"}},
+         {true, false, true}},
+        {"no cap per address",
+         {4, 0, false},
+         {{1, "10.0.0.1"}, {2, "10.0.0.1"}, {3, "10.0.0.1"}},
+         {true, true, true}},
+        {"again is one",
+         {4, 1, true},
+         {{1, "10.0.0.1"}, {1, "10.0.0.1"}, {2, "10.0.0.1"}},
+         {true, true, false}},
+    };
+    for (const Case& c : cases) {
+        ZVPlayerTally tally(c.limits);
+        for (size_t i = 0; i < c.joins.size(); ++i)
+            EXPECT_EQ(tally.join(c.joins[i].id, c.joins[i].address), c.admitted[i]) << c.name << " #" << i;
+    }
+
+    ZVPlayerTally tally({2, 1, true});
+    ASSERT_TRUE(tally.join(1, "10.0.0.1"));
+    EXPECT_FALSE(tally.join(2, "10.0.0.1"));
+    EXPECT_FALSE(tally.holds(2));
+    tally.leave(1);
+    tally.leave(99);
+    EXPECT_EQ(tally.from("10.0.0.1"), 0);
+    EXPECT_TRUE(tally.join(2, "10.0.0.1"));
+    EXPECT_EQ(tally.size(), 1);
+}
+
+TEST(PlayerTally, Loopback) {
+    for (const char* a : {"127.0.0.1", "::1", "::ffff:127.0.0.1"})
+        EXPECT_TRUE(ZVPlayerTally::is_loopback(a)) << a;
+    for (const char* a : {"10.0.0.1", "127.1.2.3", "127.0.0.2", "::2", "", "1127.0.0.1", "::ffff:10.0.0.1"})
+        EXPECT_FALSE(ZVPlayerTally::is_loopback(a)) << a;
 }
 } // namespace

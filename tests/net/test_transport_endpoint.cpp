@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -88,4 +89,76 @@ TEST(MergedEndpoint, WebIdsWithoutAGateGoNowhere) {
     endpoint.poll(events);
     EXPECT_TRUE(events.empty());
 }
+// Players from one address: JOINED_PER_ADDRESS at most, on either transport,
+// once loopback counts like any address; a place freed by a player who
+// leaves is taken by the next. Loopback itself is not capped by default.
+class PlayersPerAddress : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PlayersPerAddress, BeyondTheCapAJoinIsNotAdmittedUntilAPlayerLeaves) {
+    const bool web = GetParam();
+    ZVDrivenClock clock;
+    ZVMergedEndpoint endpoint(clock);
+    ASSERT_TRUE(endpoint.open(0, "127.0.0.1"));
+    ASSERT_TRUE(endpoint.open_web(0, "127.0.0.1"));
+    const int64_t cap = ZVHostEndpoint::JOINED_PER_ADDRESS;
+    const size_t clients = static_cast<size_t>(cap) + 2;
+    std::vector<std::unique_ptr<ZVNetClient>> natives;
+    std::vector<std::unique_ptr<ZVWebClient>> webs;
+    for (size_t i = 0; i < clients; ++i) {
+        if (web) {
+            webs.push_back(std::make_unique<ZVWebClient>());
+            ASSERT_TRUE(webs.back()->connect_to("127.0.0.1", endpoint.web_port()));
+        } else {
+            natives.push_back(std::make_unique<ZVNetClient>());
+            ASSERT_TRUE(natives.back()->connect_to("127.0.0.1", endpoint.port()));
+        }
+    }
+    std::vector<ZVNetEvent> events;
+    auto step = [&] {
+        endpoint.poll(events);
+        for (auto& c : natives)
+            if (c) c->poll();
+        for (auto& c : webs)
+            if (c) c->poll();
+    };
+    std::vector<ZVPeerId> ids;
+    ASSERT_TRUE(zv_pump(step, [&] {
+        for (const ZVNetEvent& e : events)
+            if (e.type == Type::CONNECT) ids.push_back(e.peer);
+        events.clear();
+        return ids.size() == clients;
+    }));
+
+    if (web)
+        endpoint.web()->cap_loopback(true);
+    else
+        endpoint.native().cap_loopback(true);
+    for (int64_t i = 0; i < cap; ++i) EXPECT_TRUE(endpoint.admit(ids[static_cast<size_t>(i)])) << i;
+    EXPECT_TRUE(endpoint.admit(ids[0])) << "a player admitted again stays one";
+    EXPECT_FALSE(endpoint.admit(ids[static_cast<size_t>(cap)]));
+    EXPECT_TRUE(endpoint.alive(ids[static_cast<size_t>(cap)])) << "refused, yet left to the host";
+
+    // One player leaves: its place goes to the next.
+    if (web)
+        webs[0]->disconnect_from();
+    else
+        natives[0]->disconnect_from();
+    ASSERT_TRUE(zv_pump(step, [&] {
+        for (const ZVNetEvent& e : events)
+            if (e.type == Type::DISCONNECT && e.peer == ids[0]) return true;
+        return false;
+    }));
+    EXPECT_TRUE(endpoint.admit(ids[static_cast<size_t>(cap)]));
+    EXPECT_FALSE(endpoint.admit(ids[static_cast<size_t>(cap) + 1]));
+
+    // Uncapped loopback (the default): only the whole counts.
+    if (web)
+        endpoint.web()->cap_loopback(false);
+    else
+        endpoint.native().cap_loopback(false);
+    EXPECT_TRUE(endpoint.admit(ids[static_cast<size_t>(cap) + 1]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, PlayersPerAddress, ::testing::Bool(),
+                         [](const auto& c) { return c.param ? "web" : "enet"; });
 } // namespace

@@ -119,6 +119,32 @@ TEST_F(EnetTest, DisconnectLaterSendsWhatWasQueuedThenCloses) {
     EXPECT_EQ(host.peer_count(), 0);
 }
 
+// The last snapshot of a table goes out unreliably just before the table
+// closes its players' links. A client that reads the notice of disconnection
+// in the same poll as that packet loses the packet (ENet empties a peer's
+// queues on a disconnection): whatever the client's pace, the notice must
+// come later than the packet.
+TEST_F(EnetTest, APacketSentJustBeforeADisconnectIsReadByAClientThatPollsLate) {
+    const Bytes last = ZVProtocol::encode_ping();
+    ASSERT_TRUE(host.send_fast(peer, last));
+    host.disconnect_later(peer);
+    EXPECT_FALSE(host.alive(peer));
+    // Host ticks back to back while the client does not poll (a late frame).
+    for (int i = 0; i < 3; ++i) {
+        host.flush();
+        host.poll(events);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(zv_pump(
+        [&] {
+            both();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        },
+        [&] { return !events.empty() && events.back().type == Type::DISCONNECT; }));
+    EXPECT_TRUE(got(last));
+    EXPECT_FALSE(client.connected);
+}
+
 TEST_F(EnetTest, AClientThatLeavesIsReportedAtOnceAndANewOneGetsAFreshId) {
     client.disconnect_from();
     EXPECT_FALSE(client.connected);

@@ -30,8 +30,8 @@ TEST(WebClientUrl, SchemeAddressPortAndPath) {
 }
 
 TEST(WebClientUrl, WhatCannotBeDialledFailsAtOnce) {
-    // No TLS in the native build; malformed addresses; ports out of range.
-    for (const char* address : {"wss://127.0.0.1:27061/duel", "ws://", "ws://:80/duel",
+    // Malformed addresses; ports out of range.
+    for (const char* address : {"wss://", "ws://", "ws://:80/duel", "wss://[::1:443/duel",
                                 "ws://127.0.0.1:99999/duel", "ws://[::1/duel", "ws://127.0.0.1:12ab/duel"}) {
         ZVWebClient client;
         EXPECT_FALSE(client.connect_to(address, 0)) << address;

@@ -509,6 +509,43 @@ TEST_F(WebGateTest, AnOpenConnectionThatNeverJoinsIsClosedAtItsDeadlineAPlayerSt
     EXPECT_FALSE(has_event(Type::DISCONNECT, p));
 }
 
+// Liveness over an open WebSocket: the gate pings a quiet peer; one that
+// answers (its client reads) stays however long it sends nothing, one that
+// does not is closed once the idle timeout has passed. Real time: the
+// WebSocket's own timer, with a short timeout set for the test.
+TEST_F(WebGateTest, APeerThatAnswersNoPingIsClosedAfterTheIdleTimeoutAQuietOneThatDoesStays) {
+    constexpr int64_t IDLE_MS = 600;
+    gate->set_idle_timeout_ns(IDLE_MS * 1'000'000);
+    auto quiet = std::make_unique<ZVWebClient>();
+    auto gone = std::make_unique<ZVWebClient>();
+    const ZVPeerId q = open_one(quiet);
+    const ZVPeerId g = open_one(gone);
+    ASSERT_NE(q, 0);
+    ASSERT_NE(g, 0);
+    gate->admit(q);
+    gate->admit(g);
+    // From here `gone` is never polled again: it reads nothing, answers nothing.
+    const auto start = std::chrono::steady_clock::now();
+    int64_t closed_after_ms = -1;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(3 * IDLE_MS)) {
+        poll_gate();
+        quiet->poll();
+        if (closed_after_ms < 0 && has_event(Type::DISCONNECT, g))
+            closed_after_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::printf("[ inactivité ] pair muet fermé après %lld ms (délai %lld ms)\n",
+                static_cast<long long>(closed_after_ms), static_cast<long long>(IDLE_MS));
+    EXPECT_GE(closed_after_ms, IDLE_MS / 2);
+    EXPECT_LE(closed_after_ms, 3 * IDLE_MS);
+    EXPECT_FALSE(gate->alive(g));
+    EXPECT_TRUE(gate->alive(q));
+    EXPECT_TRUE(quiet->connected);
+    EXPECT_FALSE(has_event(Type::DISCONNECT, q));
+}
+
 TEST_F(WebGateTest, ConnectionsFromOneAddressBeyondItsCapAreRefused) {
     // Half-open connections from 127.0.0.2 (no handshake ever), then a
     // client from 127.0.0.1, which they never push out.
@@ -521,6 +558,22 @@ TEST_F(WebGateTest, ConnectionsFromOneAddressBeyondItsCapAreRefused) {
     raws[0]->read_available();
     EXPECT_FALSE(raws[0]->ended) << "the first ones wait for their deadline";
     EXPECT_EQ(gate->refused_count(), 3);
+    auto client = std::make_unique<ZVWebClient>();
+    EXPECT_NE(open_one(client), 0);
+}
+
+// Behind a TLS front on the same machine every browser comes from
+// 127.0.0.1: those connections are never refused for their address, and the
+// pool's capacity, its oldest making room, still bounds them.
+TEST_F(WebGateTest, ConnectionsFromAFrontOnTheMachineAreBoundedByTheCapacityOnly) {
+    std::vector<std::unique_ptr<RawSocket>> raws;
+    const int64_t n = ZVWebGate::UNJOINED_CAPACITY + 4;
+    for (int64_t i = 0; i < n; ++i) raws.push_back(std::make_unique<RawSocket>(gate->port(), "127.0.0.1"));
+    ASSERT_TRUE(zv_pump([&] { poll_gate(); }, [&] { return gate->stats().evicted_handshakes >= 4; }));
+    EXPECT_EQ(gate->refused_count(), 0);
+    EXPECT_EQ(gate->pending_count(), ZVWebGate::UNJOINED_CAPACITY);
+    EXPECT_TRUE(zv_pump([&] { raws.front()->read_available(); }, [&] { return raws.front()->ended; }))
+        << "the oldest made room";
     auto client = std::make_unique<ZVWebClient>();
     EXPECT_NE(open_one(client), 0);
 }

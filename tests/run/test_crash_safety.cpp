@@ -2,7 +2,8 @@
 // process saves the profile and the options over and over, generation after
 // generation, and is killed with SIGKILL at a random moment; every load
 // afterwards finds the generation it last finished or the one it was
-// writing, whole. ZV_CRASH_ROUNDS sets the number of kills (a few dozen by
+// writing, whole, and the next save removes the temporary file a kill left.
+// ZV_CRASH_ROUNDS sets the number of kills (a few dozen by
 // default, a few seconds).
 #include <gtest/gtest.h>
 
@@ -102,5 +103,7 @@ TEST(CrashSafety, AKilledSaveLeavesThePreviousOrTheNewFileWhole) {
                 "temporaires laissés\n",
                 static_cast<long long>(rounds()), static_cast<long long>(newer),
                 static_cast<long long>(leftovers));
+    // Each round's last save removed what its kill left half written.
+    EXPECT_EQ(leftovers, 0);
 }
 } // namespace
