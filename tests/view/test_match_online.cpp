@@ -583,7 +583,7 @@ public:
     bool alive(ZVPeerId peer) const override { return _inner.alive(peer); }
     double latency_ms(ZVPeerId peer) const override { return _inner.latency_ms(peer); }
     int64_t peer_count() const override { return _inner.peer_count(); }
-    void admit(ZVPeerId peer) override { _inner.admit(peer); }
+    bool admit(ZVPeerId peer) override { return _inner.admit(peer); }
 
 private:
     struct Held {
