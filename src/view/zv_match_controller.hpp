@@ -9,12 +9,16 @@
 //
 // The home page (also the pause menu), the settings, the credits and the
 // free duel's end panel are ZVMenu pages, dispatched in zv_match_pages.cpp.
-// Screens that do not exist yet (runs, LAN, online, TV, training) have named
-// seams; their home rows flash that the mode is not available yet, and "play"
-// starts a free duel against the computer.
+// Runs and their screens (zv_match_runs.cpp) and the local modes, TV,
+// training, versus, local doubles and the bench (zv_match_local_modes.cpp),
+// show their screens on the choice overlay. Screens that do not exist yet
+// (LAN, online) have named seams; their home rows flash that the mode is not
+// available yet.
 //
 // It draws only when the renderer is ready, so tests drive it with a fake
 // platform and a renderer that was never initialised.
+//
+// Contents: the state of runs and local modes · the controller
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -25,10 +29,12 @@
 #include <vector>
 
 #include "net/zv_web_clients.hpp"
+#include "run/zv_channel.hpp"
 #include "run/zv_controls.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_profile.hpp"
 #include "run/zv_skin.hpp"
+#include "run/zv_training.hpp"
 #include "view/zv_arena.hpp"
 #include "view/zv_camera.hpp"
 #include "view/zv_feedback.hpp"
@@ -41,9 +47,32 @@
 #include "view/zv_match_cues.hpp"
 #include "view/zv_match_flow.hpp"
 #include "view/zv_menu.hpp"
+#include "view/zv_overlay.hpp"
+#include "view/zv_run_flow.hpp"
 #include "view/zv_scene.hpp"
 #include "view/zv_screen.hpp"
+#include "view_core/zv_end_of_match.hpp"
 #include "view_core/zv_frame_clock.hpp"
+#include "view_core/zv_local_modes.hpp"
+
+// --- the state of runs and local modes ---------------------------------------------------------
+
+struct ZVMatchModes {
+    // The choice overlay of the run screens and the end panels, and which screen it shows.
+    ZVOverlay overlay;
+    ZVRunScreenKind overlay_screen = ZVRunScreenKind::NONE;
+    // The run chain, made at start.
+    std::unique_ptr<ZVRunFlow> runs;
+    std::optional<ZVTraining> lesson;
+    // The TV once started, its programme and its bench.
+    std::unique_ptr<ZVChannel> channel;
+    std::unique_ptr<ZVTvPlayback> tv;
+    std::optional<ZVTvBench> bench;
+    // The HUD's lines of the mode in play, made again when the mode's values change.
+    std::string mode_lines, lesson_title;
+};
+
+// --- the controller ------------------------------------------------------------------------------
 
 class ZVMatchController final : public ZVSeatReader {
 public:
@@ -128,6 +157,20 @@ public:
     const std::string& room_typed() const { return _room_typed; }
     const ZVProfile& profile() const { return _profile; }
     double fps_smoothed() const { return _fps_smoothed; }
+    // The choice overlay of the run screens and the end panels.
+    const ZVOverlay& overlay() const { return _modes.overlay; }
+    // Which screen the overlay shows (NONE when closed).
+    ZVRunScreenKind overlay_screen() const {
+        return _modes.overlay.is_open() ? _modes.overlay_screen : ZVRunScreenKind::NONE;
+    }
+    // The run chain; null before start().
+    const ZVRunFlow* runs() const { return _modes.runs.get(); }
+    // The TV once started (it lasts for the program's life), and its bench.
+    const ZVTvPlayback* tv() const { return _modes.tv.get(); }
+    const ZVTvBench* bench() const { return _modes.bench ? &*_modes.bench : nullptr; }
+    const std::optional<ZVTraining>& lesson() const { return _modes.lesson; }
+    // The HUD's lines of the mode in play.
+    const std::string& mode_lines() const { return _modes.mode_lines; }
     bool active_match() const;
     float gui_scale() const;
 
@@ -136,7 +179,10 @@ private:
     ZVInput seat0(const ZVState& state, double delta) override;
     ZVInput seat1(const ZVState& state, double delta) override;
     std::optional<ZVInput> seat0_step(const ZVState& state) override;
-    void stepped() override { _detect_events(); }
+    void stepped() override {
+        _detect_events();
+        _watch_lesson();
+    }
 
     void _apply_display();
     void _tame_gpu();
@@ -200,6 +246,50 @@ private:
     void _play(std::string_view group);
     ZVDeviceFacts _device_facts() const { return _device; }
 
+    // --- runs (zv_match_runs.cpp) ----------------------------------------------------------
+    void _make_run_flow();
+    // Home rows "play", "duo" and "daily".
+    void _start_run(int64_t seed, int64_t seats, bool daily);
+    // The run kept in the profile, taken up at start-up; false when there is none.
+    bool _resume_run();
+    // Shows what the run's flow says after a call: its screen, its duel or the home page.
+    void _after_run_step(const ZVRunStep& step);
+    void _sync_run();
+    void _begin_run_duel();
+    void _run_duel_finished();
+    void _play_run_cues();
+    // A report of record_rewards outside a run duel: announced, gathered while a run exists.
+    void _reward(const ZVRewardsReport& report);
+    void _show_rewards();
+    void _refresh_mode_lines();
+    // --- the overlay -------------------------------------------------------------------------
+    void _show_overlay(const ZVRunScreen& screen);
+    void _close_overlay();
+    void _layout_overlay();
+    // Routes one event to the open overlay; true when it took it.
+    bool _overlay_event(const ZVInputEvent& event);
+    void _drain_overlay();
+    void _on_overlay_choice(int index);
+    void _on_overlay_dismissed();
+
+    // --- local modes (zv_match_local_modes.cpp) -----------------------------------------------
+    // --tv-bench and --tv on the command line; false when neither is there.
+    bool _start_from_command_line();
+    void _start_tv(bool bench);
+    // The TV's part of the frame; false when the TV is off.
+    bool _tv_frame(double delta);
+    void _tv_loaded(const ZVTvPlayback::Frame& f);
+    void _bench_frame(double delta);
+    void _start_training();
+    void _watch_lesson();
+    void _start_versus();
+    void _start_doubles();
+    // The end-of-match branch of the kind of match that ended.
+    void _end_plan(const ZVEndPlan& plan);
+    ZVMatchMode _match_mode() const;
+    // Forgets every mode (run, lesson, versus, local doubles) before another starts.
+    void _forget_modes();
+
     ZVClientContext& _context;
     ZVOptions& _options;
 
@@ -235,7 +325,6 @@ private:
     bool _started = false;
     bool _focused = true;
     bool _mouse_free = false;
-    bool _overlay_open = false; // the choice overlay comes with the run screens
     bool _quit = false;
     bool _gate_requested = false;
     bool _relayout = false;
@@ -267,4 +356,6 @@ private:
     ZVGridPicker _picker;
     ZVFlags _flags;
     ZVLangPicker _lang{_flags};
+    // Runs and the local modes.
+    ZVMatchModes _modes;
 };

@@ -87,6 +87,9 @@ public:
     void start_countdown() { _countdown.start(); }
     // Forgets the match (the home page).
     void clear();
+    // Shows a match played elsewhere (a TV tape): copies of its last two
+    // states and its seed; nothing is recorded or stepped here.
+    void show(const ZVState& previous, const ZVState& state, int64_t seed);
 
     // One displayed frame of the loop. blocked: the menu or the overlay is
     // open, nothing advances and the accumulator keeps its value.

@@ -25,15 +25,12 @@
 // --- going home ----------------------------------------------------------------------------------
 
 void ZVMatchController::_show_start() {
-    // No LAN play, lesson, run or versus exist yet; the duel's skin and the match go.
-    _flow.training = false;
-    _flow.versus = false;
-    _free_duel = false;
-    _duel_skin_now.clear();
+    // No LAN play exists yet; the lesson, the run, versus, the TV's match, the
+    // duel's skin and the match go.
+    _forget_modes();
     _flow.clear();
     _flow.seats = 2;
     // The music style of the options comes back with the audio engine.
-    _overlay_open = false;
     capture_mouse(false);
     _goto("home");
 }
@@ -64,6 +61,8 @@ void ZVMatchController::_show_page() {
         _show_room_code();
     else if (_page == "end")
         _show_end();
+    else if (_page == "rewards")
+        _show_rewards();
     else
         _show_home();
 }
@@ -220,8 +219,21 @@ void ZVMatchController::_on_menu_activated(std::string_view id) {
     } else if (id == "abandon" || id == "home") {
         // The match is dropped without recording anything more.
         _show_start();
-    } else if (id == "play" || id == "again") {
-        // Until the run screens exist, "play" is a free duel against the computer.
+    } else if (id == "play") {
+        _start_run(ZVRunFlow::CLOCK_SEED, 2, false);
+    } else if (id == "duo") {
+        _start_run(ZVRunFlow::CLOCK_SEED, 4, false);
+    } else if (id == "daily") {
+        _start_run(ZVRun::daily_seed(), 2, true);
+    } else if (id == "training") {
+        _start_training();
+    } else if (id == "versus") {
+        _start_versus();
+    } else if (id == "doubles") {
+        _start_doubles();
+    } else if (id == "rewards") {
+        _goto("rewards");
+    } else if (id == "again") {
         _start_free_duel();
     } else if (id == "settings") {
         _goto("settings");

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "support/zv_alloc_counter.hpp"
+#include "support/zv_env_guard.hpp"
 #include "support/zv_fake_platform.hpp"
 #include "support/zv_input_events.hpp"
+#include "support/zv_temp_dir.hpp"
 
 #include "platform/zv_platform.hpp"
 #include "run/zv_content.hpp"
@@ -31,7 +33,11 @@ ZVInputEvent letter(char c) {
     return e;
 }
 
+// Each case has its own user folder: a run under way stays in the profile.
 struct Pages : ::testing::Test {
+    ZVLogOpened log;
+    ZVTempDir user;
+    ZVEnvGuard user_env{"ZV_USER_DIR", user.path.c_str()};
     ZVFakePlatform platform{1280, 720};
     ZVRenderer renderer;
     ZVTextShaper shaper;
@@ -43,6 +49,7 @@ struct Pages : ::testing::Test {
     void SetUp() override {
         ZVOptions::from_controls(ZVControls::load_default()).save(); // a fresh options file
         context.text.set_locale("fr");
+        c.set_seed(4);
         c.start();
         context.text.set_locale("fr");
         options.locale = "fr";
@@ -159,7 +166,7 @@ TEST_F(Pages, TheCodePageTypesWithoutAKeyboard) {
 }
 
 TEST_F(Pages, ModesNotInThisVersionSayTheyAreNotAvailable) {
-    for (const char* id : {"rewards", "training", "online", "lan", "versus", "room"}) {
+    for (const char* id : {"online", "lan", "room"}) {
         select(id);
         tap(ZVKey::RETURN);
         EXPECT_EQ(c.page(), "home") << id;
@@ -268,7 +275,8 @@ TEST_F(Pages, ATouchAndTheMouseEventMadeFromItStepOnce) {
 // --- input held over from a match -----------------------------------------------------------
 
 TEST_F(Pages, InputHeldFromTheMatchChoosesNothingOnThePauseMenu) {
-    tap(ZVKey::RETURN); // play
+    tap(ZVKey::RETURN); // play: a run's map
+    send(letter('2'));  // its duel
     ASSERT_TRUE(c.flow().has_match());
     frames(200);
     // Enter and the left button go down during play, then Escape pauses.
@@ -408,6 +416,7 @@ TEST(PagesAllOpen, TheSwitchReachesTheProfile) {
 
 TEST_F(Pages, PortraitPausesTheMatchWhileTheWindowChangesShape) {
     tap(ZVKey::RETURN);
+    send(letter('2'));
     frames(200);
     const int64_t tick = c.flow().state().tick;
     send(letter('p'));
@@ -430,7 +439,7 @@ TEST_F(Pages, AWindowChangingShapeUnderThePointerSelectsNothing) {
     send(zvtest::mouse_motion(210, 338, 0, 0));
     EXPECT_EQ(c.menu().selected_id(), "play");
     tap(ZVKey::RETURN);
-    EXPECT_TRUE(c.flow().has_match());
+    EXPECT_EQ(c.overlay_screen(), ZVRunScreenKind::MAP);
 }
 
 // --- allocations --------------------------------------------------------------------------------
