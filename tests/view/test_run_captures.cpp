@@ -16,6 +16,7 @@
 
 #include "base/zv_json.hpp"
 #include "support/zv_temp_dir.hpp"
+#include "view/zv_menu.hpp"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -45,7 +46,8 @@ struct Shot {
 };
 
 // Runs the client with the user folder and data folder given.
-Shot run_client(const std::string& args, const fs::path& user, const fs::path& data = {}) {
+Shot run_client(const std::string& args, const fs::path& user, const fs::path& data = {},
+                const std::string& size = "480x270") {
     const std::string file = (user / "shot.png").string();
     fs::remove(file);
     std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 "
@@ -53,7 +55,7 @@ Shot run_client(const std::string& args, const fs::path& user, const fs::path& d
                           user.string() + "' ";
     if (!data.empty()) command += "ZV_DATA_DIR='" + data.string() + "' ";
     command +=
-        "'" ZV_CLIENT_PROGRAM "' --sans-intro --size 480x270 --capture '" + file + "' " + args + " 2>&1";
+        "'" ZV_CLIENT_PROGRAM "' --sans-intro --size " + size + " --capture '" + file + "' " + args + " 2>&1";
     Shot out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[512];
@@ -136,6 +138,38 @@ TEST(RunCaptures, TheTvWithNothingToShowSaysSo) {
     const int middle = tv.width / 3 * tv.height;
     EXPECT_GT(tv.count_near(BACKGROUND, 12.0, tv.width / 3, 0, 2 * tv.width / 3, tv.height), middle * 8 / 10);
     EXPECT_GT(tv.count_near(INK, 60.0, 0, 0, tv.width, tv.height), 100);
+}
+
+// The map's last row opens the shop: with no gold every card is dimmed, its
+// title and price faded, none in the titles' ink.
+TEST(RunCaptures, TheShopWithNoGoldDimsEveryCard) {
+    ZVTempDir user;
+    const std::string script = user.file("shop.txt");
+    std::ofstream(script) << "0 key Return tap\n1 key 3 tap\n";
+    Shot shop =
+        run_client("--graine 100 --frames 8 --input-script '" + script + "'", user.path, {}, "1280x720");
+    ASSERT_EQ(shop.status, 0) << shop.output;
+    ASSERT_FALSE(shop.px.empty()) << shop.output;
+    // The title above the cards, in ink.
+    EXPECT_GT(shop.count_near(INK, 40.0, 440, 60, 840, 115), 400);
+    // The three cards: text and glyphs, faded.
+    const int cards = 1280 * 720 - shop.count_near(BACKGROUND, 20.0, 0, 0, 1280, 720);
+    EXPECT_GT(cards, 20000);
+    EXPECT_LT(shop.count_near(INK, 40.0, 250, 250, 1030, 580), 30);
+}
+
+// The home page's rewards row: the rank, the experience row selected first.
+TEST(RunCaptures, TheRewardsPage) {
+    ZVTempDir user;
+    const std::string script = user.file("rewards.txt");
+    std::ofstream(script) << "0 key Down tap\n2 key Return tap\n";
+    Shot page = run_client("--frames 8 --input-script '" + script + "'", user.path, {}, "1280x720");
+    ASSERT_EQ(page.status, 0) << page.output;
+    ASSERT_FALSE(page.px.empty()) << page.output;
+    // The upper-case title, then the selected row (the experience) under the rank's header.
+    EXPECT_GT(page.count_near(INK, 40.0, 440, 65, 840, 115), 400);
+    EXPECT_GT(page.count_near(ZVMenu::SELECTED, 6.0, 300, 205, 900, 238), 15000);
+    EXPECT_GT(page.count_near(ZVMenu::ACCENT, 30.0, 280, 160, 1000, 200), 50);
 }
 
 } // namespace
