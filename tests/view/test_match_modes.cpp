@@ -1,0 +1,234 @@
+// The controller's local modes and the run kept in the profile, without a
+// window: training's table and its still opponent, versus and local doubles
+// with their end panels, the TV from the command line with nothing to show,
+// a run taken up at start-up, one that cannot be, and one abandoned.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/zv_env_guard.hpp"
+#include "support/zv_fake_platform.hpp"
+#include "support/zv_input_events.hpp"
+#include "support/zv_temp_dir.hpp"
+
+#include "base/zv_json.hpp"
+#include "platform/zv_platform.hpp"
+#include "run/zv_content.hpp"
+#include "run/zv_options.hpp"
+#include "run/zv_profile.hpp"
+#include "run/zv_text.hpp"
+#include "sim/zv_state.hpp"
+#include "text/zv_text_shaper.hpp"
+#include "view/zv_match_controller.hpp"
+#include "view/zv_renderer.hpp"
+#include "view_core/zv_saved_run.hpp"
+
+namespace {
+
+using zvtest::key;
+
+// One controller over a user folder that the case owns.
+struct Client {
+    ZVFakePlatform platform{1280, 720};
+    ZVRenderer renderer; // never initialised: nothing is drawn
+    ZVTextShaper shaper;
+    ZVOptions options;
+    const ZVContent& content;
+    ZVClientContext context;
+    ZVMatchController c{context};
+
+    Client(const ZVContent& data, std::vector<std::string> args = {})
+        : content(data), context{platform, renderer,        shaper, options,
+                                 data,     std::move(args), false,  ZVText(data.strings)} {
+        context.text.set_locale("fr");
+        c.set_seed(100);
+        c.start();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            platform.clock += 1.0 / 60.0;
+            c.frame(1.0 / 60.0);
+        }
+    }
+    void tap(ZVKey k) {
+        c.on_event(key(k));
+        c.on_event(key(k, false));
+    }
+    void tap(char letter) { tap(static_cast<ZVKey>(letter)); }
+    void select(std::string_view id) {
+        for (int i = 0; i < 60 && c.menu().selected_id() != id; ++i) tap(ZVKey::DOWN);
+        ASSERT_EQ(c.menu().selected_id(), id);
+    }
+    // Plays on until the last goal, scored by team 0 when it wins.
+    void finish(bool team0_wins) {
+        frames(200);
+        ZVState& s = c.flow().state();
+        (team0_wins ? s.score0 : s.score1) = s.tuning->goals_to_win - 1;
+        const double end = team0_wins ? s.tuning->half_h - 0.05 : 0.05 - s.tuning->half_h;
+        for (int i = 0; i < 600 && !c.flow().finished(); ++i) {
+            if (s.phase == Phase::PLAY) {
+                s.puck_x = 0.0;
+                s.puck_y = end;
+                s.puck_vx = 0.0;
+                s.puck_vy = team0_wins ? 4.0 : -4.0;
+            }
+            frames(1);
+        }
+        ASSERT_TRUE(c.flow().finished());
+    }
+};
+
+struct Modes : ::testing::Test {
+    ZVLogOpened log;
+    ZVTempDir user;
+    ZVEnvGuard user_env{"ZV_USER_DIR", user.path.c_str()};
+    ZVContent content = ZVContent::load();
+};
+
+// --- training --------------------------------------------------------------------------------
+
+TEST_F(Modes, TrainingSetsItsTableBeforeTheRecordingAndHoldsTheOpponentStill) {
+    Client t(content);
+    t.select("training");
+    t.tap(ZVKey::RETURN);
+    ASSERT_TRUE(t.c.flow().has_match());
+    EXPECT_TRUE(t.c.flow().training);
+    ASSERT_TRUE(t.c.lesson().has_value());
+    const ZVState& s = t.c.flow().state();
+    EXPECT_EQ(s.tuning->goals_to_win, ZVTrainingSetup::GOALS_TO_WIN);
+    EXPECT_DOUBLE_EQ(s.sides[0]->goal_half_w, ZVTrainingSetup::OWN_GOAL_HALF_W);
+    // The recording starts from the lesson's table, so its replay replays this match.
+    ASSERT_TRUE(t.c.flow().recorder().replay().tuning.has_value());
+    EXPECT_EQ(t.c.flow().recorder().replay().tuning->goals_to_win, ZVTrainingSetup::GOALS_TO_WIN);
+    EXPECT_EQ(t.c.banner().text, t.context.text.t("training.title"));
+    EXPECT_FALSE(t.c.mode_lines().empty());
+    t.frames(300);
+    ASSERT_GT(t.c.flow().state().tick, 60);
+    EXPECT_NEAR(t.c.flow().state().mallets[4], s.home_x(1), 1e-9);
+    EXPECT_NEAR(t.c.flow().state().mallets[5], s.home_y(1), 1e-9);
+    // A lesson is an active match: Escape pauses it.
+    t.tap(ZVKey::ESCAPE);
+    EXPECT_TRUE(t.c.menu().is_open());
+}
+
+// --- versus and local doubles ------------------------------------------------------------------
+
+TEST_F(Modes, VersusEndsOnItsPanelWhoseRowsPlayAgainOrGoHome) {
+    Client t(content);
+    t.select("versus");
+    t.tap(ZVKey::RETURN);
+    ASSERT_TRUE(t.c.flow().has_match());
+    EXPECT_TRUE(t.c.flow().versus);
+    EXPECT_EQ(t.c.flow().state().player_count(), 2);
+    EXPECT_TRUE(t.c.mouse_free());
+    const int64_t xp = t.c.profile().xp();
+    t.finish(false);
+    ASSERT_EQ(t.c.overlay_screen(), ZVRunScreenKind::VERSUS_END);
+    EXPECT_EQ(t.c.overlay().option_count(), 2);
+    EXPECT_EQ(t.c.overlay().title(), t.context.text.t("ui.versus.won", 2));
+    EXPECT_GT(t.c.profile().xp(), xp); // the local match's reward
+    t.tap('1');
+    EXPECT_FALSE(t.c.overlay().is_open());
+    EXPECT_TRUE(t.c.flow().versus);
+    EXPECT_EQ(t.c.flow().state().tick, 0);
+    EXPECT_TRUE(t.c.flow().countdown().running());
+    t.finish(true);
+    ASSERT_EQ(t.c.overlay_screen(), ZVRunScreenKind::VERSUS_END);
+    EXPECT_EQ(t.c.overlay().title(), t.context.text.t("ui.versus.won", 1));
+    t.tap(ZVKey::SPACE);
+    EXPECT_EQ(t.c.page(), "home");
+    EXPECT_TRUE(t.c.menu().is_open());
+    EXPECT_FALSE(t.c.flow().versus);
+}
+
+TEST_F(Modes, LocalDoublesSeatsFourAndItsPanelGoesHome) {
+    Client t(content);
+    t.select("doubles");
+    t.tap(ZVKey::RETURN);
+    ASSERT_TRUE(t.c.flow().has_match());
+    EXPECT_EQ(t.c.flow().state().player_count(), 4);
+    const auto& bots = t.c.flow().bots();
+    ASSERT_EQ(bots.size(), 4u);
+    EXPECT_FALSE(bots[0].has_value());
+    for (size_t i = 1; i < 4; ++i) ASSERT_TRUE(bots[i].has_value()) << i;
+    EXPECT_EQ(t.c.flow().ally_style, t.c.flow().foe_style);
+    EXPECT_EQ(bots[2]->partner, 0);
+    // Not an active match: Escape frees the pointer instead of pausing.
+    t.frames(10);
+    t.tap(ZVKey::ESCAPE);
+    EXPECT_FALSE(t.c.menu().is_open());
+    t.finish(true);
+    ASSERT_EQ(t.c.overlay_screen(), ZVRunScreenKind::DOUBLES_END);
+    EXPECT_EQ(t.c.overlay().title(), t.context.text.t("ui.flash.win"));
+    t.tap('2');
+    EXPECT_EQ(t.c.page(), "home");
+    EXPECT_FALSE(t.c.flow().has_match());
+}
+
+// --- the TV ------------------------------------------------------------------------------------
+
+TEST_F(Modes, TheTvFromTheCommandLineSaysWhenThereIsNothingToShow) {
+    Client t(content, {"--tv"});
+    ASSERT_NE(t.c.tv(), nullptr);
+    EXPECT_FALSE(t.c.menu().is_open());
+    EXPECT_TRUE(t.c.hud().broadcast());
+    EXPECT_EQ(t.c.banner().text, t.context.text.t("ui.tv.empty"));
+    EXPECT_FALSE(t.c.flow().has_match());
+    t.frames(60);
+    EXPECT_FALSE(t.c.flow().has_match());
+    EXPECT_FALSE(t.c.quit_requested());
+    // The home-page request leaves the TV for the home page.
+    t.tap('r');
+    EXPECT_EQ(t.c.tv(), nullptr);
+    EXPECT_EQ(t.c.page(), "home");
+}
+
+// --- the run kept in the profile ---------------------------------------------------------------
+
+TEST_F(Modes, ARunUnderWayIsTakenUpAtStartUp) {
+    {
+        Client first(content);
+        first.tap(ZVKey::RETURN); // "play"
+        ASSERT_EQ(first.c.overlay_screen(), ZVRunScreenKind::MAP);
+    }
+    Client again(content);
+    EXPECT_FALSE(again.c.menu().is_open());
+    EXPECT_EQ(again.c.overlay_screen(), ZVRunScreenKind::MAP);
+    ASSERT_NE(again.c.runs()->run(), nullptr);
+    // Its duel, then the pause menu's abandon: the profile forgets it.
+    again.tap('1');
+    ASSERT_TRUE(again.c.flow().has_match());
+    again.frames(200);
+    again.tap(ZVKey::ESCAPE);
+    again.select("abandon");
+    again.tap(ZVKey::RETURN);
+    EXPECT_EQ(again.c.page(), "home");
+    EXPECT_FALSE(again.c.runs()->has_run());
+    Client third(content);
+    EXPECT_TRUE(third.c.menu().is_open());
+    EXPECT_EQ(third.c.page(), "home");
+    EXPECT_EQ(third.c.overlay_screen(), ZVRunScreenKind::NONE);
+}
+
+TEST_F(Modes, ASavedRunThatCannotBeRestoredIsSetAsideAndTheHomePageShows) {
+    {
+        Client first(content);
+        first.tap(ZVKey::RETURN);
+    }
+    // A hand-edited profile: a power no catalogue knows.
+    const std::string path = user.file("profile.json");
+    std::optional<ZVOrderedJson> doc = ZVJsonIO::read_file_ordered(path);
+    ASSERT_TRUE(doc && doc->contains("run"));
+    (*doc)["run"]["run"]["powers"] = ZVOrderedJson::array({"pouvoir_inconnu"});
+    std::ofstream(path, std::ios::trunc) << doc->dump();
+    Client again(content);
+    EXPECT_TRUE(again.c.menu().is_open());
+    EXPECT_EQ(again.c.page(), "home");
+    EXPECT_FALSE(again.c.runs()->has_run());
+    EXPECT_TRUE(std::filesystem::exists(ZVSavedRunStore::aside_path()));
+}
+
+} // namespace
