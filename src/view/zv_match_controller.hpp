@@ -262,6 +262,8 @@ private:
     void _reward(const ZVRewardsReport& report);
     void _show_rewards();
     void _refresh_mode_lines();
+    // The language changed: the mode's lines and the open run screen in the new one.
+    void _modes_texts_changed();
     // --- the overlay -------------------------------------------------------------------------
     void _show_overlay(const ZVRunScreen& screen);
     void _close_overlay();

@@ -483,6 +483,7 @@ void ZVMatchController::_on_language_picked(std::string_view code) {
     _hud.set_hint(hint("ui.hud.hints"));
     layout_hud();
     if (_menu.is_open()) _show_page();
+    _modes_texts_changed();
     flash(_context.text.t("ui.flash.language", ZVText::locale_name(now)));
 }
 
@@ -558,6 +559,7 @@ void ZVMatchController::_cycle_language() {
     flash(_context.text.t("ui.flash.language", ZVText::locale_name(code)));
     layout_hud();
     if (_menu.is_open()) _show_page();
+    _modes_texts_changed();
 }
 
 void ZVMatchController::_toggle_portrait() {

@@ -178,6 +178,22 @@ void ZVMatchController::_refresh_mode_lines() {
     _modes.lesson_title = ZVModeLines::lesson_title(_context.text, in);
 }
 
+void ZVMatchController::_modes_texts_changed() {
+    _refresh_mode_lines();
+    if (!_modes.overlay.is_open()) return;
+    const ZVRunScreenKind shown = _modes.overlay_screen;
+    if ((shown == ZVRunScreenKind::VERSUS_END || shown == ZVRunScreenKind::DOUBLES_END) &&
+        _flow.has_match()) {
+        const ZVState& s = _flow.state();
+        const ZVScreenTexts st{_context.text, _context.content, ZVOptions::touch(_device), {}};
+        _show_overlay(shown == ZVRunScreenKind::VERSUS_END
+                          ? ZVRunScreens::versus_end(st, s.score0, s.score1)
+                          : ZVRunScreens::doubles_end(st, s.score0, s.score1));
+    } else if (_modes.runs && _modes.runs->has_run()) {
+        _show_overlay(_modes.runs->screen());
+    }
+}
+
 // --- the overlay ---------------------------------------------------------------------------------
 
 void ZVMatchController::_show_overlay(const ZVRunScreen& screen) {
