@@ -88,6 +88,54 @@ struct Modes : ::testing::Test {
     ZVContent content = ZVContent::load();
 };
 
+// --- the run rows ------------------------------------------------------------------------------
+
+struct RunRow {
+    const char* row;
+    int64_t seats;
+    bool daily;
+};
+
+class RunRows : public Modes, public ::testing::WithParamInterface<RunRow> {};
+
+// "play", "duo" and "daily" start their runs on the map; its first duel is
+// played with the run's seats, foe and (in doubles) the ally's level.
+TEST_P(RunRows, StartOnTheMapAndPlayTheRunsDuel) {
+    const RunRow& r = GetParam();
+    Client t(content);
+    t.select(r.row);
+    t.tap(ZVKey::RETURN);
+    ASSERT_EQ(t.c.overlay_screen(), ZVRunScreenKind::MAP);
+    EXPECT_FALSE(t.c.menu().is_open());
+    EXPECT_TRUE(t.c.mouse_free());
+    const ZVRun* run = t.c.runs()->run();
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->seats, r.seats);
+    EXPECT_EQ(t.c.runs()->daily(), r.daily);
+    if (r.daily) {
+        EXPECT_EQ(t.c.banner().text, t.context.text.t("ui.flash.daily"));
+    }
+    EXPECT_EQ(t.c.overlay().option_count(), static_cast<int>(run->offered_nodes.size()) + 1); // and the shop
+    int duel = -1;
+    for (size_t i = 0; i < run->offered_nodes.size() && duel < 0; ++i)
+        if (run->offered_nodes[i] != ZVRun::NodeKind::EVENT) duel = static_cast<int>(i);
+    ASSERT_GE(duel, 0);
+    t.tap(static_cast<char>('1' + duel));
+    ASSERT_TRUE(t.c.flow().has_match());
+    EXPECT_FALSE(t.c.overlay().is_open());
+    EXPECT_FALSE(t.c.mouse_free());
+    EXPECT_EQ(t.c.flow().state().player_count(), r.seats);
+    EXPECT_EQ(t.c.flow().ai_level, run->foe_level);
+    EXPECT_EQ(t.c.flow().ally_level.has_value(), r.seats > 2);
+    EXPECT_FALSE(t.c.mode_lines().empty());
+    EXPECT_TRUE(t.c.active_match());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RunRows,
+                         ::testing::Values(RunRow{"play", 2, false}, RunRow{"duo", 4, false},
+                                           RunRow{"daily", 2, true}),
+                         [](const ::testing::TestParamInfo<RunRow>& p) { return std::string(p.param.row); });
+
 // --- training --------------------------------------------------------------------------------
 
 TEST_F(Modes, TrainingSetsItsTableBeforeTheRecordingAndHoldsTheOpponentStill) {
