@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/zv_alloc_counter.hpp"
 #include "support/zv_env_guard.hpp"
 #include "support/zv_fake_platform.hpp"
 #include "support/zv_input_events.hpp"
@@ -22,6 +23,7 @@
 #include "run/zv_text.hpp"
 #include "sim/zv_state.hpp"
 #include "text/zv_text_shaper.hpp"
+#include "view/zv_draw2d.hpp"
 #include "view/zv_match_controller.hpp"
 #include "view/zv_renderer.hpp"
 #include "view_core/zv_saved_run.hpp"
@@ -129,6 +131,31 @@ TEST_P(RunRows, StartOnTheMapAndPlayTheRunsDuel) {
     EXPECT_EQ(t.c.flow().ally_level.has_value(), r.seats > 2);
     EXPECT_FALSE(t.c.mode_lines().empty());
     EXPECT_TRUE(t.c.active_match());
+}
+
+// The run screens on show, drawn frame after frame, allocate nothing.
+TEST_F(Modes, ARunScreenOnShowAllocatesNothingPerFrame) {
+    Client t(content);
+    ZVDraw2D draw;
+    auto quiet = [&](ZVRunScreenKind kind) {
+        ASSERT_EQ(t.c.overlay_screen(), kind);
+        for (int i = 0; i < 3; ++i) {
+            t.frames(1);
+            draw.begin(1280, 720);
+            t.c.draw_2d(draw);
+        }
+        ZVAllocCounter counter;
+        for (int i = 0; i < 60; ++i) {
+            t.frames(1);
+            draw.begin(1280, 720);
+            t.c.draw_2d(draw);
+        }
+        EXPECT_EQ(counter.allocations(), 0) << static_cast<int>(kind);
+    };
+    t.tap(ZVKey::RETURN);
+    quiet(ZVRunScreenKind::MAP);
+    t.tap(static_cast<char>('1' + t.c.runs()->run()->offered_nodes.size())); // the shop
+    quiet(ZVRunScreenKind::SHOP);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RunRows,
