@@ -261,6 +261,36 @@ TEST_F(Modes, TheTvFromTheCommandLineSaysWhenThereIsNothingToShow) {
     EXPECT_EQ(t.c.page(), "home");
 }
 
+// A versus match leaves a replay; the bench plays it on the TV, counts one
+// second of its frames, prints its line and asks to quit.
+TEST_F(Modes, TheBenchPlaysAStoredReplayAndQuitsWithItsLine) {
+    {
+        Client t(content);
+        t.select("versus");
+        t.tap(ZVKey::RETURN);
+        t.finish(true);
+    }
+    Client b(content, {"--tv-bench", "1"});
+    ASSERT_NE(b.c.tv(), nullptr);
+    ASSERT_TRUE(b.c.tv()->has_tape());
+    ASSERT_TRUE(b.c.flow().has_match());
+    EXPECT_EQ(b.c.flow().state().player_count(), 2);
+    b.frames(30);
+    EXPECT_FALSE(b.c.quit_requested());
+    EXPECT_GT(b.c.flow().state().tick, 0);
+    ::testing::internal::CaptureStdout();
+    b.frames(40);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(b.c.quit_requested());
+    EXPECT_NE(out.find(" images en 1 s — "), std::string::npos) << out;
+    EXPECT_NE(out.find(" au-delà de 33 ms, pire "), std::string::npos) << out;
+    // Watching records nothing.
+    int replays = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(user.path / "replays"))
+        if (entry.path().extension() == ".zvr") ++replays;
+    EXPECT_EQ(replays, 1);
+}
+
 // --- the run kept in the profile ---------------------------------------------------------------
 
 TEST_F(Modes, ARunUnderWayIsTakenUpAtStartUp) {
