@@ -631,7 +631,8 @@ void ZVMatchController::_on_key(const ZVInputEvent& event) {
         _show_start();
         break;
     case 't':
-        if (_flow.has_match()) reload_tuning(false);
+        // The TV's tapes keep their own tables.
+        if (_flow.has_match() && !_modes.tv) reload_tuning(false);
         break;
     case '[':
         set_level(_flow.ai_level - 1);
