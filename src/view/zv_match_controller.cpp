@@ -40,6 +40,7 @@ ZVMatchController::ZVMatchController(ZVClientContext& context)
 
 ZVMatchController::~ZVMatchController() {
     _save_options_now();
+    _save_run_now();
     if (_context.renderer.ready()) _context.renderer.release(_scene);
 }
 
@@ -226,6 +227,7 @@ void ZVMatchController::frame(double delta) {
         _save_timer -= std::max(delta, 0.0);
         if (_save_timer <= 0.0) _save_options_now();
     }
+    _save_run_later(delta);
     // 7. The music's intensity (runs and the overlay come with their screens).
     if (_context.audio)
         _context.audio->set_intensity(ZVMatchCues::music_intensity(

@@ -70,6 +70,9 @@ struct ZVMatchModes {
     std::optional<ZVTvBench> bench;
     // The HUD's lines of the mode in play, made again when the mode's values change.
     std::string mode_lines, lesson_title;
+    // The kept run changed the profile in memory: saved once the delay runs out.
+    bool run_unsaved = false;
+    double run_save_timer = 0.0;
 };
 
 // --- the controller ------------------------------------------------------------------------------
@@ -262,6 +265,9 @@ private:
     void _reward(const ZVRewardsReport& report);
     void _show_rewards();
     void _refresh_mode_lines();
+    // The profile holding the kept run, written SAVE_DELAY after its last change.
+    void _save_run_later(double delta);
+    void _save_run_now();
     // The language changed: the mode's lines and the open run screen in the new one.
     void _modes_texts_changed();
     // --- the overlay -------------------------------------------------------------------------

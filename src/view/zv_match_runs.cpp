@@ -36,6 +36,11 @@ void ZVMatchController::_make_run_flow() {
     };
     // A fixed seed (--graine) gives reproducible runs too.
     hooks.now = [this] { return _fixed_seed.value_or(static_cast<int64_t>(std::time(nullptr))); };
+    // The disk's wait stays out of the frames that open the run's screens.
+    hooks.save_later = [this] {
+        _modes.run_unsaved = true;
+        _modes.run_save_timer = SAVE_DELAY;
+    };
     _modes.runs = std::make_unique<ZVRunFlow>(_context.content, _context.text, _profile, std::move(hooks));
     _modes.runs->chosen_ascension = _chosen_ascension;
 }
@@ -166,6 +171,18 @@ void ZVMatchController::_show_rewards() {
     _menu.max_page_width = ZVMenu::WIDTH;
     p.show(_menu);
     _layout_menu();
+}
+
+void ZVMatchController::_save_run_later(double delta) {
+    if (!_modes.run_unsaved) return;
+    _modes.run_save_timer -= std::max(delta, 0.0);
+    if (_modes.run_save_timer <= 0.0) _save_run_now();
+}
+
+void ZVMatchController::_save_run_now() {
+    if (!_modes.run_unsaved) return;
+    _modes.run_unsaved = false;
+    _profile.save();
 }
 
 // --- HUD lines -----------------------------------------------------------------------------------

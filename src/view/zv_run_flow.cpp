@@ -88,11 +88,12 @@ void ZVRunFlow::abandon() {
 
 void ZVRunFlow::_keep() {
     if (!_local || !_run) return;
-    if (_run->is_over()) {
-        ZVSavedRunStore::forget(_profile);
-        return;
-    }
-    ZVSavedRunStore::store(_profile, ZVSavedRun{*_run, _daily, _rewards, _duel_supers_start});
+    const bool now = !_hooks.save_later;
+    if (_run->is_over())
+        ZVSavedRunStore::forget(_profile, now);
+    else
+        ZVSavedRunStore::store(_profile, ZVSavedRun{*_run, _daily, _rewards, _duel_supers_start}, now);
+    if (!now) _hooks.save_later();
 }
 
 void ZVRunFlow::_settle() {

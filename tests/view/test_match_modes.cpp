@@ -139,7 +139,8 @@ TEST_F(Modes, ARunScreenOnShowAllocatesNothingPerFrame) {
     ZVDraw2D draw;
     auto quiet = [&](ZVRunScreenKind kind) {
         ASSERT_EQ(t.c.overlay_screen(), kind);
-        for (int i = 0; i < 3; ++i) {
+        // Past the delayed write of the kept run, a one-off after each change.
+        for (int i = 0; i < 70; ++i) {
             t.frames(1);
             draw.begin(1280, 720);
             t.c.draw_2d(draw);
