@@ -319,6 +319,21 @@ TEST_F(Modes, ARunUnderWayIsTakenUpAtStartUp) {
     EXPECT_EQ(third.c.overlay_screen(), ZVRunScreenKind::NONE);
 }
 
+// The kept run reaches the disk a moment after its last change, outside the
+// frame that opened the screen.
+TEST_F(Modes, TheKeptRunIsWrittenOnceTheSaveDelayRunsOut) {
+    Client t(content);
+    auto on_disk = [&] {
+        std::optional<ZVOrderedJson> doc = ZVJsonIO::read_file_ordered(user.file("profile.json"));
+        return doc && doc->is_object() && doc->contains("run") && !(*doc)["run"].is_null();
+    };
+    t.tap(ZVKey::RETURN); // "play"
+    ASSERT_EQ(t.c.overlay_screen(), ZVRunScreenKind::MAP);
+    EXPECT_FALSE(on_disk());
+    t.frames(static_cast<int>(ZVMatchController::SAVE_DELAY * 60.0) + 2);
+    EXPECT_TRUE(on_disk());
+}
+
 TEST_F(Modes, ASavedRunThatCannotBeRestoredIsSetAsideAndTheHomePageShows) {
     {
         Client first(content);
