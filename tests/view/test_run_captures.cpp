@@ -83,8 +83,9 @@ TEST(RunCaptures, ARunFromTheHomePageThroughItsFirstDuelAndDraftThenTheTv) {
     // "play", the map's first node (a duel from this seed), the draft's first card.
     const std::string script = user.file("run.txt");
     std::ofstream(script) << "0 key Return tap\n1 key 1 tap\n600 key 1 tap\n";
+    // The smallest window that still shows the map's title: 600 frames of play.
     Shot map = run_client("--graine 100 --autopilot 6 --frames 610 --input-script '" + script + "'",
-                          user.path, data.path);
+                          user.path, data.path, "320x180");
     ASSERT_EQ(map.status, 0) << map.output;
     ASSERT_FALSE(map.px.empty()) << map.output;
 
@@ -118,7 +119,7 @@ TEST(RunCaptures, ARunFromTheHomePageThroughItsFirstDuelAndDraftThenTheTv) {
     }
     EXPECT_EQ(replays, 1);
     // The map's title over the dimmed table.
-    EXPECT_GT(map.count_near(INK, 40.0, 0, 0, map.width, map.height / 3), 300);
+    EXPECT_GT(map.count_near(INK, 40.0, 0, 0, map.width, map.height / 2), 200);
 
     // The TV finds that replay and plays it in the broadcast layout.
     Shot tv = run_client("--tv --frames 60", user.path);
