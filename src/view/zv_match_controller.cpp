@@ -612,7 +612,7 @@ void ZVMatchController::_on_key(const ZVInputEvent& event) {
     case static_cast<int>(ZVKey::ESCAPE):
         if (active_match() && !_menu.is_open())
             _pause_match();
-        else if (_flow.has_match() && !_menu.is_open())
+        else if (_flow.has_match() && !_menu.is_open() && !_modes.overlay.is_open())
             capture_mouse(_mouse_free);
         break;
     case 'p':

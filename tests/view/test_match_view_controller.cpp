@@ -148,6 +148,10 @@ TEST_F(Controller, ALostDuelEndsTheRunAndItsEndScreenGoesHome) {
 TEST_F(Controller, AWonDuelOpensTheDraftWhoseChoiceShowsTheMap) {
     finish(true);
     ASSERT_EQ(c.overlay_screen(), ZVRunScreenKind::DRAFT);
+    EXPECT_TRUE(c.mouse_free());
+    // Escape leaves the pointer free over the cards.
+    press(static_cast<int>(ZVKey::ESCAPE));
+    EXPECT_TRUE(c.mouse_free());
     EXPECT_TRUE(c.overlay().is_cards());
     EXPECT_GT(c.overlay().option_count(), 0);
     EXPECT_EQ(c.runs()->run()->wins, 1);
