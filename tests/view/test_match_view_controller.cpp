@@ -160,6 +160,24 @@ TEST_F(Controller, AWonDuelOpensTheDraftWhoseChoiceShowsTheMap) {
     EXPECT_EQ(c.runs()->run()->powers.size(), 1u);
 }
 
+// A click held from the match and let go over a draft card takes nothing; a
+// fresh click takes it.
+TEST_F(Controller, AClickHeldFromTheDuelChoosesNothingOnTheDraft) {
+    c.on_event(zvtest::mouse(ZVEventKind::MOUSE_BUTTON, 640, 360, true));
+    finish(true);
+    ASSERT_EQ(c.overlay_screen(), ZVRunScreenKind::DRAFT);
+    const ZVMenuBox card = c.overlay().option_rect(0);
+    const double x = card.x + card.w / 2, y = card.y + card.h / 2;
+    c.on_event(zvtest::mouse_motion(x, y, 0, 0));
+    c.on_event(zvtest::mouse(ZVEventKind::MOUSE_BUTTON, x, y, false));
+    EXPECT_EQ(c.overlay_screen(), ZVRunScreenKind::DRAFT);
+    EXPECT_TRUE(c.runs()->run()->powers.empty());
+    c.on_event(zvtest::mouse(ZVEventKind::MOUSE_BUTTON, x, y, true));
+    c.on_event(zvtest::mouse(ZVEventKind::MOUSE_BUTTON, x, y, false));
+    EXPECT_EQ(c.overlay_screen(), ZVRunScreenKind::MAP);
+    EXPECT_EQ(c.runs()->run()->powers.size(), 1u);
+}
+
 TEST_F(Controller, RGoesHome) {
     frames(200);
     press('r');
