@@ -164,6 +164,63 @@ INSTANTIATE_TEST_SUITE_P(Modes, RunRows,
                                            RunRow{"daily", 2, true}),
                          [](const ::testing::TestParamInfo<RunRow>& p) { return std::string(p.param.row); });
 
+// --- a whole run ---------------------------------------------------------------------------------
+
+// The autopilot plays every duel of a run on a short table (three goals, wide
+// mouths) and the player takes the first offer of each screen, to the end:
+// the run is counted once, and the experience the profile holds is what the
+// run's reports gathered, no more.
+TEST_F(Modes, AWholeRunToItsEndIsRecordedOnce) {
+    namespace fs = std::filesystem;
+    ZVTempDir data;
+    fs::copy(ZV_SOURCE_DATADIR, data.path, fs::copy_options::recursive);
+    std::ofstream(data.file("tuning_default"), std::ios::trunc)
+        << R"({"goals_to_win": 3, "goal_half_w": 0.5, "goal_pause_ticks": 20})";
+    ZVEnvGuard data_env("ZV_DATA_DIR", data.path.c_str());
+    const ZVContent short_table = ZVContent::load();
+    Client t(short_table);
+    t.c.set_autopilot(6);
+    t.tap(ZVKey::RETURN); // "play"
+    int duels = 0;
+    bool ended = false;
+    for (int i = 0; i < 4000 && !ended; ++i) {
+        switch (t.c.overlay_screen()) {
+        case ZVRunScreenKind::MAP:
+        case ZVRunScreenKind::DRAFT:
+            if (t.c.overlay_screen() == ZVRunScreenKind::MAP) ++duels;
+            t.tap('1');
+            break;
+        case ZVRunScreenKind::SHOP:
+        case ZVRunScreenKind::EVENT:
+        case ZVRunScreenKind::REVEAL:
+            t.tap(ZVKey::SPACE);
+            break;
+        case ZVRunScreenKind::END:
+            ended = true;
+            break;
+        default:
+            t.frames(30);
+            break;
+        }
+    }
+    ASSERT_TRUE(ended) << duels << " nodes";
+    const ZVRun& run = *t.c.runs()->run();
+    EXPECT_TRUE(run.is_over());
+    const ZVProfile& profile = t.c.profile();
+    EXPECT_EQ(profile.runs_played, 1);
+    EXPECT_EQ(profile.runs_won, run.phase == ZVRun::Phase::WON ? 1 : 0);
+    EXPECT_EQ(profile.xp(), t.c.runs()->rewards().total.xp);
+    EXPECT_GT(profile.xp(), 0);
+    // Leaving the end screen records nothing more.
+    t.tap(ZVKey::SPACE);
+    EXPECT_EQ(t.c.page(), "home");
+    EXPECT_EQ(t.c.profile().runs_played, 1);
+    std::optional<ZVOrderedJson> saved = ZVJsonIO::read_file_ordered(user.file("profile.json"));
+    ASSERT_TRUE(saved && saved->is_object());
+    EXPECT_EQ(zvjson::integer(*saved, "runs_played", -1), 1);
+    EXPECT_TRUE(!saved->contains("run") || (*saved)["run"].is_null());
+}
+
 // --- training --------------------------------------------------------------------------------
 
 TEST_F(Modes, TrainingSetsItsTableBeforeTheRecordingAndHoldsTheOpponentStill) {
