@@ -37,6 +37,28 @@ const char* ZVMatchView::showing() const {
     if (c.language_picker().is_open()) return "language_picker";
     if (c.style_picker().is_open()) return "style_picker";
     if (c.menu().is_open()) return c.page().c_str();
+    switch (c.overlay_screen()) {
+    case ZVRunScreenKind::MAP:
+        return "map";
+    case ZVRunScreenKind::DRAFT:
+        return "draft";
+    case ZVRunScreenKind::SHOP:
+        return "shop";
+    case ZVRunScreenKind::EVENT:
+        return "event";
+    case ZVRunScreenKind::END:
+        return "end_of_run";
+    case ZVRunScreenKind::REVEAL:
+        return "reveal";
+    case ZVRunScreenKind::VERSUS_END:
+        return "versus_end";
+    case ZVRunScreenKind::DOUBLES_END:
+        return "doubles_end";
+    case ZVRunScreenKind::NONE:
+    case ZVRunScreenKind::DUEL:
+        break;
+    }
+    if (c.tv()) return "tv";
     return c.flow().has_match() ? "match" : "none";
 }
 

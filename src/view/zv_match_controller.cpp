@@ -33,12 +33,6 @@ std::string first_starter(const ZVOrderedJson& rewards, std::string_view kind) {
     return (*list)[0].get<std::string>();
 }
 
-ZVJson power_ids(const std::vector<ZVPower>& list) {
-    ZVJson out = ZVJson::array();
-    for (const ZVPower& p : list) out.push_back(p.id);
-    return out;
-}
-
 } // namespace
 
 ZVMatchController::ZVMatchController(ZVClientContext& context)
@@ -46,6 +40,7 @@ ZVMatchController::ZVMatchController(ZVClientContext& context)
 
 ZVMatchController::~ZVMatchController() {
     _save_options_now();
+    _save_run_now();
     if (_context.renderer.ready()) _context.renderer.release(_scene);
 }
 
@@ -131,11 +126,18 @@ void ZVMatchController::start() {
     _flags = ZVFlags::load(_context.content.data_dir);
     // 8. The chosen ascension.
     _chosen_ascension = std::clamp<int64_t>(_profile.unlocked, 0, ZVProfile::MAX_ASCENSION);
+    _make_run_flow();
 
-    // 9. The command line: --ranked, --online (--tv-bench and --tv come with
-    // the TV); otherwise the home page.
-    _show_start();
-    _start_from_command_line();
+    // 9. The command line: --tv-bench and --tv, --ranked and --online;
+    // otherwise the run under way when the program closed, or the home page.
+    if (!_start_tv_from_command_line()) {
+        if (_online_requested()) {
+            _show_start();
+            _start_online_from_command_line();
+        } else if (!_resume_run()) {
+            _show_start();
+        }
+    }
 }
 
 // --- options and display -------------------------------------------------------------------------
@@ -214,14 +216,17 @@ void ZVMatchController::reload_tuning(bool automatic) {
 void ZVMatchController::frame(double delta) {
     if (!_started) return;
     _elapsed += std::max(delta, 0.0);
-    // 1. The bench comes with the TV.
+    // 1. The bench.
+    _bench_frame(delta);
     // 2. HUD visibility and the smoothed frame rate; the menu's pad repeats.
     _menu.update(delta);
     _drain_menu();
     _picker.update(delta);
     _lang.update(delta);
     _drain_pickers();
-    _hud.set_visible(!_overlay_open && !_menu.is_open());
+    _modes.overlay.update(delta);
+    _drain_overlay();
+    _hud.set_visible(!_modes.overlay.is_open() && !_menu.is_open());
     _fps_smoothed += FPS_SMOOTHING * (1.0 / std::max(delta, 0.0001) - _fps_smoothed);
     // 3. and 4. The LAN step; while a session exists, the online step instead of the loop.
     _lan_step(delta);
@@ -229,7 +234,8 @@ void ZVMatchController::frame(double delta) {
         _online_step(delta);
         return;
     }
-    // 5. The TV step comes with its screen.
+    // 5. The TV.
+    if (_tv_frame(delta)) return;
     // 6. Hot reload, and the distribution service's transfers.
     _watch_files(delta);
     if (_web) _web->frame(delta);
@@ -238,13 +244,15 @@ void ZVMatchController::frame(double delta) {
         _save_timer -= std::max(delta, 0.0);
         if (_save_timer <= 0.0) _save_options_now();
     }
+    _save_run_later(delta);
     // 7. The music's intensity (runs and the overlay come with their screens).
     if (_context.audio)
-        _context.audio->set_intensity(
-            ZVMatchCues::music_intensity(_flow.has_match() ? &_flow.state() : nullptr, 0, _overlay_open));
+        _context.audio->set_intensity(ZVMatchCues::music_intensity(
+            _flow.has_match() ? &_flow.state() : nullptr,
+            _modes.runs && _modes.runs->run() ? _modes.runs->run()->act : 0, _modes.overlay.is_open()));
 
     // 8. to 13.
-    const bool blocked = _overlay_open || _menu.is_open();
+    const bool blocked = _modes.overlay.is_open() || _menu.is_open();
     ZVMatchFlow::Frame f = _flow.update(delta, _focused, blocked, *this);
     switch (f.kind) {
     case ZVMatchFlow::Frame::Kind::IDLE:
@@ -356,7 +364,9 @@ void ZVMatchController::_render(double alpha, double delta) {
     }
     _refresh_hud();
     _arena.set_hue_shift(std::fmod(HUE_DEGREES_PER_SECOND * _clock_seconds(), 360.0));
-    // 5. The run's best rally comes with runs.
+    // 5. The run's best rally.
+    if (ZVRun* run = _modes.runs ? _modes.runs->run() : nullptr)
+        run->best_rally = std::max(run->best_rally, s.rally_hits);
     // 6. The puck's look during a super.
     const bool fired = s.super_phase == Super::FIRED;
     const bool arming = s.super_phase == Super::ARMING;
@@ -374,13 +384,16 @@ void ZVMatchController::_refresh_hud() {
     f.mode_lines = mode_lines;
     f.net_line = net_line;
     f.training = _flow.training;
+    f.tv = _modes.tv != nullptr;
+    f.mode_lines = _modes.mode_lines;
+    f.lesson_title = _modes.lesson_title;
     f.show_fps = _options.show_fps;
     f.fps = _fps_smoothed;
     f.mouse_free = _mouse_free;
     f.clock_ms = static_cast<int64_t>(_clock_seconds() * 1000.0);
     f.mine = &_flow.loadout;
     f.foe = &_flow.foe_loadout;
-    f.pause_visible = active_match();
+    f.pause_visible = active_match() && !_modes.tv;
     ZVHudUpdate u = _hud.refresh(f);
     if (u.super_to_name) {
         flash(ZVSuper::title_of(_context.content, _context.text, static_cast<int>(*u.super_to_name)));
@@ -402,7 +415,7 @@ void ZVMatchController::_draw() {
     // Under an open page or overlay nothing moves: the table's last picture is
     // shown again rather than drawn, unless something changed it since.
     // Without a match there is no table: the cleared background is the whole picture.
-    const bool still = (_menu.is_open() || _overlay_open) && _scene_version == _drawn_version;
+    const bool still = (_menu.is_open() || _modes.overlay.is_open()) && _scene_version == _drawn_version;
     if (_flow.has_match() && (!still || !r.redraw_last_scene(_scene))) r.draw_scene(_scene, _camera);
     _drawn_version = _scene_version;
     draw_2d(r.ui());
@@ -432,6 +445,12 @@ void ZVMatchController::_detect_events() {
     c.broadcast = _hud.broadcast();
     c.commentator_mood = _options.commentator_mood;
     c.match_seed = _flow.match_seed();
+    if (const ZVRun* run = _modes.runs && !_modes.tv ? _modes.runs->run() : nullptr) {
+        c.run = true;
+        c.first_act_ascension0 = run->act == 0 && run->ascension == 0;
+        c.run_ends_on_win = run->is_boss_duel() && run->act >= ZVRun::ACTS - 1;
+        c.run_ends_on_loss = true;
+    }
     for (const ZVCue& cue : _cues.detect(_flow.previous(), _flow.state(), c)) _carry_out(cue);
 }
 
@@ -452,7 +471,8 @@ void ZVMatchController::_carry_out(const ZVCue& cue) {
     case ZVCueKind::MATCH_END:
         _end_of_match();
         break;
-    case ZVCueKind::SUPER_COUNTED: // runs come later
+    case ZVCueKind::SUPER_COUNTED:
+        if (ZVRun* run = _modes.runs ? _modes.runs->run() : nullptr) ++run->supers_fired;
         break;
     default:
         ZVMatchCues::play(cue, audio, _feedback);
@@ -461,26 +481,27 @@ void ZVMatchController::_carry_out(const ZVCue& cue) {
 }
 
 void ZVMatchController::_end_of_match() {
-    const ZVState& s = _flow.state();
-    if (!_flow.recorder().finish(s, _duel_context()).empty() && _web) _web->upload().recenser();
-    // Rewards of local doubles and versus, and the run's next screen come with
-    // those screens. The free duel ends on its panel.
+    const ZVEndPlan plan = ZVEndOfMatch::plan(_match_mode());
+    if (plan.finish_recording && !_flow.recorder().finish(_flow.state(), _duel_context()).empty() &&
+        plan.survey_uploads && _web)
+        _web->upload().recenser();
+    // The free duel ends on its panel, after the result's flash.
     _end_timer = END_PANEL_DELAY;
+    _end_plan(plan);
 }
 
 ZVJson ZVMatchController::_duel_context() const {
-    ZVJson c = ZVJson::object();
-    c["mode"] = _flow.versus ? "versus" : "solo";
-    c["act"] = -1;
-    c["step"] = -1;
-    c["node"] = "libre";
-    c["foe_style"] = ZVSimTexts::style_label(_context.text, _flow.foe_style);
-    c["foe_level"] = _flow.ai_level;
-    c["powers"] = power_ids(_flow.loadout);
-    c["foe_powers"] = power_ids(_flow.foe_loadout);
+    ZVEndOfMatch::Context c;
+    c.mode = _match_mode();
+    c.run = _modes.runs ? _modes.runs->run() : nullptr;
+    c.foe_style_label = ZVSimTexts::style_label(_context.text, _flow.foe_style);
+    c.foe_level = _flow.ai_level;
+    c.powers = &_flow.loadout;
+    c.foe_powers = &_flow.foe_loadout;
     auto rewards = ZVJsonIO::parse(ZVJsonIO::dump(_profile.reward_context().to_json()));
-    c["rewards"] = rewards ? *rewards : ZVJson::object();
-    return c;
+    if (rewards) c.rewards = *rewards;
+    if (_modes.lesson) c.lesson = _modes.lesson->current().id;
+    return ZVEndOfMatch::context(_context.text, c);
 }
 
 void ZVMatchController::_refresh_goal_mouths() {
@@ -557,6 +578,7 @@ void ZVMatchController::on_event(const ZVInputEvent& event) {
         fit_camera();
         _menu.forget_pointer();
         _layout_menu();
+        _layout_overlay();
         return;
     case ZVEventKind::FOCUS_LOST:
         focus_lost();
@@ -592,7 +614,7 @@ void ZVMatchController::on_event(const ZVInputEvent& event) {
         if (_hud.handle(gui)) return;
     }
     // 1. A press while the pointer is free takes it back.
-    if (ZVInputSource::is_press(event) && _mouse_free && !_overlay_open && !_menu.is_open() &&
+    if (ZVInputSource::is_press(event) && _mouse_free && !_modes.overlay.is_open() && !_menu.is_open() &&
         _flow.has_match()) {
         capture_mouse(true);
         return;
@@ -608,7 +630,7 @@ void ZVMatchController::_on_key(const ZVInputEvent& event) {
     case static_cast<int>(ZVKey::ESCAPE):
         if (active_match() && !_menu.is_open())
             _pause_match();
-        else if (_flow.has_match() && !_menu.is_open())
+        else if (_flow.has_match() && !_menu.is_open() && !_modes.overlay.is_open())
             capture_mouse(_mouse_free);
         break;
     case 'p':
@@ -632,7 +654,8 @@ void ZVMatchController::_on_key(const ZVInputEvent& event) {
             _show_start();
         break;
     case 't':
-        if (_flow.has_match() && !_session) reload_tuning(false);
+        // The TV's tapes and an online stay keep their own tables.
+        if (_flow.has_match() && !_session && !_modes.tv) reload_tuning(false);
         break;
     case '[':
         if (!_session) set_level(_flow.ai_level - 1);
@@ -663,8 +686,9 @@ void ZVMatchController::focus_gained() { _focused = true; }
 void ZVMatchController::back_requested() { _go_back(); }
 
 bool ZVMatchController::active_match() const {
-    // A run, versus or a lesson; until the run screens exist the free duel counts too.
-    return _flow.has_match() && !_flow.finished() && (_flow.versus || _flow.training || _free_duel);
+    // A run, versus or a lesson; the free duel counts too.
+    return _flow.has_match() && !_flow.finished() &&
+           (_flow.versus || _flow.training || _free_duel || (_modes.runs && _modes.runs->has_run()));
 }
 
 void ZVMatchController::_pause_match() {

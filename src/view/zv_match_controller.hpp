@@ -11,14 +11,14 @@
 // free duel's end panel are ZVMenu pages, dispatched in zv_match_pages.cpp.
 // Online and LAN play (the waiting panel, the online step, rooms, the ranked
 // menus, hosting and joining on the local network) are zv_match_online.cpp
-// and zv_match_lan.cpp. Screens that do not exist yet (runs, TV, training)
-// have named seams; their home rows flash that the mode is not available yet,
-// and "play" starts a free duel against the computer.
+// and zv_match_lan.cpp. Runs and their screens (zv_match_runs.cpp) and the
+// local modes, TV, training, versus, local doubles and the bench
+// (zv_match_local_modes.cpp), show their screens on the choice overlay.
 //
 // It draws only when the renderer is ready, so tests drive it with a fake
 // platform and a renderer that was never initialised.
 //
-// Contents: headers · the controller.
+// Contents: headers · the state of runs and local modes · the controller.
 
 // --- headers -------------------------------------------------------------------------------------
 
@@ -35,11 +35,13 @@
 #include "net/zv_discovery.hpp"
 #include "net/zv_session.hpp"
 #include "net/zv_web_clients.hpp"
+#include "run/zv_channel.hpp"
 #include "run/zv_controls.hpp"
 #include "run/zv_options.hpp"
 #include "run/zv_profile.hpp"
 #include "run/zv_run.hpp"
 #include "run/zv_skin.hpp"
+#include "run/zv_training.hpp"
 #include "view/zv_arena.hpp"
 #include "view/zv_camera.hpp"
 #include "view/zv_feedback.hpp"
@@ -53,10 +55,33 @@
 #include "view/zv_match_flow.hpp"
 #include "view/zv_menu.hpp"
 #include "view/zv_overlay.hpp"
+#include "view/zv_run_flow.hpp"
 #include "view/zv_scene.hpp"
 #include "view/zv_screen.hpp"
+#include "view_core/zv_end_of_match.hpp"
 #include "view_core/zv_frame_clock.hpp"
+#include "view_core/zv_local_modes.hpp"
 #include "view_core/zv_online_rules.hpp"
+
+// --- the state of runs and local modes ---------------------------------------------------------
+
+struct ZVMatchModes {
+    // The choice overlay of the run screens and the end panels, and which screen it shows.
+    ZVOverlay overlay;
+    ZVRunScreenKind overlay_screen = ZVRunScreenKind::NONE;
+    // The run chain, made at start.
+    std::unique_ptr<ZVRunFlow> runs;
+    std::optional<ZVTraining> lesson;
+    // The TV once started, its programme and its bench.
+    std::unique_ptr<ZVChannel> channel;
+    std::unique_ptr<ZVTvPlayback> tv;
+    std::optional<ZVTvBench> bench;
+    // The HUD's lines of the mode in play, made again when the mode's values change.
+    std::string mode_lines, lesson_title;
+    // The kept run changed the profile in memory: saved once the delay runs out.
+    bool run_unsaved = false;
+    double run_save_timer = 0.0;
+};
 
 // --- the controller ------------------------------------------------------------------------------
 
@@ -144,11 +169,24 @@ public:
     const std::string& room_typed() const { return _room_typed; }
     const ZVProfile& profile() const { return _profile; }
     double fps_smoothed() const { return _fps_smoothed; }
+    // The choice overlay of the run screens and the end panels.
+    const ZVOverlay& overlay() const { return _modes.overlay; }
+    // Which screen the overlay shows (NONE when closed).
+    ZVRunScreenKind overlay_screen() const {
+        return _modes.overlay.is_open() ? _modes.overlay_screen : ZVRunScreenKind::NONE;
+    }
+    // The run chain; null before start().
+    const ZVRunFlow* runs() const { return _modes.runs.get(); }
+    // The TV once started (it lasts for the program's life), and its bench.
+    const ZVTvPlayback* tv() const { return _modes.tv.get(); }
+    const ZVTvBench* bench() const { return _modes.bench ? &*_modes.bench : nullptr; }
+    const std::optional<ZVTraining>& lesson() const { return _modes.lesson; }
+    // The HUD's lines of the mode in play.
+    const std::string& mode_lines() const { return _modes.mode_lines; }
     bool active_match() const;
     float gui_scale() const;
     // Online and local-network play (zv_match_online.cpp, zv_match_lan.cpp).
     const ZVSession* session() const { return _session.get(); }
-    const ZVOverlay& overlay() const { return _overlay; }
     bool mirrored() const { return _mirrored; }
     const std::string& status_text() const { return _status_text; }
     const std::string& server_text() const { return _server_text; }
@@ -170,7 +208,10 @@ private:
     ZVInput seat0(const ZVState& state, double delta) override;
     ZVInput seat1(const ZVState& state, double delta) override;
     std::optional<ZVInput> seat0_step(const ZVState& state) override;
-    void stepped() override { _detect_events(); }
+    void stepped() override {
+        _detect_events();
+        _watch_lesson();
+    }
 
     void _apply_display();
     void _tame_gpu();
@@ -258,7 +299,8 @@ private:
     void _voice_language(const std::string& code);
     // --- online play (zv_match_online.cpp) -------------------------------------------------
     // The command line's --ranked or --online at start; false when neither.
-    bool _start_from_command_line();
+    bool _online_requested() const;
+    bool _start_online_from_command_line();
     // The home and room rows that lead online; true when the id was one of them.
     bool _online_menu_activated(std::string_view id);
     bool _online_menu_changed(std::string_view id, int step);
@@ -282,14 +324,13 @@ private:
     bool _ranked_or_series() const;
     bool _my_turn() const;
     void _finish_stay();
-    void _on_overlay_chosen(int index);
-    void _on_overlay_dismissed();
+    // The overlay's answers while a session exists.
+    void _online_overlay_chosen(int index);
+    void _online_overlay_dismissed();
     // Closes and forgets the session (no page shown): going home calls it.
     void _drop_session();
     void _leave_online();
-    // The overlay: events, the queue drained each frame, drawing over the HUD.
-    bool _overlay_event(const ZVInputEvent& event);
-    void _drain_overlay();
+    // The overlay drawn over the HUD, laid out again after a change.
     void _draw_overlay(ZVDraw2D& draw);
     void _overlay_shown();
     int64_t _local_seat() const;
@@ -305,6 +346,54 @@ private:
     void _host_lan();
     void _join_lan(int64_t index);
     void _stop_lan();
+    // --- runs (zv_match_runs.cpp) ----------------------------------------------------------
+    void _make_run_flow();
+    // Home rows "play", "duo" and "daily".
+    void _start_run(int64_t seed, int64_t seats, bool daily);
+    // The run kept in the profile, taken up at start-up; false when there is none.
+    bool _resume_run();
+    // Shows what the run's flow says after a call: its screen, its duel or the home page.
+    void _after_run_step(const ZVRunStep& step);
+    void _sync_run();
+    void _begin_run_duel();
+    void _run_duel_finished();
+    void _play_run_cues();
+    // A report of record_rewards outside a run duel: announced, gathered while a run exists.
+    void _reward(const ZVRewardsReport& report);
+    void _show_rewards();
+    void _refresh_mode_lines();
+    // The profile holding the kept run, written SAVE_DELAY after its last change.
+    void _save_run_later(double delta);
+    void _save_run_now();
+    // The language changed: the mode's lines and the open run screen in the new one.
+    void _modes_texts_changed();
+    // --- the overlay -------------------------------------------------------------------------
+    void _show_overlay(const ZVRunScreen& screen);
+    void _close_overlay();
+    void _layout_overlay();
+    // Routes one event to the open overlay; true when it took it.
+    bool _overlay_event(const ZVInputEvent& event);
+    void _drain_overlay();
+    void _on_overlay_choice(int index);
+    void _on_overlay_dismissed();
+
+    // --- local modes (zv_match_local_modes.cpp) -----------------------------------------------
+    // --tv-bench and --tv on the command line; false when neither is there.
+    bool _start_tv_from_command_line();
+    void _start_tv(bool bench);
+    // The TV's part of the frame; false when the TV is off.
+    bool _tv_frame(double delta);
+    void _tv_loaded(const ZVTvPlayback::Frame& f);
+    void _bench_frame(double delta);
+    void _start_training();
+    void _watch_lesson();
+    void _start_versus();
+    void _start_doubles();
+    // The end-of-match branch of the kind of match that ended.
+    void _end_plan(const ZVEndPlan& plan);
+    ZVMatchMode _match_mode() const;
+    // Forgets every mode (run, lesson, versus, local doubles) before another starts.
+    void _forget_modes();
 
     ZVClientContext& _context;
     ZVOptions& _options;
@@ -341,7 +430,6 @@ private:
     bool _started = false;
     bool _focused = true;
     bool _mouse_free = false;
-    bool _overlay_open = false; // the choice overlay comes with the run screens
     bool _quit = false;
     bool _gate_requested = false;
     bool _relayout = false;
@@ -376,7 +464,6 @@ private:
     ZVLangPicker _lang{_flags};
 
     // --- online and local-network play -----------------------------------------------------
-    ZVOverlay _overlay;
     bool _overlay_dirty = false;
     std::unique_ptr<ZVSession> _session;
     std::string _status_text;
@@ -398,4 +485,6 @@ private:
     std::unique_ptr<ZVDiscovery> _discovery;
     std::string _lan_signature;
     LanPorts _lan_ports;
+    // Runs and the local modes.
+    ZVMatchModes _modes;
 };

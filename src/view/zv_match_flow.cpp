@@ -45,6 +45,19 @@ void ZVMatchFlow::clear() {
     _countdown = ZVCountdown{};
 }
 
+void ZVMatchFlow::show(const ZVState& previous, const ZVState& state, int64_t seed) {
+    // Assignment into the kept states reuses their storage.
+    if (_state)
+        *_state = state;
+    else
+        _state = state;
+    _previous = previous;
+    _match_seed = seed;
+    seats = state.player_count();
+    _bots.clear();
+    _countdown = ZVCountdown{};
+}
+
 const ZVAi* ZVMatchFlow::ai() const {
     if (_bots.size() < 2 || !_bots[1]) return nullptr;
     return &*_bots[1];

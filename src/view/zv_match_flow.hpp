@@ -93,6 +93,9 @@ public:
         _previous = state.clone();
         _state = std::move(state);
     }
+    // Shows a match played elsewhere (a TV tape): copies of its last two
+    // states and its seed; nothing is recorded or stepped here.
+    void show(const ZVState& previous, const ZVState& state, int64_t seed);
 
     // One displayed frame of the loop. blocked: the menu or the overlay is
     // open, nothing advances and the accumulator keeps its value.

@@ -75,7 +75,11 @@ ZVOverlayOption option(std::string title, std::string detail) {
 
 // --- ways in -------------------------------------------------------------------------------------
 
-bool ZVMatchController::_start_from_command_line() {
+bool ZVMatchController::_online_requested() const {
+    return has_arg(_context.args, "ranked") || has_arg(_context.args, "online");
+}
+
+bool ZVMatchController::_start_online_from_command_line() {
     if (has_arg(_context.args, "ranked")) {
         _start_online(Lobby::LADDER);
         return true;
@@ -238,7 +242,7 @@ void ZVMatchController::_online_step(double delta) {
         _online_clock = after;
     }
     if (_web) _web->frame(delta);
-    _overlay.update(delta);
+    _modes.overlay.update(delta);
     _drain_overlay();
     if (!_session) return; // an answer on the overlay left the stay
     // 1. The network report.
@@ -255,7 +259,7 @@ void ZVMatchController::_online_step(double delta) {
     // 4.
     if (_online_shown && !s.view.state) return;
     // 5. The target, in the host's coordinates.
-    if (_online_shown && _focused && !_overlay.is_open()) {
+    if (_online_shown && _focused && !_modes.overlay.is_open()) {
         ZVInput t;
         if (_autopilot_level >= 0 && s.view.state) {
             if (!_autopilot || _autopilot->side != s.view.player)
@@ -280,8 +284,8 @@ void ZVMatchController::_online_step(double delta) {
         // The music follows the match shown online as it does offline.
         if (_context.audio)
             _context.audio->set_intensity(
-                ZVMatchCues::music_intensity(&_flow.state(), 0, _overlay.is_open()));
-        _hud.set_visible(!_overlay.is_open() && !_menu.is_open());
+                ZVMatchCues::music_intensity(&_flow.state(), 0, _modes.overlay.is_open()));
+        _hud.set_visible(!_modes.overlay.is_open() && !_menu.is_open());
         _render(s.alpha(), delta);
         _announce_pause();
     } else if (!_online_done) {
@@ -343,7 +347,7 @@ void ZVMatchController::_begin_online_duel() {
     _seen_tick = -1;
     _paused_left = -1;
     _feedback.clear_trail();
-    _overlay.close();
+    _modes.overlay.close();
     _overlay_shown();
     _status_text.clear();
     capture_mouse(true);
@@ -441,15 +445,15 @@ std::string ZVMatchController::_waiting_text() const {
 }
 
 void ZVMatchController::_show_waiting(std::string_view status) {
-    if (status == _status_text && _overlay.is_open()) return;
+    if (status == _status_text && _modes.overlay.is_open()) return;
     _status_text.assign(status);
     const std::string title = _context.text.t("ui.online.title");
-    if (_overlay.update_subtitle(title, status)) return;
+    if (_modes.overlay.update_subtitle(title, status)) return;
     const ZVOverlayOption cancel =
         option(_context.text.t("ui.online.cancel"), _context.text.t("ui.online.cancel.detail"));
     const std::string footer =
         hint("ui.online.hint") + ZVOnlineRules::SEPARATOR + ZVHomePages::version_text();
-    _overlay.show_panel(title, status, std::span<const ZVOverlayOption>(&cancel, 1), footer);
+    _modes.overlay.show_panel(title, status, std::span<const ZVOverlayOption>(&cancel, 1), footer);
     _overlay_shown();
     capture_mouse(false);
 }
@@ -482,7 +486,7 @@ void ZVMatchController::_ranked_sync() {
     _flow.seats = 2 * per_team;
     if (_online_run->phase == ZVRun::Phase::DUEL) {
         // The match is shown once its HELLO has made the view ready.
-        _overlay.close();
+        _modes.overlay.close();
         _overlay_shown();
         return;
     }
@@ -504,13 +508,13 @@ void ZVMatchController::_show_ranked_panel() {
     switch (run.phase) {
     case ZVRun::Phase::CHOOSING:
         if (zvjson::boolean(s.ladder, "waiting", false)) {
-            _overlay.show_panel(_context.text.t("ui.ladder.title"), line, {}, hint("ui.online.hint"),
-                                _context.text.t("ui.online.back"));
+            _modes.overlay.show_panel(_context.text.t("ui.ladder.title"), line, {}, hint("ui.online.hint"),
+                                      _context.text.t("ui.online.back"));
         } else if (reading) {
-            _overlay.show_panel(run.progress(), _context.text.t("ui.ladder.partner"), {},
-                                hint("ui.online.hint"));
+            _modes.overlay.show_panel(run.progress(), _context.text.t("ui.ladder.partner"), {},
+                                      hint("ui.online.hint"));
         } else {
-            ZVRunScreens::map(st, run).show(_overlay);
+            ZVRunScreens::map(st, run).show(_modes.overlay);
         }
         break;
     case ZVRun::Phase::DRAFT:
@@ -520,7 +524,7 @@ void ZVMatchController::_show_ranked_panel() {
                                            : _context.text.t("ui.ladder.partner");
             if (series && !reading) {
                 // A series draft is picked by whoever's turn it is; the others wait.
-                ZVRunScreens::draft(st, run).show(_overlay);
+                ZVRunScreens::draft(st, run).show(_modes.overlay);
                 break;
             }
             // The offered powers, dimmed: the player reads them and cannot choose.
@@ -530,16 +534,16 @@ void ZVMatchController::_show_ranked_panel() {
                 o.dim = true;
                 cards.push_back(std::move(o));
             }
-            _overlay.show_cards(title, sub, cards, hint("ui.online.hint"), {}, true);
+            _modes.overlay.show_cards(title, sub, cards, hint("ui.online.hint"), {}, true);
         } else {
-            ZVRunScreens::draft(st, run).show(_overlay);
+            ZVRunScreens::draft(st, run).show(_modes.overlay);
         }
         break;
     case ZVRun::Phase::SHOP:
-        ZVRunScreens::shop(st, run).show(_overlay);
+        ZVRunScreens::shop(st, run).show(_modes.overlay);
         break;
     case ZVRun::Phase::EVENT:
-        ZVRunScreens::event(st, run).show(_overlay);
+        ZVRunScreens::event(st, run).show(_modes.overlay);
         break;
     case ZVRun::Phase::WON:
     case ZVRun::Phase::LOST:
@@ -559,8 +563,8 @@ void ZVMatchController::_show_ladder_end() {
         ZVOnlineRules::ladder_line(_context.text, s.ladder, s.seat, series, _series_target());
     const ZVOverlayOption back =
         option(_context.text.t("ui.online.back"), _context.text.t("ui.online.cancel.detail"));
-    _overlay.show_panel(_context.text.t(ZVOnlineRules::ladder_end_title(s.ladder, s.seat, series)), line,
-                        std::span<const ZVOverlayOption>(&back, 1), hint("ui.online.hint"));
+    _modes.overlay.show_panel(_context.text.t(ZVOnlineRules::ladder_end_title(s.ladder, s.seat, series)),
+                              line, std::span<const ZVOverlayOption>(&back, 1), hint("ui.online.hint"));
     _overlay_shown();
     capture_mouse(false);
 }
@@ -609,13 +613,13 @@ void ZVMatchController::_finish_stay() {
                                        _web->update().update_build());
         const std::array<ZVOverlayOption, 2> options{option(_context.text.t("ui.update.install"), detail),
                                                      back};
-        _overlay.show_panel(title, ZVHomePages::version_text(), options, hint("ui.online.hint"));
+        _modes.overlay.show_panel(title, ZVHomePages::version_text(), options, hint("ui.online.hint"));
     } else {
         // 6.
         std::string summary = _context.text.t("ui.online.summary", mine, theirs, _server_text);
         if (!earned.empty()) (summary += '\n') += earned;
-        _overlay.show_panel(title, summary, std::span<const ZVOverlayOption>(&back, 1),
-                            hint("ui.online.hint"));
+        _modes.overlay.show_panel(title, summary, std::span<const ZVOverlayOption>(&back, 1),
+                                  hint("ui.online.hint"));
     }
     _overlay_shown();
     capture_mouse(false);
@@ -623,7 +627,7 @@ void ZVMatchController::_finish_stay() {
 
 // --- the overlay's answers -----------------------------------------------------------------------
 
-void ZVMatchController::_on_overlay_chosen(int index) {
+void ZVMatchController::_online_overlay_chosen(int index) {
     if (!_session) return;
     ZVSession& s = *_session;
     _play("ui_select");
@@ -658,7 +662,7 @@ void ZVMatchController::_on_overlay_chosen(int index) {
     _leave_online();
 }
 
-void ZVMatchController::_on_overlay_dismissed() {
+void ZVMatchController::_online_overlay_dismissed() {
     if (!_session) return;
     ZVSession& s = *_session;
     if (_ranked_or_series() && _online_run) {
@@ -684,52 +688,18 @@ void ZVMatchController::_on_overlay_dismissed() {
     _leave_online();
 }
 
-bool ZVMatchController::_overlay_event(const ZVInputEvent& event) {
-    if (!_overlay.is_open()) return false;
-    if (event.kind == ZVEventKind::BACK_REQUEST || event.kind == ZVEventKind::WINDOW_RESIZED ||
-        event.kind == ZVEventKind::FOCUS_LOST || event.kind == ZVEventKind::FOCUS_GAINED)
-        return false;
-    ZVInputEvent gui = event;
-    const bool pointer = event.kind == ZVEventKind::MOUSE_BUTTON || event.kind == ZVEventKind::MOUSE_MOTION ||
-                         event.kind == ZVEventKind::MOUSE_WHEEL || event.kind == ZVEventKind::TOUCH_DOWN ||
-                         event.kind == ZVEventKind::TOUCH_DRAG || event.kind == ZVEventKind::TOUCH_UP;
-    if (pointer) {
-        const float s = gui_scale();
-        gui.x /= s;
-        gui.y /= s;
-    }
-    const bool taken = _overlay.handle(gui);
-    _drain_overlay();
-    return taken || pointer;
-}
-
-void ZVMatchController::_drain_overlay() {
-    ZVOverlayEvent e;
-    while (_session && _overlay.poll(e)) {
-        if (e.kind == ZVOverlayEventKind::CHOSEN)
-            _on_overlay_chosen(e.index);
-        else
-            _on_overlay_dismissed();
-    }
-}
-
 void ZVMatchController::_overlay_shown() {
-    _overlay_open = _overlay.is_open();
     _overlay_dirty = true;
-    _overlay.touch_screen = ZVOptions::touch(_device);
-    if (_overlay_open) _hud.set_visible(false);
+    _modes.overlay.touch_screen = ZVOptions::touch(_device);
+    if (_modes.overlay.is_open()) _hud.set_visible(false);
 }
 
 void ZVMatchController::_draw_overlay(ZVDraw2D& draw) {
-    if (!_overlay.is_open()) return;
-    const ZVWindowState w = _context.platform.window();
-    const float s = gui_scale();
-    ZVUiContext ctx{&draw, &_context.shaper};
-    // Laid out again after a change and on every frame of a resize.
-    _overlay.arrange(ctx, 0.0f, 0.0f, static_cast<float>(std::max(w.width, 1)) / s,
-                     static_cast<float>(std::max(w.height, 1)) / s);
+    if (!_modes.overlay.is_open() || _menu.is_open()) return;
+    if (_overlay_dirty) _layout_overlay();
     _overlay_dirty = false;
-    _overlay.draw(ctx);
+    ZVUiContext ctx{&draw, &_context.shaper};
+    _modes.overlay.draw(ctx);
 }
 
 // --- leaving -------------------------------------------------------------------------------------
@@ -743,7 +713,7 @@ void ZVMatchController::_drop_session() {
     _online_done = false;
     _status_text.clear();
     _mirrored = false;
-    _overlay.close();
+    _modes.overlay.close();
     _overlay_shown();
     _flow.clear();
     _flow.loadout.clear();

@@ -25,18 +25,14 @@
 // --- going home ----------------------------------------------------------------------------------
 
 void ZVMatchController::_show_start() {
-    // Going home ends a stay online and the LAN services.
+    // Going home ends a stay online and the LAN services; the lesson, the
+    // run, versus, the TV's match, the duel's skin and the match go.
     _drop_session();
     _stop_lan();
-    // No lesson, run or versus exist yet; the duel's skin and the match go.
-    _flow.training = false;
-    _flow.versus = false;
-    _free_duel = false;
-    _duel_skin_now.clear();
+    _forget_modes();
     _flow.clear();
     _flow.seats = 2;
     // The music style of the options comes back with the audio engine.
-    _overlay_open = false;
     capture_mouse(false);
     _goto("home");
 }
@@ -68,6 +64,8 @@ void ZVMatchController::_show_page() {
         _show_room_code();
     else if (_page == "end")
         _show_end();
+    else if (_page == "rewards")
+        _show_rewards();
     else
         _show_home();
 }
@@ -229,8 +227,21 @@ void ZVMatchController::_on_menu_activated(std::string_view id) {
     } else if (id == "abandon" || id == "home") {
         // The match is dropped without recording anything more.
         _show_start();
-    } else if (id == "play" || id == "again") {
-        // Until the run screens exist, "play" is a free duel against the computer.
+    } else if (id == "play") {
+        _start_run(ZVRunFlow::CLOCK_SEED, 2, false);
+    } else if (id == "duo") {
+        _start_run(ZVRunFlow::CLOCK_SEED, 4, false);
+    } else if (id == "daily") {
+        _start_run(ZVRun::daily_seed(), 2, true);
+    } else if (id == "training") {
+        _start_training();
+    } else if (id == "versus") {
+        _start_versus();
+    } else if (id == "doubles") {
+        _start_doubles();
+    } else if (id == "rewards") {
+        _goto("rewards");
+    } else if (id == "again") {
         _start_free_duel();
     } else if (id == "settings") {
         _goto("settings");
@@ -492,6 +503,7 @@ void ZVMatchController::_on_language_picked(std::string_view code) {
     _hud.set_hint(hint("ui.hud.hints"));
     layout_hud();
     if (_menu.is_open()) _show_page();
+    _modes_texts_changed();
     flash(_context.text.t("ui.flash.language", ZVText::locale_name(now)));
 }
 
@@ -568,6 +580,7 @@ void ZVMatchController::_cycle_language() {
     flash(_context.text.t("ui.flash.language", ZVText::locale_name(code)));
     layout_hud();
     if (_menu.is_open()) _show_page();
+    _modes_texts_changed();
 }
 
 void ZVMatchController::_toggle_portrait() {

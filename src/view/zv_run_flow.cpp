@@ -88,11 +88,15 @@ void ZVRunFlow::abandon() {
 
 void ZVRunFlow::_keep() {
     if (!_local || !_run) return;
+    // A run that is over leaves the profile at once: taken up again after a
+    // crash, its end would be recorded twice.
     if (_run->is_over()) {
         ZVSavedRunStore::forget(_profile);
         return;
     }
-    ZVSavedRunStore::store(_profile, ZVSavedRun{*_run, _daily, _rewards, _duel_supers_start});
+    const bool now = !_hooks.save_later;
+    ZVSavedRunStore::store(_profile, ZVSavedRun{*_run, _daily, _rewards, _duel_supers_start}, now);
+    if (!now) _hooks.save_later();
 }
 
 void ZVRunFlow::_settle() {

@@ -92,6 +92,10 @@ struct ZVRunHooks {
     std::function<int64_t()> now;
     // The local date rewards are recorded on ("" is today).
     std::string date;
+    // When set, keeping the run after a change only changes the profile in
+    // memory and calls this: the client saves the profile when a frame's
+    // wait for the disk suits it. Unset, every change is saved at once.
+    std::function<void()> save_later;
 };
 
 class ZVRunFlow {

@@ -146,19 +146,19 @@ std::optional<ZVSavedRun> ZVSavedRunStore::from_json(const ZVOrderedJson& doc, c
     return s;
 }
 
-void ZVSavedRunStore::store(ZVProfile& profile, const ZVSavedRun& saved) {
+void ZVSavedRunStore::store(ZVProfile& profile, const ZVSavedRun& saved, bool save) {
     if (saved.run.is_over()) {
-        forget(profile);
+        forget(profile, save);
         return;
     }
     profile.saved_run = to_json(saved);
-    profile.save();
+    if (save) profile.save();
 }
 
-void ZVSavedRunStore::forget(ZVProfile& profile) {
+void ZVSavedRunStore::forget(ZVProfile& profile, bool save) {
     if (profile.saved_run.is_null()) return;
     profile.saved_run = ZVOrderedJson();
-    profile.save();
+    if (save) profile.save();
 }
 
 std::string ZVSavedRunStore::aside_path() {

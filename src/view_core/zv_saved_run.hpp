@@ -36,9 +36,11 @@ public:
     static std::optional<ZVSavedRun> from_json(const ZVOrderedJson& doc, const ZVContent& content,
                                                const ZVText& text);
 
-    // Keeps the run in the profile and saves it; a run that is over is forgotten instead.
-    static void store(ZVProfile& profile, const ZVSavedRun& saved);
-    static void forget(ZVProfile& profile);
+    // Keeps the run in the profile and saves it; a run that is over is
+    // forgotten instead. save false: the profile changes in memory only, for
+    // the caller to save when the disk's wait suits it.
+    static void store(ZVProfile& profile, const ZVSavedRun& saved, bool save = true);
+    static void forget(ZVProfile& profile, bool save = true);
     // The stored run, if any. One that cannot be restored is written to
     // ASIDE_FILE, dropped from the profile (saved) with one warning (which
     // says so when the copy could not be written), and nothing is returned.

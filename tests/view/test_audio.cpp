@@ -581,7 +581,7 @@ TEST(Audio, RenderingTheEngineAllocatesNothing) {
 
 // --- the controller with its engine --------------------------------------------------------------
 
-// A free duel with the engine attached: the countdown speaks, the music plays
+// A run's duel with the engine attached: the countdown speaks, the music plays
 // and follows the rally, the table's lights follow the beat, and F1 shows the
 // engine's report.
 TEST(Audio, TheControllerDrivesTheEngine) {
@@ -603,7 +603,8 @@ TEST(Audio, TheControllerDrivesTheEngine) {
     c.set_seed(4);
     c.set_autopilot(6);
     c.start();
-    c.on_event(zvtest::key(ZVKey::RETURN)); // "play" on the home page
+    c.on_event(zvtest::key(ZVKey::RETURN));           // "play" on the home page: a run's map
+    c.on_event(zvtest::key(static_cast<ZVKey>('2'))); // its duel
     EXPECT_EQ(audio.voice_locale(), "fr");
     bool spoke = false, pulsed = false;
     for (int i = 0; i < 60 * 12; ++i) {

@@ -134,8 +134,11 @@ Capture capture(const std::string& args, const std::string& env = "",
 }
 
 // The program starts on the home page, whose first row is "play": a script
-// that presses Enter first reaches the free duel, then goes on with more.
-const std::string PLAY = "0 key Return tap\n";
+// that presses Enter first starts a run, and key 1 takes its map's first
+// node. From RUN_SEED that node is a duel on the default skin, so the
+// pictures show the table the options choose.
+const std::string PLAY = "0 key Return tap\n1 key 1 tap\n";
+const std::string RUN_SEED = " --graine 100 ";
 
 std::string play_script(const ZVTempDir& dir, const std::string& more = "", const char* name = "play.txt") {
     const std::string file = dir.file(name);
@@ -146,7 +149,7 @@ std::string play_script(const ZVTempDir& dir, const std::string& more = "", cons
 // A match: the duel started from the home page.
 Capture match_capture(const std::string& args) {
     ZVTempDir dir;
-    return capture("--input-script '" + play_script(dir) + "' " + args);
+    return capture("--input-script '" + play_script(dir) + "' " + args + RUN_SEED);
 }
 
 // The four corners, as 12-pixel squares, all in the background colour.
@@ -285,7 +288,7 @@ std::string script_file(const ZVTempDir& dir, const std::string& text) {
 }
 
 std::string play_args(const ZVTempDir& dir, const std::string& args, const char* name) {
-    return args + " --input-script '" + play_script(dir, "", name) + "'";
+    return args + RUN_SEED + " --input-script '" + play_script(dir, "", name) + "'";
 }
 
 // A scripted press of B goes through the platform's queue like a real one:
@@ -293,9 +296,14 @@ std::string play_args(const ZVTempDir& dir, const std::string& args, const char*
 TEST(Captures, ScriptedKeyTogglesTheBroadcastLayout) {
     ZVTempDir dir;
     const std::string script = script_file(dir, PLAY + "# B at the second frame\n1 key b tap\n");
-    Capture pressed = capture("--size 640x360 --sans-intro --frames 30 --input-script '" + script + "'");
-    Capture broadcast =
-        capture(play_args(dir, "--size 640x360 --sans-intro --frames 30 --diffusion", "b.txt"));
+    Capture pressed =
+        capture("--size 640x360 --sans-intro --frames 30" + RUN_SEED + "--input-script '" + script + "'");
+    // The duel's flash gives way to the switch's in both: --diffusion's run
+    // turns the layout off and on again.
+    const std::string twice = dir.file("twice.txt");
+    std::ofstream(twice, std::ios::trunc) << PLAY << "1 key b tap\n3 key b tap\n";
+    Capture broadcast = capture("--size 640x360 --sans-intro --frames 30 --diffusion" + RUN_SEED +
+                                "--input-script '" + twice + "'");
     Capture normal = capture(play_args(dir, "--size 640x360 --sans-intro --frames 30", "n.txt"));
     for (const Capture* c : {&pressed, &broadcast, &normal}) {
         ASSERT_EQ(c->status, 0) << c->output;
@@ -322,7 +330,7 @@ TEST(Captures, AMalformedScriptLineIsReportedAndTheRestDelivered) {
 
 // The computer player in the player's seat scores against the opponent.
 TEST(Captures, AutopilotScores) {
-    Capture shot = match_capture("--size 640x360 --sans-intro --graine 4 --autopilot 6 --frames 900");
+    Capture shot = match_capture("--size 640x360 --sans-intro --graine 100 --autopilot 6 --frames 900");
     ASSERT_EQ(shot.status, 0) << shot.output;
     long long own = -1, foe = -1;
     const size_t at = shot.output.find("score ");
@@ -333,8 +341,8 @@ TEST(Captures, AutopilotScores) {
 
 // Mid-match the player's mallet is not where the idle player's stays.
 TEST(Captures, AutopilotMovesTheMalletFromHome) {
-    Capture piloted = match_capture("--size 640x360 --sans-intro --graine 4 --autopilot 6 --frames 260");
-    Capture idle = match_capture("--size 640x360 --sans-intro --graine 4 --frames 260");
+    Capture piloted = match_capture("--size 640x360 --sans-intro --graine 100 --autopilot 6 --frames 260");
+    Capture idle = match_capture("--size 640x360 --sans-intro --graine 100 --frames 260");
     ASSERT_TRUE(piloted.loaded && idle.loaded) << piloted.output << idle.output;
     const auto [px, py] = own_mallet(piloted.image);
     const auto [ix, iy] = own_mallet(idle.image);
@@ -364,7 +372,7 @@ TEST_P(ScriptedSteering, MovesThePlayersMallet) {
     const std::string steer = dir.file("steer.txt"), base = dir.file("base.txt");
     std::ofstream(steer, std::ios::trunc) << PLAY << c.script;
     std::ofstream(base, std::ios::trunc) << PLAY << c.baseline;
-    const std::string args = "--size 640x360 --sans-intro --frames 240 --input-script ";
+    const std::string args = "--size 640x360 --sans-intro --frames 240" + RUN_SEED + "--input-script ";
     Capture steered = capture(args + "'" + steer + "'");
     Capture still = capture(args + "'" + base + "'");
     ASSERT_TRUE(steered.loaded && still.loaded) << steered.output << still.output;
@@ -465,7 +473,7 @@ double region_difference(const Image& a, const Image& b, int x0, int y0, int w, 
 TEST(Captures, QualityAndAntiAliasingChangeOnlyTheTable) {
     ZVTempDir dir;
     const std::string args =
-        "--size 640x360 --sans-intro --graine 4 --frames 30 --input-script '" + play_script(dir) + "'";
+        "--size 640x360 --sans-intro --graine 100 --frames 30 --input-script '" + play_script(dir) + "'";
     Capture sharp = capture(args, "", R"({"quality": 2, "msaa": 0})");
     Capture smooth = capture(args, "", R"({"quality": 2, "msaa": 2})");
     Capture low = capture(args, "", R"({"quality": 0, "msaa": 2})");
@@ -607,7 +615,7 @@ TEST(Captures, LongLabelsStayOnANarrowSettingsPage) {
 TEST(Captures, ThePauseMenuOverTheFrozenTable) {
     ZVTempDir dir;
     const std::string script = script_file(dir, PLAY + "200 key Escape tap\n");
-    const std::string args = "--sans-intro --graine 4 --input-script '" + script + "' --frames ";
+    const std::string args = "--sans-intro --graine 100 --input-script '" + script + "' --frames ";
     Capture early = capture(args + "215");
     Capture late = capture(args + "260");
     for (const Capture* c : {&early, &late}) {

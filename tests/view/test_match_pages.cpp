@@ -10,6 +10,7 @@
 #include "support/zv_env_guard.hpp"
 #include "support/zv_fake_platform.hpp"
 #include "support/zv_input_events.hpp"
+#include "support/zv_temp_dir.hpp"
 
 #include "platform/zv_platform.hpp"
 #include "run/zv_content.hpp"
@@ -32,9 +33,13 @@ ZVInputEvent letter(char c) {
     return e;
 }
 
+// Each case has its own user folder: a run under way stays in the profile.
 struct Pages : ::testing::Test {
     // No game server is configured: going online dials nothing.
     ZVEnvGuard no_server{"ZV_GAME_SERVER", nullptr};
+    ZVLogOpened log;
+    ZVTempDir user;
+    ZVEnvGuard user_env{"ZV_USER_DIR", user.path.c_str()};
     ZVFakePlatform platform{1280, 720};
     ZVRenderer renderer;
     ZVTextShaper shaper;
@@ -46,6 +51,7 @@ struct Pages : ::testing::Test {
     void SetUp() override {
         ZVOptions::from_controls(ZVControls::load_default()).save(); // a fresh options file
         context.text.set_locale("fr");
+        c.set_seed(4);
         c.start();
         context.text.set_locale("fr");
         options.locale = "fr";
@@ -163,19 +169,6 @@ TEST_F(Pages, TheCodePageTypesWithoutAKeyboard) {
     EXPECT_EQ(c.menu().selected_id(), "room_watch");
 }
 
-TEST_F(Pages, ModesNotInThisVersionSayTheyAreNotAvailable) {
-    for (const char* id : {"rewards", "training", "versus"}) {
-        select(id);
-        tap(ZVKey::RETURN);
-        EXPECT_EQ(c.page(), "home") << id;
-        EXPECT_EQ(c.banner().text, context.text.t("ui.flash.not_yet")) << id;
-        EXPECT_FALSE(c.flow().has_match()) << id;
-    }
-    // The flash shows over the page and fades.
-    frames(120);
-    EXPECT_TRUE(c.banner().text.empty());
-}
-
 // --- back ---------------------------------------------------------------------------------
 
 // One back request is one step: it never quits past an open page.
@@ -273,7 +266,8 @@ TEST_F(Pages, ATouchAndTheMouseEventMadeFromItStepOnce) {
 // --- input held over from a match -----------------------------------------------------------
 
 TEST_F(Pages, InputHeldFromTheMatchChoosesNothingOnThePauseMenu) {
-    tap(ZVKey::RETURN); // play
+    tap(ZVKey::RETURN); // play: a run's map
+    send(letter('2'));  // its duel
     ASSERT_TRUE(c.flow().has_match());
     frames(200);
     // Enter and the left button go down during play, then Escape pauses.
@@ -413,6 +407,7 @@ TEST(PagesAllOpen, TheSwitchReachesTheProfile) {
 
 TEST_F(Pages, PortraitPausesTheMatchWhileTheWindowChangesShape) {
     tap(ZVKey::RETURN);
+    send(letter('2'));
     frames(200);
     const int64_t tick = c.flow().state().tick;
     send(letter('p'));
@@ -435,7 +430,7 @@ TEST_F(Pages, AWindowChangingShapeUnderThePointerSelectsNothing) {
     send(zvtest::mouse_motion(210, 338, 0, 0));
     EXPECT_EQ(c.menu().selected_id(), "play");
     tap(ZVKey::RETURN);
-    EXPECT_TRUE(c.flow().has_match());
+    EXPECT_EQ(c.overlay_screen(), ZVRunScreenKind::MAP);
 }
 
 // --- allocations --------------------------------------------------------------------------------

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "support/zv_alloc_counter.hpp"
+#include "support/zv_env_guard.hpp"
 #include "support/zv_fake_platform.hpp"
+#include "support/zv_temp_dir.hpp"
 
 #include "platform/zv_platform.hpp"
 #include "run/zv_content.hpp"
@@ -19,6 +21,9 @@
 namespace {
 
 TEST(MatchViewAllocations, ARunningMatchFrameAllocatesNothing) {
+    ZVLogOpened log;
+    ZVTempDir user;
+    ZVEnvGuard user_env{"ZV_USER_DIR", user.path.c_str()};
     ZVFakePlatform platform;
     platform.clock = 10.0;
     ZVRenderer renderer;
@@ -28,12 +33,15 @@ TEST(MatchViewAllocations, ARunningMatchFrameAllocatesNothing) {
     ZVClientContext context{platform, renderer, shaper, options, content, {}, true, ZVText(content.strings)};
     context.text.set_locale("fr");
     ZVMatchController c(context);
+    c.set_seed(4);
     c.start();
-    // "play" on the home page.
+    // "play" on the home page starts a run; the second row of its map is a duel.
     ZVInputEvent enter;
     enter.kind = ZVEventKind::KEY;
     enter.key = ZVKey::RETURN;
     enter.pressed = true;
+    c.on_event(enter);
+    enter.key = static_cast<ZVKey>('2');
     c.on_event(enter);
     ZVDraw2D draw;
     const double dt = 1.0 / 60.0;

@@ -33,7 +33,11 @@ ZVInputEvent key(int code) {
     return e;
 }
 
+// Each case has its own user folder: a run under way stays in the profile.
 struct Controller : ::testing::Test {
+    ZVLogOpened log;
+    ZVTempDir user;
+    ZVEnvGuard user_env{"ZV_USER_DIR", user.path.c_str()};
     ZVFakePlatform platform{1280, 720};
     ZVRenderer renderer; // never initialised: the controller draws nothing
     ZVTextShaper shaper;
@@ -44,10 +48,14 @@ struct Controller : ::testing::Test {
 
     void SetUp() override {
         context.text.set_locale("fr");
+        c.set_seed(SEED);
         c.start();
-        // The home page's first row, "play", starts a free duel.
+        // The home page's first row, "play", starts a run; the second row of
+        // its map is a duel.
         press(static_cast<int>(ZVKey::RETURN));
+        press('2');
     }
+    static constexpr int64_t SEED = 4;
     void frames(int n, double dt = 1.0 / 60.0) {
         for (int i = 0; i < n; ++i) {
             platform.clock += dt;
@@ -55,6 +63,23 @@ struct Controller : ::testing::Test {
         }
     }
     void press(int code) { c.on_event(key(code)); }
+    // Plays on until the last goal, scored by team 0 when the player wins.
+    void finish(bool player_wins) {
+        frames(200);
+        ZVState& s = c.flow().state();
+        (player_wins ? s.score0 : s.score1) = s.tuning->goals_to_win - 1;
+        const double end = player_wins ? s.tuning->half_h - 0.05 : 0.05 - s.tuning->half_h;
+        for (int i = 0; i < 600 && !c.flow().finished(); ++i) {
+            if (s.phase == Phase::PLAY) {
+                s.puck_x = 0.0;
+                s.puck_y = end;
+                s.puck_vx = 0.0;
+                s.puck_vy = player_wins ? 4.0 : -4.0;
+            }
+            frames(1);
+        }
+        ASSERT_TRUE(c.flow().finished());
+    }
 };
 
 TEST(ControllerStart, LandsOnTheHomePageWithNoMatch) {
@@ -75,12 +100,15 @@ TEST(ControllerStart, LandsOnTheHomePageWithNoMatch) {
     EXPECT_FALSE(c.flow().has_match());
 }
 
-TEST_F(Controller, PlayStartsAFreeDuelWithTheCountdownAndTheMouseCaptured) {
+TEST_F(Controller, PlayStartsARunWhoseDuelHasTheCountdownAndTheMouseCaptured) {
+    ASSERT_NE(c.runs()->run(), nullptr);
+    EXPECT_EQ(c.runs()->run()->phase, ZVRun::Phase::DUEL);
     EXPECT_FALSE(c.menu().is_open());
     ASSERT_TRUE(c.flow().has_match());
     EXPECT_TRUE(c.flow().countdown().running());
-    EXPECT_EQ(c.flow().ai_level, 2);
+    EXPECT_EQ(c.flow().ai_level, c.runs()->run()->foe_level);
     ASSERT_NE(c.flow().ai(), nullptr);
+    EXPECT_FALSE(c.overlay().is_open());
     EXPECT_FALSE(c.mouse_free());
     ASSERT_FALSE(platform.captures.empty());
     EXPECT_TRUE(platform.captures.back());
@@ -94,42 +122,60 @@ TEST_F(Controller, PlayStartsAFreeDuelWithTheCountdownAndTheMouseCaptured) {
     EXPECT_EQ(c.flow().recorder().replay().inputs.size(), static_cast<size_t>(c.flow().state().tick) * 4);
 }
 
-TEST_F(Controller, TheEndPanelPlaysAgain) {
-    frames(200);
-    ZVState& s = c.flow().state();
-    s.phase = Phase::FINISHED;
-    s.score1 = 7;
-    frames(5);
-    EXPECT_TRUE(c.flow().finished());
-    // The final score stays on screen; the end panel follows the result's flash.
-    EXPECT_EQ(c.hud().score().text, "0 — 7");
-    EXPECT_FALSE(c.menu().is_open());
-    frames(80);
-    ASSERT_TRUE(c.menu().is_open());
-    EXPECT_EQ(c.page(), "end");
-    EXPECT_EQ(c.menu().selected_id(), "again");
+// A lost duel ends the run: its reveal (if any), the end screen over the
+// final score, then the home page; the run is recorded once and forgotten.
+TEST_F(Controller, ALostDuelEndsTheRunAndItsEndScreenGoesHome) {
+    finish(false);
+    const int64_t goals = c.flow().state().tuning->goals_to_win;
+    EXPECT_EQ(c.flow().state().score1, goals);
+    ASSERT_TRUE(c.overlay().is_open());
     EXPECT_TRUE(c.mouse_free());
-    press(static_cast<int>(ZVKey::RETURN));
+    for (int i = 0; i < 6 && c.overlay_screen() == ZVRunScreenKind::REVEAL; ++i)
+        press(static_cast<int>(ZVKey::SPACE));
+    ASSERT_EQ(c.overlay_screen(), ZVRunScreenKind::END);
+    EXPECT_EQ(c.profile().runs_played, 1);
     EXPECT_FALSE(c.menu().is_open());
-    EXPECT_FALSE(c.flow().finished());
-    EXPECT_EQ(c.flow().state().tick, 0);
-    EXPECT_EQ(c.flow().state().score1, 0);
-    EXPECT_TRUE(c.flow().countdown().running());
-    frames(1);
-    EXPECT_EQ(c.hud().score().text, "0 — 0");
-}
-
-TEST_F(Controller, TheEndPanelGoesHome) {
-    frames(200);
-    c.flow().state().phase = Phase::FINISHED;
-    frames(90);
-    ASSERT_EQ(c.page(), "end");
-    press(static_cast<int>(ZVKey::DOWN));
-    EXPECT_EQ(c.menu().selected_id(), "home");
-    press(static_cast<int>(ZVKey::RETURN));
+    press(static_cast<int>(ZVKey::SPACE));
+    EXPECT_FALSE(c.overlay().is_open());
     EXPECT_EQ(c.page(), "home");
     EXPECT_TRUE(c.menu().is_open());
     EXPECT_FALSE(c.flow().has_match());
+    EXPECT_FALSE(c.runs()->has_run());
+    EXPECT_EQ(c.profile().runs_played, 1);
+}
+
+// A won duel opens the draft; taking a power shows the map again.
+TEST_F(Controller, AWonDuelOpensTheDraftWhoseChoiceShowsTheMap) {
+    finish(true);
+    ASSERT_EQ(c.overlay_screen(), ZVRunScreenKind::DRAFT);
+    EXPECT_TRUE(c.mouse_free());
+    // Escape leaves the pointer free over the cards.
+    press(static_cast<int>(ZVKey::ESCAPE));
+    EXPECT_TRUE(c.mouse_free());
+    EXPECT_TRUE(c.overlay().is_cards());
+    EXPECT_GT(c.overlay().option_count(), 0);
+    EXPECT_EQ(c.runs()->run()->wins, 1);
+    press('1');
+    EXPECT_EQ(c.overlay_screen(), ZVRunScreenKind::MAP);
+    EXPECT_EQ(c.runs()->run()->powers.size(), 1u);
+}
+
+// A click held from the match and let go over a draft card takes nothing; a
+// fresh click takes it.
+TEST_F(Controller, AClickHeldFromTheDuelChoosesNothingOnTheDraft) {
+    c.on_event(zvtest::mouse(ZVEventKind::MOUSE_BUTTON, 640, 360, true));
+    finish(true);
+    ASSERT_EQ(c.overlay_screen(), ZVRunScreenKind::DRAFT);
+    const ZVMenuBox card = c.overlay().option_rect(0);
+    const double x = card.x + card.w / 2, y = card.y + card.h / 2;
+    c.on_event(zvtest::mouse_motion(x, y, 0, 0));
+    c.on_event(zvtest::mouse(ZVEventKind::MOUSE_BUTTON, x, y, false));
+    EXPECT_EQ(c.overlay_screen(), ZVRunScreenKind::DRAFT);
+    EXPECT_TRUE(c.runs()->run()->powers.empty());
+    c.on_event(zvtest::mouse(ZVEventKind::MOUSE_BUTTON, x, y, true));
+    c.on_event(zvtest::mouse(ZVEventKind::MOUSE_BUTTON, x, y, false));
+    EXPECT_EQ(c.overlay_screen(), ZVRunScreenKind::MAP);
+    EXPECT_EQ(c.runs()->run()->powers.size(), 1u);
 }
 
 TEST_F(Controller, RGoesHome) {
@@ -147,7 +193,6 @@ TEST_F(Controller, TheWinningGoalEndsTheMatchAndStoresItsReplay) {
     ZVState& s = c.flow().state();
     const int64_t goals = s.tuning->goals_to_win;
     s.score0 = goals - 1;
-    bool won = false;
     for (int i = 0; i < 600 && !c.flow().finished(); ++i) {
         if (s.phase == Phase::PLAY) {
             // The puck flies into the far goal.
@@ -157,19 +202,17 @@ TEST_F(Controller, TheWinningGoalEndsTheMatchAndStoresItsReplay) {
             s.puck_vy = 4.0;
         }
         frames(1);
-        if (c.banner().text == context.text.t("ui.flash.win")) won = true;
     }
     ASSERT_TRUE(c.flow().finished());
     EXPECT_EQ(c.flow().state().score0, goals);
-    EXPECT_TRUE(won);
+    EXPECT_EQ(c.runs()->run()->wins, 1);
     EXPECT_FALSE(c.flow().recorder().recording());
     int replays = 0;
     for (const auto& entry : fs::directory_iterator(ZVRecorder::folder()))
         if (entry.path().extension() == ".zvr") ++replays;
     EXPECT_GE(replays, 1);
-    frames(100); // the win flash gives way to the end panel
-    EXPECT_EQ(c.page(), "end");
-    EXPECT_EQ(c.menu().selected_id(), "again");
+    // A won run duel opens the draft.
+    EXPECT_EQ(c.overlay_screen(), ZVRunScreenKind::DRAFT);
 }
 
 TEST_F(Controller, BracketKeysClampTheLevelAndFlashIt) {
@@ -209,7 +252,7 @@ TEST_F(Controller, LosingFocusFreesThePointerButTheMatchGoesOn) {
     EXPECT_EQ(c.source().mode, ZVInputSource::Mode::CAPTURED);
 }
 
-TEST_F(Controller, EscapePausesTheFreeDuelAndEscapeAgainResumes) {
+TEST_F(Controller, EscapePausesTheRunsDuelAndEscapeAgainResumes) {
     frames(200);
     const int64_t tick = c.flow().state().tick;
     press(static_cast<int>(ZVKey::ESCAPE));
@@ -316,6 +359,9 @@ TEST(MatchControllerReload, ChangedFilesReloadAndUnreadableOnesNever) {
     ZVTempDir data;
     fs::copy(ZV_SOURCE_DATADIR, data.path, fs::copy_options::recursive);
     ZVEnvGuard data_env("ZV_DATA_DIR", data.path.c_str());
+    ZVLogOpened log;
+    ZVTempDir user;
+    ZVEnvGuard user_env("ZV_USER_DIR", user.path.c_str());
     ZVFakePlatform platform{1280, 720};
     ZVRenderer renderer;
     ZVTextShaper shaper;
@@ -324,8 +370,10 @@ TEST(MatchControllerReload, ChangedFilesReloadAndUnreadableOnesNever) {
     ZVClientContext context{platform, renderer, shaper, options, content, {}, false, ZVText(content.strings)};
     context.text.set_locale("fr");
     ZVMatchController c(context);
+    c.set_seed(4);
     c.start();
-    c.on_event(zvtest::key(ZVKey::RETURN)); // "play"
+    c.on_event(zvtest::key(ZVKey::RETURN));           // "play": a run's map
+    c.on_event(zvtest::key(static_cast<ZVKey>('2'))); // its duel
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) c.frame(1.0 / 60.0);
     };
