@@ -68,6 +68,17 @@ bool same_file(int fd, const char* path) {
            at_path.st_ino == at_fd.st_ino;
 }
 
+// Takes the writer's lock on fd without waiting. A page is one process with
+// one thread and no advisory locks: there every lock is its own.
+bool lock_now(int fd) {
+#if defined(__EMSCRIPTEN__)
+    (void)fd;
+    return true;
+#else
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+#endif
+}
+
 // Removes the temporaries of that name no writer holds any more: what a crash
 // between write and rename left behind.
 void remove_stale_temps(const fs::path& folder, const std::string& prefix) {
@@ -82,7 +93,7 @@ void remove_stale_temps(const fs::path& folder, const std::string& prefix) {
         if (fd < 0) continue;
         // Locked: a writer is at work on it. Checked again by inode, as the
         // name may have been renamed into place meanwhile.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && same_file(fd, path.c_str())) ::unlink(path.c_str());
+        if (lock_now(fd) && same_file(fd, path.c_str())) ::unlink(path.c_str());
         ::close(fd);
     }
 }
@@ -94,7 +105,7 @@ int open_temp(std::string& temp, const std::string& pattern) {
         temp = pattern;
         int fd = ::mkstemp(temp.data());
         if (fd < 0) return -1;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && same_file(fd, temp.c_str())) return fd;
+        if (lock_now(fd) && same_file(fd, temp.c_str())) return fd;
         ::close(fd);
         ::unlink(temp.c_str());
     }
@@ -145,8 +156,14 @@ bool ZVFiles::write_atomic(const std::string& path, std::string_view contents, S
         ok = ok && (sync == Sync::NO_SYNC || ::fsync(fd) == 0);
         // A second descriptor keeps the lock over the rename; closing the
         // first still reports a deferred write's failure before it.
+#if defined(__EMSCRIPTEN__)
+        // A page has no lock to keep, and its file systems have no dup().
+        const int keep = -1;
+        ok = ::close(fd) == 0 && ok;
+#else
         const int keep = ::dup(fd);
         ok = ::close(fd) == 0 && ok && keep >= 0;
+#endif
         ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
         if (keep >= 0) ::close(keep);
         if (!ok) {
