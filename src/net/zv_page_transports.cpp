@@ -30,6 +30,7 @@ void ZVEnetHost::disconnect_later(ZVPeerId) {}
 bool ZVEnetHost::alive(ZVPeerId) const { return false; }
 double ZVEnetHost::latency_ms(ZVPeerId) const { return 0.0; }
 int64_t ZVEnetHost::silent_ms(ZVPeerId) const { return 0; }
+bool ZVEnetHost::admit(ZVPeerId) { return false; }
 _ENetPeer* ZVEnetHost::_find(ZVPeerId) const { return nullptr; }
 
 bool ZVNetClient::connect_to(std::string_view, int64_t) {
@@ -70,7 +71,7 @@ void ZVWebGate::disconnect(ZVPeerId) {}
 void ZVWebGate::disconnect_later(ZVPeerId) {}
 bool ZVWebGate::alive(ZVPeerId) const { return false; }
 int64_t ZVWebGate::peer_count() const { return 0; }
-void ZVWebGate::admit(ZVPeerId) {}
+bool ZVWebGate::admit(ZVPeerId) { return true; }
 ZVEndpointStats ZVWebGate::stats() const { return {}; }
 int64_t ZVWebGate::unjoined_count() const { return 0; }
 int64_t ZVWebGate::pending_count() const { return 0; }

@@ -275,7 +275,7 @@ test('the splashes wait for a click, then the home page starts a duel on the tab
   const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(base + 'index.html');
+  await page.goto(base + 'index.html?graine=100');
   await page.waitForFunction(() => window.Module && Module.zvFirstFrame > 0, null, { timeout: 20000 });
   const first = await page.evaluate(() => Module.zvFirstFrame);
   // A figure, not a check: a loaded machine is slower.
@@ -293,8 +293,11 @@ test('the splashes wait for a click, then the home page starts a duel on the tab
 
   await page.mouse.click(640, 360);
   await page.waitForTimeout(2000);
-  // The home page, its first row "play" chosen.
+  // The home page, its first row "play" chosen: a run starts, and with this
+  // seed its map's first node is a duel.
   await page.keyboard.press('Enter');
+  await page.waitForTimeout(800);
+  await page.keyboard.press('1');
   await page.waitForTimeout(2500);
   const a = await classify(page, await page.screenshot(), [0.25, 0, 0.75, 1]);
   assert.ok(a.cyan > 15000, `no table rails in the match (${a.cyan} cyan pixels)`);
@@ -587,7 +590,7 @@ async function mallet(page) {
 test('?autopilot lets the computer play the player\'s seat; without it the mallet waits for input', async () => {
   const still = async (query) => {
     const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
-    await page.goto(base + 'index.html?sans-intro' + query);
+    await page.goto(base + 'index.html?sans-intro&graine=100' + query);
     await page.waitForFunction(() => window.Module && Module.zvFirstFrame > 0, null, { timeout: 20000 });
     if (!query) {
       const first = await page.evaluate(() => Module.zvFirstFrame);
@@ -595,6 +598,8 @@ test('?autopilot lets the computer play the player\'s seat; without it the malle
     }
     await page.waitForTimeout(500);
     await page.keyboard.press('Enter');
+    await page.waitForTimeout(800);
+    await page.keyboard.press('1');
     await page.waitForTimeout(1500);
     const a = await mallet(page);
     await page.waitForTimeout(2000);
@@ -612,11 +617,13 @@ test('the history back pauses and resumes a duel, and on the home page leaves th
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(base + 'strings.json');
-  const game = base + 'index.html?sans-intro';
+  const game = base + 'index.html?sans-intro&graine=100';
   await page.goto(game);
   await page.waitForFunction(() => window.Module && Module.zvFirstFrame > 0, null, { timeout: 20000 });
   await page.waitForTimeout(500);
   await page.keyboard.press('Enter');
+  await page.waitForTimeout(800);
+  await page.keyboard.press('1');
   await page.waitForTimeout(1500);
   const rails = async () => (await classify(page, await page.screenshot(), [0.25, 0, 0.75, 1])).cyan;
   const playing = await rails();
@@ -739,15 +746,17 @@ test('a phone in portrait plays through touch', async () => {
     viewport: { width: 390, height: 844 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true,
   });
   const page = await context.newPage();
-  await page.goto(base + 'index.html');
+  await page.goto(base + 'index.html?graine=100');
   await page.waitForFunction(() => window.Module && Module.zvFirstFrame > 0, null, { timeout: 20000 });
   await page.waitForTimeout(1000);
   await page.touchscreen.tap(195, 422);
   await page.waitForTimeout(1500);
   await page.touchscreen.tap(195, 422);
   await page.waitForTimeout(2000);
-  // "play", the home page's first row.
+  // "play", the home page's first row, then the run map's first node (a duel with this seed).
   await page.touchscreen.tap(195, 181);
+  await page.waitForTimeout(800);
+  await page.keyboard.press('1');
   await page.waitForTimeout(2500);
   const shot = await classify(page, await page.screenshot(), [0, 0, 1, 1]);
   assert.ok(shot.cyan > 5000, `no table in portrait (${shot.cyan} cyan pixels)`);
