@@ -243,6 +243,9 @@ private:
     void _show_room_code();
     void _show_end();
     void _layout_menu();
+    // Shows a menu page over a dimmed table and lays it out: the full pages by
+    // default, a smaller panel when told.
+    void _show_menu_page(const ZVMenuPage& page, float backdrop = 0.72f, float max_width = ZVMenu::WIDTH);
     // Routes one event to the open menu; true when it took it.
     bool _menu_event(const ZVInputEvent& event);
     void _drain_menu();

@@ -62,11 +62,8 @@ void ZVMatchController::_show_lan_page() {
     back.label = text.t("ui.settings.back");
     rows.push_back(std::move(back));
     _lan_signature = ZVOnlineRules::lan_signature(hosts);
-    _menu.backdrop = 0.72f;
-    _menu.max_page_width = ZVMenu::WIDTH;
-    _menu.show_page(text.t("ui.lan.title"), ZVOnlineRules::lan_subtitle(text, ZVDiscovery::local_address()),
-                    rows, hint("ui.home.hint"), text.t("ui.settings.back"));
-    _layout_menu();
+    _show_menu_page({text.t("ui.lan.title"), ZVOnlineRules::lan_subtitle(text, ZVDiscovery::local_address()),
+                     hint("ui.home.hint"), text.t("ui.settings.back"), std::move(rows)});
 }
 
 // --- the step ------------------------------------------------------------------------------------

@@ -775,9 +775,6 @@ void ZVMatchController::_show_room_page() {
     back.id = "back";
     back.label = text.t("ui.settings.back");
     rows.push_back(std::move(back));
-    _menu.backdrop = 0.72f;
-    _menu.max_page_width = ZVMenu::WIDTH;
-    _menu.show_page(text.t("ui.room.create.title"), "", rows, hint("ui.home.hint"),
-                    text.t("ui.settings.back"));
-    _layout_menu();
+    _show_menu_page({text.t("ui.room.create.title"), "", hint("ui.home.hint"), text.t("ui.settings.back"),
+                     std::move(rows)});
 }

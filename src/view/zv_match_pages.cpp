@@ -70,6 +70,13 @@ void ZVMatchController::_show_page() {
         _show_home();
 }
 
+void ZVMatchController::_show_menu_page(const ZVMenuPage& page, float backdrop, float max_width) {
+    _menu.backdrop = backdrop;
+    _menu.max_page_width = max_width;
+    _menu.show_page(page.title, page.subtitle, page.rows, page.footer, page.back);
+    _layout_menu();
+}
+
 void ZVMatchController::_show_home() {
     _page = "home";
     ZVHomeFacts f;
@@ -81,10 +88,7 @@ void ZVMatchController::_show_home() {
     f.chosen_ascension = _chosen_ascension;
     _fill_update_facts(f);
     ZVMenuPage p = ZVHomePages::home(_context.text, _profile, f);
-    _menu.backdrop = 0.72f;
-    _menu.max_page_width = ZVMenu::WIDTH;
-    _menu.show_page(p.title, p.subtitle, p.rows, p.footer, p.back);
-    _layout_menu();
+    _show_menu_page(p);
 }
 
 void ZVMatchController::_show_settings() {
@@ -97,10 +101,7 @@ void ZVMatchController::_show_settings() {
     if (_context.audio && !_options.music_style.empty())
         f.music_title = _context.audio->style_title(_options.music_style);
     ZVMenuPage p = ZVHomePages::settings(_context.text, _options, _context.content, _profile, f);
-    _menu.backdrop = 0.72f;
-    _menu.max_page_width = ZVMenu::WIDTH;
-    _menu.show_page(p.title, p.subtitle, p.rows, p.footer, p.back);
-    _layout_menu();
+    _show_menu_page(p);
 }
 
 void ZVMatchController::_show_credits() {
@@ -110,19 +111,13 @@ void ZVMatchController::_show_credits() {
         _credits_read = true;
     }
     ZVMenuPage p = ZVHomePages::credits(_context.text, _credits, ZVHomePages::version_text());
-    _menu.backdrop = 0.72f;
-    _menu.max_page_width = ZVMenu::WIDTH;
-    _menu.show_page(p.title, p.subtitle, p.rows, p.footer, p.back);
-    _layout_menu();
+    _show_menu_page(p);
 }
 
 void ZVMatchController::_show_room_code() {
     _page = "room_code";
     ZVMenuPage p = ZVHomePages::room_code(_context.text, _room_typed, _room_char, _last_input);
-    _menu.backdrop = 0.72f;
-    _menu.max_page_width = ZVMenu::WIDTH;
-    _menu.show_page(p.title, p.subtitle, p.rows, p.footer, p.back);
-    _layout_menu();
+    _show_menu_page(p);
 }
 
 void ZVMatchController::_show_end() {
@@ -132,10 +127,7 @@ void ZVMatchController::_show_end() {
     ZVMenuPage p = ZVHomePages::end_of_duel(_context.text, any ? _flow.state().score0 : 0,
                                             any ? _flow.state().score1 : 0);
     // A small panel: the table and the final score stay visible round it.
-    _menu.backdrop = 0.5f;
-    _menu.max_page_width = 420.0f;
-    _menu.show_page(p.title, p.subtitle, p.rows, p.footer, p.back);
-    _layout_menu();
+    _show_menu_page(p, 0.5f, 420.0f);
     capture_mouse(false);
 }
 
