@@ -25,6 +25,7 @@
 #include "net/zv_upload.hpp"
 #include "net/zv_voice_packs.hpp"
 #include "support/zv_env_guard.hpp"
+#include "support/zv_shell.hpp"
 #include "support/zv_temp_dir.hpp"
 #include "support/zv_zip_maker.hpp"
 
@@ -32,25 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string run_command(const std::string& command, int& status) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return out;
-    }
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    status = pclose(pipe);
-    return out;
-}
-
-std::string value_of(const std::string& lines, const std::string& name) {
-    const size_t at = lines.find(name + "=");
-    if (at == std::string::npos) return {};
-    const size_t start = at + name.size() + 1;
-    return lines.substr(start, lines.find('\n', start) - start);
-}
+using zvtest::run_command;
+using zvtest::value_of;
 
 // One service for the whole suite, with a document root laid out here.
 class WebService : public ::testing::Test {
